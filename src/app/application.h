@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tamsel {
+
+/// Builds the real platform services, the main window and the screens, and runs the event loop.
+int runApplication(int argc, char** argv);
+
+} // namespace tamsel

@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::puts("tamsel-cli");
+    return 0;
+}

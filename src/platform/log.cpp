@@ -1,0 +1,59 @@
+#include "platform/log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace tamsel::platform {
+
+namespace {
+std::mutex g_logMutex;
+std::atomic<void (*)(std::string_view)> g_sink{nullptr};
+
+bool traceRequested()
+{
+    static const bool requested = [] {
+        const char* v = std::getenv("TAMSEL_TRACE");
+        return v && std::strcmp(v, "1") == 0;
+    }();
+    return requested;
+}
+
+void emit(std::string_view text, bool toStdout)
+{
+    std::lock_guard lock(g_logMutex);
+    if (toStdout) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    if (auto sink = g_sink.load())
+        sink(text);
+}
+} // namespace
+
+void logLine(std::string_view text)
+{
+    emit(text, true);
+}
+
+// A sink (a test reading the log) sees trace lines too, whether or not they go to standard output.
+bool traceEnabled()
+{
+    return traceRequested() || g_sink.load() != nullptr;
+}
+
+void traceLine(std::string_view text)
+{
+    if (traceEnabled())
+        emit(text, traceRequested());
+}
+
+void setLogSink(void (*sink)(std::string_view line))
+{
+    g_sink.store(sink);
+}
+
+} // namespace tamsel::platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace tamsel::platform {
+
+/// Lines that carry meaning ("Error", "----CloudKit:Save Success----", ...): always written to standard output.
+void logLine(std::string_view text);
+
+/// Diagnostic trace lines: written only when the environment has TAMSEL_TRACE=1.
+bool traceEnabled();
+void traceLine(std::string_view text);
+
+/// Redirects every line (meaningful and trace) to a sink as well; tests use it to read the log.
+/// Pass an empty function to remove the sink.
+void setLogSink(void (*sink)(std::string_view line));
+
+/// Builds a trace line only when tracing is on: TAMSEL_TRACE("Index " << i);
+#define TAMSEL_TRACE(expr)                                                                                             \
+    do {                                                                                                               \
+        if (::tamsel::platform::traceEnabled()) {                                                                      \
+            std::ostringstream tamsel_trace_stream_;                                                                   \
+            tamsel_trace_stream_ << expr;                                                                              \
+            ::tamsel::platform::traceLine(tamsel_trace_stream_.str());                                                 \
+        }                                                                                                              \
+    } while (false)
+
+} // namespace tamsel::platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tamsel::platform {
+
+/// The per-user settings: one JSON object in $XDG_CONFIG_HOME/tamsel/settings.json, read afresh
+/// at each use (so another program's change is seen at once) and replaced atomically on each change.
+/// A key that is absent reads as "", false or 0. A file that cannot be parsed is kept aside once
+/// and the program goes on with empty settings.
+class Settings
+{
+public:
+    explicit Settings(std::filesystem::path file);
+
+    /// The file under the user's configuration folder.
+    static std::filesystem::path defaultFile();
+
+    std::string getString(const std::string& key) const;
+    bool getBool(const std::string& key) const;
+    std::int64_t getInt(const std::string& key) const;
+    double getDouble(const std::string& key) const;
+    bool contains(const std::string& key) const;
+
+    /// Each setter writes the file; false when it could not be written (the value is then lost).
+    bool setString(const std::string& key, const std::string& value);
+    bool setBool(const std::string& key, bool value);
+    bool setInt(const std::string& key, std::int64_t value);
+    bool setDouble(const std::string& key, double value);
+    bool remove(const std::string& key);
+
+    const std::filesystem::path& file() const { return m_file; }
+    /// Where an unparsable settings file was kept, when that happened in this run.
+    std::optional<std::filesystem::path> keptAside() const;
+
+private:
+    nlohmann::json load() const;
+    bool change(const std::string& key, const nlohmann::json* value);
+
+    std::filesystem::path m_file;
+    mutable std::mutex m_mutex;
+    mutable std::optional<std::filesystem::path> m_keptAside;
+};
+
+} // namespace tamsel::platform

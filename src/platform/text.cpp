@@ -1,0 +1,114 @@
+#include "platform/text.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace tamsel::platform {
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string lowerCase(std::string_view text)
+{
+    if (isAscii(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    u.toLower(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+bool containsLowered(std::string_view haystack, std::string_view needle)
+{
+    if (needle.empty())
+        return true;
+    if (isAscii(haystack)) {
+        // ASCII haystack: compare lower-cased bytes in place, without building a copy.
+        if (needle.size() > haystack.size())
+            return false;
+        const char first = needle[0];
+        const size_t last = haystack.size() - needle.size();
+        for (size_t i = 0; i <= last; ++i) {
+            char c = haystack[i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != first)
+                continue;
+            size_t j = 1;
+            for (; j < needle.size(); ++j) {
+                char h = haystack[i + j];
+                if (h >= 'A' && h <= 'Z')
+                    h = static_cast<char>(h - 'A' + 'a');
+                if (h != needle[j])
+                    break;
+            }
+            if (j == needle.size())
+                return true;
+        }
+        return false;
+    }
+    return lowerCase(haystack).find(needle) != std::string::npos;
+}
+
+std::string nfd(std::string_view text)
+{
+    if (isAscii(text))
+        return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString out = normalizer->normalize(u, status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    std::string result;
+    out.toUTF8String(result);
+    return result;
+}
+
+std::vector<std::size_t> graphemeStarts(std::string_view text)
+{
+    std::vector<std::size_t> starts;
+    if (text.empty())
+        return starts;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !it) {
+        utext_close(ut);
+        for (size_t i = 0; i < text.size(); ++i)
+            starts.push_back(i);
+        return starts;
+    }
+    it->setText(ut, status);
+    for (int32_t pos = it->first(); pos != icu::BreakIterator::DONE && static_cast<size_t>(pos) < text.size();
+         pos = it->next())
+        starts.push_back(static_cast<size_t>(pos));
+    utext_close(ut);
+    return starts;
+}
+
+std::string firstGraphemes(std::string_view text, std::size_t count)
+{
+    auto starts = graphemeStarts(text);
+    if (starts.size() <= count)
+        return std::string(text);
+    return std::string(text.substr(0, starts[count]));
+}
+
+} // namespace tamsel::platform

@@ -1,0 +1,16 @@
+#include "platform/uuid.h"
+
+#include <uuid/uuid.h>
+
+namespace tamsel::platform {
+
+std::string newUuid()
+{
+    uuid_t id;
+    uuid_generate_random(id);
+    char text[37];
+    uuid_unparse_upper(id, text);
+    return std::string(text, 36);
+}
+
+} // namespace tamsel::platform

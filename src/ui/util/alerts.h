@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace tamsel::ui {
+
+/// Every modal question the screens ask: the notice, the Yes/No confirmation and the file pickers.
+/// Users see message boxes and file dialogs; tests install a double that records the question and
+/// returns a prepared answer, so no modal dialog ever blocks a test.
+class Alerts
+{
+public:
+    virtual ~Alerts() = default;
+    /// A warning with `message` as informative text and one button "OK".
+    virtual void notice(const QString& message) = 0;
+    /// A warning with `message` as its text and `detail` as informative text, buttons "Yes" (default)
+    /// and "No"; true for "Yes".
+    virtual bool confirmYesNo(const QString& message, const QString& detail) = 0;
+    /// A file to save to; empty when the user cancels.
+    virtual QString saveFileName(const QString& caption, const QString& suggestedPath, const QString& filter) = 0;
+    /// An existing file to open; empty when the user cancels.
+    virtual QString openFileName(const QString& caption, const QString& startPath, const QString& filter) = 0;
+};
+
+/// The real dialogs.
+class MessageBoxAlerts : public Alerts
+{
+public:
+    void notice(const QString& message) override;
+    bool confirmYesNo(const QString& message, const QString& detail) override;
+    QString saveFileName(const QString& caption, const QString& suggestedPath, const QString& filter) override;
+    QString openFileName(const QString& caption, const QString& startPath, const QString& filter) override;
+};
+
+/// The alerts in use (message boxes unless something else was installed).
+Alerts& alerts();
+void setAlerts(std::shared_ptr<Alerts> alerts);
+
+} // namespace tamsel::ui
