@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "app/screen_wiring.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -10,6 +12,7 @@ int runApplication(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tamsel");
+    registerScreens();
     QMainWindow window;
     window.setWindowTitle("Tamsel");
     window.setCentralWidget(new QLabel("Tamsel"));
