@@ -11,6 +11,7 @@ namespace tamsel::platform {
 namespace {
 std::mutex g_logMutex;
 std::atomic<void (*)(std::string_view)> g_sink{nullptr};
+std::atomic<bool> g_toStderr{false};
 
 bool traceRequested()
 {
@@ -25,9 +26,10 @@ void emit(std::string_view text, bool toStdout)
 {
     std::lock_guard lock(g_logMutex);
     if (toStdout) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+        std::FILE* stream = g_toStderr.load() ? stderr : stdout;
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::fputc('\n', stream);
+        std::fflush(stream);
     }
     if (auto sink = g_sink.load())
         sink(text);
@@ -54,6 +56,11 @@ void traceLine(std::string_view text)
 void setLogSink(void (*sink)(std::string_view line))
 {
     g_sink.store(sink);
+}
+
+void setLogToStandardError(bool toStderr)
+{
+    g_toStderr.store(toStderr);
 }
 
 } // namespace tamsel::platform

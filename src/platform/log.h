@@ -17,6 +17,10 @@ void traceLine(std::string_view text);
 /// Pass an empty function to remove the sink.
 void setLogSink(void (*sink)(std::string_view line));
 
+/// Writes the log to standard error instead of standard output; the command line keeps its standard
+/// output for its results.
+void setLogToStandardError(bool toStderr);
+
 /// Builds a trace line only when tracing is on: TAMSEL_TRACE("Index " << i);
 #define TAMSEL_TRACE(expr)                                                                                             \
     do {                                                                                                               \

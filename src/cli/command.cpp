@@ -1,0 +1,511 @@
+#include "cli/command.h"
+
+#include "platform/paths.h"
+#include "platform/services.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+
+namespace tamsel::cli {
+
+namespace {
+
+constexpr const char* kProgram = "tamsel-cli";
+constexpr const char* kTaskFileName = "tamsellist.txt";
+
+struct Registry
+{
+    std::vector<Command> commands;
+    std::vector<Group> groups;
+};
+
+// A function-local static, so registration objects in any file may use it during static
+// initialisation.
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+const Command* findCommand(std::string_view group, std::string_view name)
+{
+    for (const Command& c : registry().commands)
+        if (c.group == group && c.name == name)
+            return &c;
+    return nullptr;
+}
+
+const Group* findGroup(std::string_view name)
+{
+    for (const Group& g : registry().groups)
+        if (g.name == name)
+            return &g;
+    return nullptr;
+}
+
+std::vector<const Command*> commandsOf(std::string_view group)
+{
+    std::vector<const Command*> list;
+    for (const Command& c : registry().commands)
+        if (c.group == group)
+            list.push_back(&c);
+    std::stable_sort(list.begin(), list.end(), [](const Command* a, const Command* b) { return a->name < b->name; });
+    return list;
+}
+
+std::string fullName(const Command& c)
+{
+    return c.group.empty() ? c.name : c.group + " " + c.name;
+}
+
+const Option* findOption(const std::vector<Option>& options, std::string_view name)
+{
+    for (const Option& o : options)
+        if (o.name == name)
+            return &o;
+    return nullptr;
+}
+
+void printColumns(std::ostream& out, const std::vector<std::pair<std::string, std::string>>& rows)
+{
+    std::size_t width = 0;
+    for (const auto& [left, right] : rows)
+        width = std::max(width, left.size());
+    for (const auto& [left, right] : rows) {
+        out << "  " << left;
+        if (!right.empty())
+            out << std::string(width - left.size() + 3, ' ') << right;
+        out << '\n';
+    }
+}
+
+std::string optionLabel(const Option& o)
+{
+    std::string label = "--" + o.name;
+    if (!o.valueName.empty())
+        label += " " + o.valueName;
+    if (o.repeatable)
+        label += " ...";
+    return label;
+}
+
+void printCommandHelp(std::ostream& out, const Command& c)
+{
+    out << "Usage: " << kProgram << ' ' << fullName(c);
+    if (!c.options.empty())
+        out << " [options]";
+    if (!c.arguments.empty())
+        out << ' ' << c.arguments;
+    out << "\n\n" << c.summary << "\n";
+    if (!c.details.empty())
+        out << '\n' << c.details << (c.details.back() == '\n' ? "" : "\n");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const Option& o : c.options)
+        rows.emplace_back(optionLabel(o), o.help);
+    for (const Option& o : globalOptions())
+        rows.emplace_back(optionLabel(o), o.help);
+    out << "\nOptions:\n";
+    printColumns(out, rows);
+}
+
+void printGroupHelp(std::ostream& out, const Group& g)
+{
+    out << "Usage: " << kProgram << ' ' << g.name << " <command> [options]\n\n" << g.summary << "\n\nCommands:\n";
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const Command* c : commandsOf(g.name))
+        rows.emplace_back(c->name, c->summary);
+    printColumns(out, rows);
+    out << "\nRun '" << kProgram << ' ' << g.name << " <command> --help' for the options of a command.\n";
+}
+
+void printOverview(std::ostream& out)
+{
+    out << "Usage: " << kProgram << " [--file PATH] <command> [options]\n"
+        << "       " << kProgram << " <group> <command> [options]\n\n"
+        << "Works on Tamsel's task list (and its other data) from scripts and cron.\n\nCommands:\n";
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const Command* c : commandsOf(""))
+        rows.emplace_back(c->name, c->summary);
+    std::vector<Group> groups = registry().groups;
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.name < b.name; });
+    for (const Group& g : groups)
+        rows.emplace_back(g.name + " ...", g.summary);
+    rows.emplace_back("help [COMMAND]", "Show the help of a command");
+    printColumns(out, rows);
+    out << "\nGlobal options:\n";
+    std::vector<std::pair<std::string, std::string>> globals;
+    for (const Option& o : globalOptions())
+        globals.emplace_back(optionLabel(o), o.help);
+    printColumns(out, globals);
+    out << "\nRun '" << kProgram << " <command> --help' for the options of a command.\n";
+}
+
+bool isLeapYear(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int daysInMonth(int y, int m)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
+}
+
+// Reads exactly `count` decimal digits at `pos`.
+bool readDigits(std::string_view text, std::size_t& pos, std::size_t count, int& value)
+{
+    if (pos + count > text.size())
+        return false;
+    value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        char c = text[pos + i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    pos += count;
+    return true;
+}
+
+bool readChar(std::string_view text, std::size_t& pos, char expected)
+{
+    if (pos >= text.size() || text[pos] != expected)
+        return false;
+    ++pos;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Arguments
+
+bool Arguments::has(std::string_view name) const
+{
+    return m_values.find(name) != m_values.end();
+}
+
+std::optional<std::string> Arguments::value(std::string_view name) const
+{
+    auto [first, last] = m_values.equal_range(name);
+    if (first == last)
+        return std::nullopt;
+    return std::prev(last)->second;
+}
+
+std::vector<std::string> Arguments::values(std::string_view name) const
+{
+    std::vector<std::string> list;
+    auto [first, last] = m_values.equal_range(name);
+    for (auto it = first; it != last; ++it)
+        list.push_back(it->second);
+    return list;
+}
+
+std::string Arguments::require(std::string_view name) const
+{
+    auto v = value(name);
+    if (!v)
+        throw UsageError("missing option --" + std::string(name));
+    return *v;
+}
+
+std::optional<std::int64_t> Arguments::intValue(std::string_view name) const
+{
+    auto v = value(name);
+    if (!v)
+        return std::nullopt;
+    std::string_view text = *v;
+    std::size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
+    std::int64_t result = 0;
+    auto [end, ec] = std::from_chars(text.data() + start, text.data() + text.size(), result);
+    if (text.size() == start || ec != std::errc() || end != text.data() + text.size() ||
+        (start == 1 && text.size() > 1 && text[1] == '-'))
+        throw UsageError("--" + std::string(name) + " needs a whole number, not \"" + *v + "\"");
+    return result;
+}
+
+std::optional<double> Arguments::doubleValue(std::string_view name) const
+{
+    auto v = value(name);
+    if (!v)
+        return std::nullopt;
+    double result = 0;
+    auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), result);
+    if (v->empty() || ec != std::errc() || end != v->data() + v->size())
+        throw UsageError("--" + std::string(name) + " needs a number, not \"" + *v + "\"");
+    return result;
+}
+
+std::optional<bool> Arguments::boolValue(std::string_view name) const
+{
+    auto v = value(name);
+    if (!v)
+        return std::nullopt;
+    if (*v == "true" || *v == "yes" || *v == "1")
+        return true;
+    if (*v == "false" || *v == "no" || *v == "0")
+        return false;
+    throw UsageError("--" + std::string(name) + " needs true or false, not \"" + *v + "\"");
+}
+
+std::optional<TimePoint> Arguments::dateValue(std::string_view name) const
+{
+    auto v = value(name);
+    if (!v)
+        return std::nullopt;
+    auto t = parseIsoLocal(*v);
+    if (!t)
+        throw UsageError("--" + std::string(name) + " needs a date as YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS], not \"" +
+                         *v + "\"");
+    return t;
+}
+
+void Arguments::add(const std::string& name, std::string value)
+{
+    m_values.emplace(name, std::move(value));
+}
+
+std::optional<std::filesystem::path> Context::taskFile() const
+{
+    if (auto file = args.value("file"))
+        return std::filesystem::path(*file);
+    if (auto docs = platform::documentsDir())
+        return *docs / kTaskFileName;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+Registration::Registration(Command command)
+{
+    registry().commands.push_back(std::move(command));
+}
+
+Registration::Registration(Group group)
+{
+    registry().groups.push_back(std::move(group));
+}
+
+const std::vector<Option>& globalOptions()
+{
+    static const std::vector<Option> options = {
+        {"file", "PATH", "The task list file (default: tamsellist.txt in your documents folder)"},
+        {"help", "", "Show this help"},
+    };
+    return options;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parsing
+
+Arguments parseArguments(const Command& command, const std::vector<std::string>& args)
+{
+    Arguments parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 1, "-") != 0) {
+            parsed.addPositional(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-h") {
+            parsed.add("help", "");
+            continue;
+        }
+        if (arg.compare(0, 2, "--") != 0)
+            throw UsageError("unknown option " + arg);
+        std::string name = arg.substr(2);
+        std::optional<std::string> inlineValue;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        const Option* option = findOption(command.options, name);
+        if (!option)
+            option = findOption(globalOptions(), name);
+        if (!option)
+            throw UsageError("unknown option --" + name);
+        if (!option->repeatable && parsed.has(name))
+            throw UsageError("--" + name + " given more than once");
+        if (option->valueName.empty()) {
+            if (inlineValue)
+                throw UsageError("--" + name + " takes no value");
+            parsed.add(name, "");
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size())
+                throw UsageError("--" + name + " needs a value (" + option->valueName + ")");
+            inlineValue = args[++i];
+        }
+        parsed.add(name, std::move(*inlineValue));
+    }
+    if (parsed.has("help"))
+        return parsed; // the help needs no valid arguments
+    const auto count = parsed.positionals().size();
+    if (count < command.minPositionals || count > command.maxPositionals) {
+        if (count > command.maxPositionals && command.maxPositionals == 0)
+            throw UsageError("unexpected argument \"" + parsed.positionals().front() + "\"");
+        if (count > command.maxPositionals)
+            throw UsageError("too many arguments (expected " + command.arguments + ")");
+        throw UsageError("missing argument (expected " + command.arguments + ")");
+    }
+    return parsed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+
+int runCommandLine(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err)
+{
+    // Global options may stand before the command: `tamsel-cli --file list.txt list`.
+    std::vector<std::string> leading;
+    std::size_t i = 0;
+    bool wantHelp = false;
+    for (; i < argsIn.size(); ++i) {
+        const std::string& a = argsIn[i];
+        if (a == "--help" || a == "-h") {
+            wantHelp = true;
+        } else if (a == "--version") {
+            out << kProgram << " 1.0.0\n";
+            return kExitOk;
+        } else if (a == "--file") {
+            if (i + 1 >= argsIn.size()) {
+                err << kProgram << ": --file needs a value (PATH)\n";
+                return kExitUsage;
+            }
+            leading.push_back(a);
+            leading.push_back(argsIn[++i]);
+        } else if (a.rfind("--file=", 0) == 0) {
+            leading.push_back(a);
+        } else if (a.rfind("-", 0) == 0 && a != "-") {
+            err << kProgram << ": unknown option " << a << "\nRun '" << kProgram << " --help' for usage.\n";
+            return kExitUsage;
+        } else {
+            break;
+        }
+    }
+    if (i >= argsIn.size()) {
+        if (wantHelp) {
+            printOverview(out);
+            return kExitOk;
+        }
+        printOverview(err);
+        return kExitUsage;
+    }
+
+    std::string first = argsIn[i++];
+    if (first == "help") {
+        if (i >= argsIn.size()) {
+            printOverview(out);
+            return kExitOk;
+        }
+        std::string name = argsIn[i++];
+        if (i < argsIn.size()) {
+            if (const Command* c = findCommand(name, argsIn[i])) {
+                printCommandHelp(out, *c);
+                return kExitOk;
+            }
+        } else if (const Command* c = findCommand("", name)) {
+            printCommandHelp(out, *c);
+            return kExitOk;
+        } else if (const Group* g = findGroup(name)) {
+            printGroupHelp(out, *g);
+            return kExitOk;
+        }
+        err << kProgram << ": no such command \"" << name << (i < argsIn.size() ? " " + argsIn[i] : "") << "\"\n";
+        return kExitUsage;
+    }
+
+    const Command* command = findCommand("", first);
+    if (!command) {
+        const Group* group = findGroup(first);
+        if (!group) {
+            err << kProgram << ": unknown command \"" << first << "\"\nRun '" << kProgram
+                << " --help' for the list of commands.\n";
+            return kExitUsage;
+        }
+        if (i >= argsIn.size() || argsIn[i] == "--help" || argsIn[i] == "-h") {
+            bool asked = wantHelp || i < argsIn.size();
+            printGroupHelp(asked ? out : err, *group);
+            return asked ? kExitOk : kExitUsage;
+        }
+        command = findCommand(group->name, argsIn[i]);
+        if (!command) {
+            err << kProgram << ' ' << group->name << ": unknown command \"" << argsIn[i] << "\"\nRun '" << kProgram
+                << ' ' << group->name << " --help' for its commands.\n";
+            return kExitUsage;
+        }
+        ++i;
+    }
+
+    std::vector<std::string> rest = leading;
+    rest.insert(rest.end(), argsIn.begin() + static_cast<std::ptrdiff_t>(i), argsIn.end());
+    const std::string name = fullName(*command);
+    try {
+        Arguments parsed = parseArguments(*command, rest);
+        if (wantHelp || parsed.has("help")) {
+            printCommandHelp(out, *command);
+            return kExitOk;
+        }
+        Context ctx{parsed, out, err};
+        return command->run(ctx);
+    } catch (const UsageError& e) {
+        err << kProgram << ' ' << name << ": " << e.what() << "\nRun '" << kProgram << ' ' << name
+            << " --help' for usage.\n";
+        return kExitUsage;
+    } catch (const CommandError& e) {
+        err << kProgram << ' ' << name << ": " << e.what() << '\n';
+        return kExitFailure;
+    } catch (const std::exception& e) {
+        err << kProgram << ' ' << name << ": " << e.what() << '\n';
+        return kExitFailure;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dates
+
+std::optional<TimePoint> parseIsoLocal(std::string_view text)
+{
+    std::size_t pos = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!readDigits(text, pos, 4, year) || !readChar(text, pos, '-') || !readDigits(text, pos, 2, month) ||
+        !readChar(text, pos, '-') || !readDigits(text, pos, 2, day))
+        return std::nullopt;
+    if (pos < text.size()) {
+        if (text[pos] != 'T' && text[pos] != ' ')
+            return std::nullopt;
+        ++pos;
+        if (!readDigits(text, pos, 2, hour) || !readChar(text, pos, ':') || !readDigits(text, pos, 2, minute))
+            return std::nullopt;
+        if (pos < text.size() && (!readChar(text, pos, ':') || !readDigits(text, pos, 2, second)))
+            return std::nullopt;
+        if (pos != text.size())
+            return std::nullopt;
+    }
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
+        second > 59)
+        return std::nullopt;
+    return platform::calendar().make(year, month, day, hour, minute, second);
+}
+
+std::string formatIsoLocal(TimePoint t)
+{
+    const platform::DateParts p = platform::calendar().parts(t);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
+                  p.second);
+    return buffer;
+}
+
+} // namespace tamsel::cli

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tamsel::testing {
+
+struct CliResult
+{
+    int status = -1; ///< the exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+/// Runs the real tamsel-cli with the arguments, in the current environment (the test's HOME, XDG
+/// folders, time zone and locale), and collects its output and exit status.
+CliResult runCli(const std::vector<std::string>& args);
+
+} // namespace tamsel::testing
