@@ -1,0 +1,124 @@
+#include "messaging/messaging_settings.h"
+
+#include "platform/log.h"
+#include "platform/services.h"
+
+#include <cctype>
+#include <limits>
+
+namespace tamsel::messaging {
+
+namespace {
+platform::Settings& store()
+{
+    return platform::settings();
+}
+} // namespace
+
+std::string accountSecret(const std::string& sid)
+{
+    if (auto secret = platform::credentialStore().lookup(kSecretKind, sid); secret && !secret->empty())
+        return *secret;
+    // An earlier version kept the secret in the plain settings; it is used until the next save moves it.
+    return store().getString(kLegacySecretKey);
+}
+
+std::string accountSecret()
+{
+    return accountSecret(store().getString(kSidKey));
+}
+
+MessagingSettings readMessagingSettings()
+{
+    auto& s = store();
+    MessagingSettings v;
+    v.sid = s.getString(kSidKey);
+    v.secret = accountSecret(v.sid);
+    v.sendingPhoneNo = s.getString(kSendingPhoneNoKey);
+    v.messageTitle = s.getString(kMessageTitleKey);
+    v.testPhoneNo = s.getString(kTestPhoneNoKey);
+    v.messageFooter = s.getString(kMessageFooterKey);
+    v.notifications = s.getBool(kNotificationsKey);
+    v.overwrite = s.getBool(kOverwriteKey);
+    v.delay = s.getInt(kDelayKey);
+    return v;
+}
+
+SaveOutcome saveMessagingSettings(const MessagingSettings& v)
+{
+    auto& s = store();
+    auto& credentials = platform::credentialStore();
+    SaveOutcome outcome;
+
+    // 1. The secret, into the credential store only.
+    const std::string previousSid = s.getString(kSidKey);
+    if (v.secret.empty())
+        outcome.secretSaved = credentials.clear(kSecretKind, v.sid);
+    else
+        outcome.secretSaved = credentials.store(kSecretKind, v.sid, v.secret);
+    outcome.secretPersists = outcome.secretSaved && credentials.available();
+    if (outcome.secretSaved) {
+        if (previousSid != v.sid)
+            credentials.clear(kSecretKind, previousSid);
+        // The plain entry goes once the store holds the secret; were it removed after a failed store,
+        // the secret would be lost.
+        if (s.contains(kLegacySecretKey))
+            s.remove(kLegacySecretKey);
+    } else {
+        platform::logLine("Messaging settings: the account secret could not be saved in the keyring");
+    }
+
+    // 2. to 9., in the form's order.
+    s.setString(kSidKey, v.sid);
+    s.setString(kSendingPhoneNoKey, v.sendingPhoneNo);
+    s.setBool(kNotificationsKey, v.notifications);
+    s.setString(kMessageTitleKey, v.messageTitle);
+    s.setString(kTestPhoneNoKey, v.testPhoneNo);
+    s.setBool(kOverwriteKey, v.overwrite);
+    s.setString(kMessageFooterKey, v.messageFooter);
+    std::int64_t delay = v.delay;
+    if (delay > std::numeric_limits<std::int32_t>::max())
+        delay = std::numeric_limits<std::int32_t>::max();
+    if (delay < std::numeric_limits<std::int32_t>::min())
+        delay = std::numeric_limits<std::int32_t>::min();
+    s.setInt(kDelayKey, delay);
+    TAMSEL_TRACE("Messaging settings saved (sid " << v.sid << ", delay " << delay << ")");
+    return outcome;
+}
+
+std::int32_t leadingInt32(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::int64_t value = 0;
+    const std::int64_t limit = std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        if (value < limit)
+            value = value * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (value > limit)
+        value = limit;
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max())
+        value = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value);
+}
+
+bool sendingEnabled()
+{
+    auto& s = store();
+    if (!s.getBool(kNotificationsKey))
+        return false;
+    const std::string sid = s.getString(kSidKey);
+    return !sid.empty() && !s.getString(kSendingPhoneNoKey).empty() && !accountSecret(sid).empty();
+}
+
+} // namespace tamsel::messaging
