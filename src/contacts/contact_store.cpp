@@ -1,0 +1,408 @@
+#include "contacts/contact_store.h"
+
+#include "platform/log.h"
+#include "platform/paths.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace tamsel::contacts {
+
+namespace {
+
+// How long a write waits for another program (a second window, tamsel-cli from a script) that
+// holds the database's write lock before giving up.
+constexpr int kBusyTimeoutMs = 5000;
+
+/// A prepared statement that finalizes itself. Every value reaches SQL through a bound parameter.
+class Statement
+{
+public:
+    Statement(sqlite3* db, const std::string& sql)
+    {
+        m_rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return m_rc == SQLITE_OK || m_rc == SQLITE_ROW || m_rc == SQLITE_DONE; }
+
+    void bind(int index, const std::optional<std::string>& text)
+    {
+        if (!ok())
+            return;
+        m_rc = text ? sqlite3_bind_text(m_stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT)
+                    : sqlite3_bind_null(m_stmt, index);
+    }
+    void bind(int index, std::int64_t value)
+    {
+        if (ok())
+            m_rc = sqlite3_bind_int64(m_stmt, index, value);
+    }
+
+    /// Steps once; true while a row is available.
+    bool step()
+    {
+        if (!ok())
+            return false;
+        m_rc = sqlite3_step(m_stmt);
+        return m_rc == SQLITE_ROW;
+    }
+    /// Runs a statement that returns no rows; true when it completed.
+    bool run()
+    {
+        step();
+        return m_rc == SQLITE_DONE;
+    }
+
+    std::int64_t integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    std::optional<std::string> text(int column) const
+    {
+        if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL)
+            return std::nullopt;
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)));
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+bool exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string errorText(sqlite3* db)
+{
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
+
+// The store's location as a file URL, the way the success line names it.
+std::string fileUrl(const fs::path& file)
+{
+    std::string url = "file://";
+    for (unsigned char c : fs::absolute(file).string()) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                     c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            url += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            url += buf;
+        }
+    }
+    return url;
+}
+
+std::optional<int> userVersion(sqlite3* db)
+{
+    Statement s(db, "PRAGMA user_version");
+    if (!s.step())
+        return std::nullopt;
+    return static_cast<int>(s.integer(0));
+}
+
+// Reads every page once. A damaged file is refused before anything is written to it.
+bool quickCheck(sqlite3* db, std::string& problem)
+{
+    Statement s(db, "PRAGMA quick_check");
+    if (!s.step()) {
+        problem = errorText(db);
+        return false;
+    }
+    auto first = s.text(0).value_or("");
+    if (first != "ok") {
+        problem = "the database is damaged (" + first + ")";
+        return false;
+    }
+    return true;
+}
+
+// Brings a database of an older schema version (0: new or empty) up to kSchemaVersion, inside one
+// transaction, re-reading the version under the write lock because another program may have
+// migrated the file in the meantime.
+bool migrate(sqlite3* db, std::string& problem)
+{
+    if (!exec(db, "BEGIN IMMEDIATE")) {
+        problem = errorText(db);
+        return false;
+    }
+    auto version = userVersion(db);
+    bool ok = version.has_value();
+    if (ok && *version < 1) {
+        ok = exec(db, "CREATE TABLE IF NOT EXISTS Clients ("
+                      " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, phoneNo TEXT);"
+                      "CREATE TABLE IF NOT EXISTS TeamMembers ("
+                      " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, phoneNo TEXT);"
+                      "PRAGMA user_version = 1;");
+    }
+    if (ok)
+        ok = exec(db, "COMMIT");
+    if (!ok) {
+        problem = errorText(db);
+        exec(db, "ROLLBACK");
+    }
+    return ok;
+}
+
+} // namespace
+
+std::string_view entityName(Entity entity)
+{
+    return entity == Entity::Clients ? "Clients" : "TeamMembers";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PersistentContainer::PersistentContainer(fs::path file) : m_file(std::move(file)) {}
+
+PersistentContainer::~PersistentContainer()
+{
+    sqlite3_close_v2(m_db);
+}
+
+fs::path PersistentContainer::defaultFile()
+{
+    return platform::dataDir() / "contacts.sqlite";
+}
+
+void PersistentContainer::loadPersistentStores()
+{
+    if (m_attempted)
+        return;
+    m_attempted = true;
+
+    std::error_code ec;
+    if (m_file.has_parent_path())
+        fs::create_directories(m_file.parent_path(), ec);
+
+    sqlite3* db = nullptr;
+    std::string problem;
+    int rc = sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int code = rc;
+    auto fail = [&](std::string why) {
+        problem = std::move(why);
+        if (db && code == SQLITE_OK)
+            code = sqlite3_extended_errcode(db);
+    };
+
+    if (rc != SQLITE_OK) {
+        fail(errorText(db));
+    } else {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(db, 1);
+        // Nothing is written before the file has shown itself to be a sound database of a version
+        // this program understands, so a damaged or foreign file stays byte for byte as it was.
+        auto version = userVersion(db);
+        if (!version) {
+            fail(errorText(db));
+        } else if (!quickCheck(db, problem)) {
+            fail(problem);
+        } else if (*version > kSchemaVersion) {
+            fail("the file was written by a newer version of Tamsel (schema " + std::to_string(*version) + ")");
+        } else {
+            bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+            // Write-ahead logging lets a second window or the command line read while one writes.
+            if (!readOnly)
+                exec(db, "PRAGMA journal_mode = WAL");
+            if (*version < kSchemaVersion) {
+                std::string why;
+                if (readOnly)
+                    fail("the file cannot be written");
+                else if (!migrate(db, why))
+                    fail(why);
+            }
+            if (problem.empty()) {
+                for (auto entity : {Entity::Clients, Entity::TeamMembers}) {
+                    Statement probe(db, "SELECT id, name, phoneNo FROM " + std::string(entityName(entity)) + " LIMIT 0");
+                    if (!probe.ok()) {
+                        fail(errorText(db));
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    if (problem.empty()) {
+        m_db = db;
+        m_loadError.clear();
+        platform::logLine("---Persistent Store---: " + fileUrl(m_file) + " SQLite");
+        return;
+    }
+
+    sqlite3_close_v2(db);
+    m_loadError = problem;
+    platform::logLine("Unable to Add Persistent Store");
+    std::string description = code != SQLITE_OK ? "SQLite error " + std::to_string(code) + " (" +
+                                                      sqlite3_errstr(code) + ") opening " + m_file.string()
+                                                : "Unusable contact store " + m_file.string();
+    platform::logLine(description + ", The contact store could not be opened: " + problem);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ManagedObjectContext::ManagedObjectContext(std::shared_ptr<PersistentContainer> container, Entity entity)
+    : m_container(std::move(container)), m_entity(entity)
+{
+    if (!m_container)
+        m_container = std::make_shared<PersistentContainer>();
+    m_container->loadPersistentStores();
+    fetch();
+}
+
+void ManagedObjectContext::fetch()
+{
+    m_objects.clear();
+    m_states.clear();
+    m_removedIds.clear();
+    sqlite3* db = m_container->connection();
+    if (!db)
+        return;
+    Statement s(db, "SELECT id, name, phoneNo FROM " + std::string(entityName(m_entity)) + " ORDER BY id");
+    while (s.step())
+        m_objects.push_back(Contact{s.integer(0), s.text(1), s.text(2)});
+    if (!s.ok())
+        m_lastError = errorText(db);
+    m_states.assign(m_objects.size(), State::Clean);
+}
+
+bool ManagedObjectContext::refetch()
+{
+    if (hasChanges())
+        return false;
+    fetch();
+    return true;
+}
+
+std::size_t ManagedObjectContext::insert(Contact values)
+{
+    values.id = 0;
+    m_objects.push_back(std::move(values));
+    m_states.push_back(State::Inserted);
+    return m_objects.size() - 1;
+}
+
+void ManagedObjectContext::markEdited(std::size_t row)
+{
+    if (m_states[row] == State::Clean)
+        m_states[row] = State::Edited;
+}
+
+void ManagedObjectContext::setName(std::size_t row, std::optional<std::string> name)
+{
+    if (row >= m_objects.size() || m_objects[row].name == name)
+        return;
+    m_objects[row].name = std::move(name);
+    markEdited(row);
+}
+
+void ManagedObjectContext::setPhoneNo(std::size_t row, std::optional<std::string> phoneNo)
+{
+    if (row >= m_objects.size() || m_objects[row].phoneNo == phoneNo)
+        return;
+    m_objects[row].phoneNo = std::move(phoneNo);
+    markEdited(row);
+}
+
+void ManagedObjectContext::remove(std::vector<std::size_t> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Back to front, so the rows still to go keep their positions.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        std::size_t row = *it;
+        if (row >= m_objects.size())
+            continue;
+        if (m_states[row] != State::Inserted)
+            m_removedIds.push_back(m_objects[row].id);
+        m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(row));
+        m_states.erase(m_states.begin() + static_cast<std::ptrdiff_t>(row));
+    }
+}
+
+bool ManagedObjectContext::hasChanges() const
+{
+    return !m_removedIds.empty() ||
+           std::any_of(m_states.begin(), m_states.end(), [](State s) { return s != State::Clean; });
+}
+
+bool ManagedObjectContext::save()
+{
+    m_lastError.clear();
+    if (!hasChanges())
+        return true;
+    sqlite3* db = m_container->connection();
+    if (!db) {
+        auto why = m_container->loadError();
+        m_lastError = "the contact store is not open" + (why.empty() ? std::string() : " (" + why + ")");
+        return false;
+    }
+
+    const std::string table(entityName(m_entity));
+    if (!exec(db, "BEGIN IMMEDIATE")) {
+        m_lastError = errorText(db);
+        return false;
+    }
+
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < m_removedIds.size(); ++i) {
+        Statement s(db, "DELETE FROM " + table + " WHERE id = ?1");
+        s.bind(1, m_removedIds[i]);
+        ok = s.run();
+    }
+    std::vector<std::pair<std::size_t, std::int64_t>> newIds;
+    for (std::size_t row = 0; ok && row < m_objects.size(); ++row) {
+        const Contact& c = m_objects[row];
+        if (m_states[row] == State::Edited) {
+            Statement s(db, "UPDATE " + table + " SET name = ?1, phoneNo = ?2 WHERE id = ?3");
+            s.bind(1, c.name);
+            s.bind(2, c.phoneNo);
+            s.bind(3, c.id);
+            ok = s.run();
+            // A record another program removed meanwhile stays removed; the edit has nothing to land on.
+            if (ok && sqlite3_changes(db) == 0)
+                TAMSEL_TRACE("Contact " << c.id << " was removed elsewhere; its edit is dropped");
+        } else if (m_states[row] == State::Inserted) {
+            Statement s(db, "INSERT INTO " + table + " (name, phoneNo) VALUES (?1, ?2)");
+            s.bind(1, c.name);
+            s.bind(2, c.phoneNo);
+            ok = s.run();
+            if (ok)
+                newIds.emplace_back(row, sqlite3_last_insert_rowid(db));
+        }
+    }
+    if (ok)
+        ok = exec(db, "COMMIT");
+    if (!ok) {
+        m_lastError = errorText(db);
+        exec(db, "ROLLBACK");
+        return false;
+    }
+
+    for (auto [row, id] : newIds)
+        m_objects[row].id = id;
+    m_states.assign(m_objects.size(), State::Clean);
+    m_removedIds.clear();
+    return true;
+}
+
+std::vector<std::string> ManagedObjectContext::names() const
+{
+    std::vector<std::string> out;
+    for (const auto& c : m_objects)
+        if (c.name && !c.name->empty())
+            out.push_back(*c.name);
+    return out;
+}
+
+} // namespace tamsel::contacts
