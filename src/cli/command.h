@@ -80,9 +80,9 @@ public:
 /// is empty.
 struct Option
 {
-    std::string name;      ///< without the leading dashes
-    std::string valueName; ///< shown in the help ("N", "PATH"); empty for a flag
-    std::string help;
+    std::string name{};      ///< without the leading dashes
+    std::string valueName{}; ///< shown in the help ("N", "PATH"); empty for a flag
+    std::string help{};
     bool repeatable = false; ///< may be given several times; `Arguments::values` has them all
 };
 
@@ -133,21 +133,21 @@ struct Context
 
 struct Command
 {
-    std::string group; ///< "" for a top-level command
-    std::string name;
-    std::string summary;     ///< one line, for the overview and the head of the help
-    std::string arguments;   ///< positional arguments as shown in the usage line ("KEY up|down")
+    std::string group{}; ///< "" for a top-level command
+    std::string name{};
+    std::string summary{};   ///< one line, for the overview and the head of the help
+    std::string arguments{}; ///< positional arguments as shown in the usage line ("KEY up|down")
     std::size_t minPositionals = 0;
     std::size_t maxPositionals = 0; ///< std::numeric_limits<std::size_t>::max() for any number
-    std::vector<Option> options;
-    std::string details; ///< further paragraphs of help, may be empty
-    std::function<int(Context&)> run;
+    std::vector<Option> options{};
+    std::string details{}; ///< further paragraphs of help, may be empty
+    std::function<int(Context&)> run{};
 };
 
 struct Group
 {
-    std::string name;
-    std::string summary;
+    std::string name{};
+    std::string summary{};
 };
 
 /// Registers a command or a group when constructed; see the top of this file.
