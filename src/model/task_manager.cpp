@@ -35,7 +35,7 @@ std::string TaskManager::addTask(const std::string& key, TimePoint date, const s
                                  const std::string& client, const std::string& teamMember)
 {
     task t;
-    t.key = key.empty() ? platform::newUuid() : key;
+    t.key = key;
     t.date = date;
     t.name = name;
     t.desc = desc;
@@ -52,13 +52,21 @@ std::string TaskManager::addTask(const std::string& key, TimePoint date, const s
     t.endMin = endMin;
     t.client = client;
     t.teamMember = teamMember;
-    defaultStartHour = startHour;
-    defaultStartMin = startMin;
-    defaultEndHour = endHour;
-    defaultEndMin = endMin;
-    TAMSEL_TRACE("Add Task hidden: " << (hidden ? "true" : "false"));
-    fullList().push_back(std::move(t));
-    return fullList().back().key;
+    return appendTask(std::move(t));
+}
+
+const std::string& TaskManager::appendTask(task&& t)
+{
+    if (t.key.empty())
+        t.key = platform::newUuid();
+    defaultStartHour = t.startHour;
+    defaultStartMin = t.startMin;
+    defaultEndHour = t.endHour;
+    defaultEndMin = t.endMin;
+    TAMSEL_TRACE("Add Task hidden: " << (t.hidden ? "true" : "false"));
+    auto& list = fullList();
+    list.push_back(std::move(t));
+    return list.back().key;
 }
 
 void TaskManager::editTask(TimePoint date, const std::string& name, const std::string& desc, const Color& color,

@@ -47,6 +47,9 @@ public:
                         const std::string& statusName, const std::string& priorityName, bool hidden,
                         std::int64_t startHour, std::int64_t startMin, std::int64_t endHour, std::int64_t endMin,
                         const std::string& client, const std::string& teamMember);
+    /// `addTask` for a task already built (the file loader's path): the same key rule, default
+    /// hours and trace line, with the task moved into the full list. Returns the stored key.
+    const std::string& appendTask(task&& t);
     /// Overwrites the fifteen editable fields of the selected task (not `key`, not `hidden`); always
     /// sets the default hours.
     void editTask(TimePoint date, const std::string& name, const std::string& desc, const Color& color, TimePoint due,

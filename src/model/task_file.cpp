@@ -1,0 +1,621 @@
+#include "model/task_file.h"
+
+#include "platform/calendar.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
+
+namespace tamsel {
+
+namespace {
+
+constexpr char kFieldSeparator = '|';
+constexpr char kRowTerminator = '^';
+// The escape byte for separators inside texts: DLE, the control character made for escaping
+// framing bytes, which no one types into a task.
+constexpr char kEscape = '\x10';
+constexpr char kEscapedField = 'f';
+constexpr char kEscapedRow = 'r';
+
+constexpr std::size_t kFullRowFields = 20;
+
+// ---------------------------------------------------------------------------------------------
+// Reading fields
+
+// A decimal integer: an optional sign and digits, nothing else.
+bool parseInteger(std::string_view s, std::int64_t& out)
+{
+    if (s.empty())
+        return false;
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    if (*first == '+') {
+        ++first;
+        if (first == last || *first == '-')
+            return false;
+    }
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc{} && ptr == last;
+}
+
+// A decimal number with a point as separator, optional sign and exponent, nothing else (no
+// spaces, no "inf" or "nan", no hexadecimal).
+bool parseComponent(std::string_view s, double& out)
+{
+    if (s.empty())
+        return false;
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    bool negative = false;
+    if (*first == '+' || *first == '-') {
+        negative = *first == '-';
+        ++first;
+    }
+    if (first == last || !((*first >= '0' && *first <= '9') || *first == '.'))
+        return false;
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec != std::errc{} || ptr != last)
+        return false;
+    out = negative ? -value : value;
+    return true;
+}
+
+bool containsEscapable(std::string_view s)
+{
+    for (char c : s)
+        if (c == kFieldSeparator || c == kRowTerminator || c == kEscape)
+            return true;
+    return false;
+}
+
+// Decodes the escapes of a text field; a DLE that starts no escape is kept as it stands.
+void assignText(std::string& out, std::string_view field, bool mayHoldEscapes)
+{
+    if (!mayHoldEscapes || field.find(kEscape) == std::string_view::npos) {
+        out.assign(field);
+        return;
+    }
+    out.clear();
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        char c = field[i];
+        if (c == kEscape && i + 1 < field.size()) {
+            const char next = field[i + 1];
+            if (next == kEscapedField || next == kEscapedRow || next == kEscape) {
+                out.push_back(next == kEscapedField ? kFieldSeparator : next == kEscapedRow ? kRowTerminator : kEscape);
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(c);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing fields
+
+void appendText(std::string& out, const std::string& text)
+{
+    if (!containsEscapable(text)) {
+        out += text;
+        return;
+    }
+    for (char c : text) {
+        if (c == kFieldSeparator) {
+            out += kEscape;
+            out += kEscapedField;
+        } else if (c == kRowTerminator) {
+            out += kEscape;
+            out += kEscapedRow;
+        } else if (c == kEscape) {
+            out += kEscape;
+            out += kEscape;
+        } else {
+            out += c;
+        }
+    }
+}
+
+void appendInteger(std::string& out, std::int64_t v)
+{
+    char buffer[24];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out.append(buffer, ptr);
+}
+
+// The shortest decimal that reads back as the same double, always with a point and a digit after
+// it: 1.0, 0.5, 0.2627450980392157, 1.0e-07.
+void appendComponent(std::string& out, double v)
+{
+    char buffer[64];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    const std::string_view text(buffer, static_cast<std::size_t>(ptr - buffer));
+    if (text.find('.') != std::string_view::npos || text.find_first_of("ni") != std::string_view::npos) {
+        out += text;
+        return;
+    }
+    const std::size_t exponent = text.find('e');
+    if (exponent == std::string_view::npos) {
+        out += text;
+        out += ".0";
+    } else {
+        out += text.substr(0, exponent);
+        out += ".0";
+        out += text.substr(exponent);
+    }
+}
+
+// The light colour component to write for one held in its dark display form: the value whose
+// inversion gives back exactly the held one, choosing the one with the fewest digits. Plain
+// 1 - held is not enough: the file's 0.2 is held as 0.8, and 1 - 0.8 is 0.19999999999999996.
+double lightComponent(double held)
+{
+    const double direct = 1.0 - held;
+    char buffer[64];
+    for (int precision = 1; precision <= 17; ++precision) {
+        auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, direct, std::chars_format::general, precision);
+        double candidate = 0;
+        auto parsed = std::from_chars(buffer, ptr, candidate, std::chars_format::general);
+        if (ec == std::errc{} && parsed.ec == std::errc{} && 1.0 - candidate == held)
+            return candidate;
+    }
+    return direct;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Splitting
+
+// Up to 21 fields of a row are looked at; the count goes on beyond that.
+struct RowFields
+{
+    std::array<std::string_view, 21> field;
+    std::size_t count = 0;
+};
+
+void splitRow(std::string_view row, RowFields& out)
+{
+    out.count = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const void* hit = std::memchr(row.data() + start, kFieldSeparator, row.size() - start);
+        const std::size_t end = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - row.data()) : row.size();
+        if (out.count < out.field.size())
+            out.field[out.count] = row.substr(start, end - start);
+        ++out.count;
+        if (!hit)
+            return;
+        start = end + 1;
+    }
+}
+
+bool acceptedLayout(std::size_t n)
+{
+    return n == 12 || n == 13 || n == 14 || n == 18 || n == 19 || n == 20 || n >= 21;
+}
+
+// Dates repeat a great deal in a task list; each distinct text is parsed once per load.
+class DateReader
+{
+public:
+    DateReader() : m_calendar(platform::calendar()), m_now(platform::now()) {}
+
+    std::optional<TimePoint> read(std::string_view text)
+    {
+        auto it = m_cache.find(text);
+        if (it != m_cache.end())
+            return it->second;
+        auto value = m_calendar.parseFileDate(text, m_now);
+        m_cache.emplace(text, value);
+        return value;
+    }
+
+private:
+    const platform::Calendar& m_calendar;
+    TimePoint m_now;
+    std::unordered_map<std::string_view, std::optional<TimePoint>> m_cache;
+};
+
+// The file's date text of an instant, cached per instant for one write.
+class DateWriter
+{
+public:
+    DateWriter() : m_calendar(platform::calendar())
+    {
+        const int nowYear = m_calendar.parts(platform::now()).year;
+        m_windowStart = nowYear - 80;
+    }
+
+    const std::string& text(TimePoint t)
+    {
+        auto it = m_cache.find(t);
+        if (it != m_cache.end())
+            return it->second;
+        std::string text = m_calendar.fileDate(t);
+        // The reader puts a two-digit year within 80 years before and 20 after now; a year outside
+        // that window would come back in the wrong century, so it keeps all four digits.
+        const platform::DateParts p = m_calendar.parts(t);
+        if (p.year < m_windowStart || p.year >= m_windowStart + 100) {
+            char buffer[48];
+            std::snprintf(buffer, sizeof buffer, "%d/%d/%04d", p.month, p.day, p.year);
+            text = buffer;
+        }
+        return m_cache.emplace(t, std::move(text)).first->second;
+    }
+
+private:
+    const platform::Calendar& m_calendar;
+    int m_windowStart = 0;
+    std::unordered_map<double, std::string> m_cache;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::optional<fs::path> TaskFile::defaultPath()
+{
+    auto dir = platform::documentsDir();
+    if (!dir)
+        return std::nullopt;
+    return *dir / "tamsellist.txt";
+}
+
+TaskFile::TaskFile(std::optional<fs::path> path) : m_path(std::move(path)) {}
+
+std::optional<fs::path> TaskFile::takeKeptAside()
+{
+    auto kept = std::move(m_keptAside);
+    m_keptAside.reset();
+    return kept;
+}
+
+TaskFile::UpdateLock::UpdateLock(TaskFile& file) : m_file(file)
+{
+    if (m_file.m_path && m_file.m_lockDepth == 0)
+        m_lock.emplace(*m_file.m_path);
+    ++m_file.m_lockDepth;
+}
+
+TaskFile::UpdateLock::~UpdateLock()
+{
+    --m_file.m_lockDepth;
+}
+
+bool TaskFile::UpdateLock::locked() const
+{
+    return !m_lock || m_lock->locked();
+}
+
+bool TaskFile::moveUnreadableAside(const std::string& why)
+{
+    std::string error;
+    auto kept = platform::keepAside(*m_path, &error);
+    if (kept) {
+        m_keptAside = kept;
+        m_writeBlocked = false;
+        platform::logLine("Error: the task list " + m_path->string() + " could not be read (" + why +
+                          ") and was kept as " + kept->string());
+        return true;
+    }
+    m_writeBlocked = true;
+    platform::logLine("Error: the task list " + m_path->string() + " could not be read (" + why +
+                      ") nor moved aside (" + error + "); it will not be overwritten");
+    return false;
+}
+
+std::string TaskFile::readTaskFile()
+{
+    m_lastError.clear();
+    if (!m_path) {
+        m_lastReadStatus = platform::ReadStatus::Missing;
+        return {};
+    }
+    platform::ReadResult r = platform::readFile(*m_path);
+    if (r.status == platform::ReadStatus::Missing) {
+        m_lastReadStatus = platform::ReadStatus::Missing;
+        m_writeBlocked = false;
+        platform::logLine("Error: no task list at " + m_path->string() + " yet");
+        return {};
+    }
+    if (r.status == platform::ReadStatus::Ok && !platform::isValidUtf8(r.data))
+        r = {platform::ReadStatus::Unreadable, {}, "not UTF-8 text"};
+    if (r.status != platform::ReadStatus::Ok) {
+        m_lastReadStatus = platform::ReadStatus::Unreadable;
+        m_lastError = "The task list " + m_path->string() + " could not be read: " + r.error;
+        moveUnreadableAside(r.error);
+        return {};
+    }
+    m_lastReadStatus = platform::ReadStatus::Ok;
+    m_writeBlocked = false;
+    if (r.data.size() >= 3 && std::memcmp(r.data.data(), "\xEF\xBB\xBF", 3) == 0)
+        r.data.erase(0, 3);
+    TAMSEL_TRACE("Read File");
+    TAMSEL_TRACE(r.data);
+    return std::move(r.data);
+}
+
+void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
+{
+    invertedColors = store.isDarkMode();
+    m_keptRows.clear();
+    m_loadedKeys.clear();
+    m_lightByHeld.clear();
+
+    const bool trace = platform::traceEnabled();
+    const bool mayHoldEscapes = std::memchr(text.data(), kEscape, text.size()) != nullptr;
+    auto& list = store.fullList();
+    const std::size_t firstLoaded = list.size();
+
+    std::size_t rows = 0;
+    for (const char* p = text.data(); (p = static_cast<const char*>(
+                                            std::memchr(p, kRowTerminator, text.size() - (p - text.data())))) != nullptr;
+         ++p)
+        ++rows;
+    TAMSEL_TRACE("Pieces: " << rows + 1);
+    list.reserve(firstLoaded + rows);
+
+    DateReader dates;
+    RowFields f;
+    std::size_t loaded = 0;
+    std::size_t start = 0;
+    const std::string_view all(text);
+    while (start <= all.size()) {
+        const void* hit = std::memchr(all.data() + start, kRowTerminator, all.size() - start);
+        if (!hit) {
+            // The piece after the last terminator: empty in a whole file, an unfinished row in
+            // one cut short. It is never loaded, but it is not thrown away either.
+            if (start < all.size())
+                m_keptRows.push_back({std::string(all.substr(start)), loaded, false});
+            break;
+        }
+        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(hit) - all.data());
+        const std::string_view row = all.substr(start, end - start);
+        start = end + 1;
+
+        splitRow(row, f);
+        const std::size_t n = f.count;
+        if (trace) {
+            TAMSEL_TRACE("Row: " << row);
+            for (std::size_t i = 0; i < std::min(n, f.field.size()); ++i)
+                TAMSEL_TRACE("Field " << i << ": " << f.field[i]);
+        }
+        task t;
+        bool readable = acceptedLayout(n);
+        if (readable) {
+            auto date = dates.read(f.field[0]);
+            auto due = dates.read(f.field[7]);
+            readable = date && due && parseComponent(f.field[3], t.color.red) &&
+                       parseComponent(f.field[4], t.color.green) && parseComponent(f.field[5], t.color.blue) &&
+                       parseComponent(f.field[6], t.color.alpha) && parseInteger(f.field[8], t.status) &&
+                       parseInteger(f.field[9], t.priority);
+            if (readable) {
+                t.date = *date;
+                t.due = *due;
+            }
+        }
+        const bool full = n >= 18 && n <= kFullRowFields;
+        if (readable && full)
+            readable = parseInteger(f.field[14], t.startHour) && parseInteger(f.field[15], t.startMin) &&
+                       parseInteger(f.field[16], t.endHour) && parseInteger(f.field[17], t.endMin);
+        if (!readable) {
+            TAMSEL_TRACE("Row kept as it stands: " << n << " fields");
+            m_keptRows.push_back({std::string(row), loaded, true});
+            continue;
+        }
+        if (!full) {
+            t.startHour = store.defaultStartHour;
+            t.startMin = store.defaultStartMin;
+            t.endHour = store.defaultEndHour;
+            t.endMin = store.defaultEndMin;
+        }
+        if (invertedColors) {
+            const Color light = t.color;
+            t.color = light.inverted();
+            m_lightByHeld[t.color.red] = light.red;
+            m_lightByHeld[t.color.green] = light.green;
+            m_lightByHeld[t.color.blue] = light.blue;
+            TAMSEL_TRACE("Colour inverted for the dark appearance");
+        }
+        assignText(t.name, f.field[1], mayHoldEscapes);
+        assignText(t.desc, f.field[2], mayHoldEscapes);
+        assignText(t.statusName, f.field[10], mayHoldEscapes);
+        assignText(t.priorityName, f.field[11], mayHoldEscapes);
+        if (n >= 13 && n <= kFullRowFields)
+            assignText(t.key, f.field[12], mayHoldEscapes);
+        if (n >= 14 && n <= kFullRowFields)
+            t.hidden = f.field[13] == "true";
+        if (n == kFullRowFields) {
+            TAMSEL_TRACE("20 fields");
+            assignText(t.client, f.field[18], mayHoldEscapes);
+            assignText(t.teamMember, f.field[19], mayHoldEscapes);
+        }
+        store.appendTask(std::move(t));
+        ++loaded;
+    }
+
+    if (!m_keptRows.empty()) {
+        m_loadedKeys.reserve(loaded);
+        for (std::size_t i = firstLoaded; i < list.size(); ++i)
+            m_loadedKeys.push_back(list[i].key);
+    }
+    if (store.isSearching)
+        store.refreshSearchResults();
+    else
+        store.backupTasks = store.tasks;
+}
+
+bool TaskFile::reloadTaskFile(TaskManager& store)
+{
+    std::string text = readTaskFile();
+    if (m_lastReadStatus == platform::ReadStatus::Unreadable)
+        return false;
+    store.tasks.clear();
+    store.backupTasks.clear();
+    loadTaskFile(text, store);
+    return true;
+}
+
+std::string TaskFile::taskFileText(const TaskManager& store) const
+{
+    const auto& list = store.fullList();
+    std::string out;
+    std::size_t estimate = 0;
+    for (const task& t : list)
+        estimate += 160 + t.name.size() + t.desc.size() + t.key.size() + t.statusName.size() + t.priorityName.size() +
+                    t.client.size() + t.teamMember.size();
+    for (const KeptRow& row : m_keptRows)
+        estimate += row.text.size() + 1;
+    out.reserve(estimate);
+
+    // Kept rows go back after the task they followed in the file; when that task is gone, after the
+    // nearest earlier one still there, or at the start.
+    std::unordered_map<std::string_view, std::vector<const KeptRow*>> keptAfter;
+    std::vector<const KeptRow*> keptFirst;
+    const KeptRow* unfinished = nullptr;
+    if (!m_keptRows.empty()) {
+        std::unordered_set<std::string_view> present;
+        present.reserve(list.size());
+        for (const task& t : list)
+            present.insert(t.key);
+        for (const KeptRow& row : m_keptRows) {
+            if (!row.terminated) {
+                unfinished = &row;
+                continue;
+            }
+            std::size_t k = std::min(row.afterLoaded, m_loadedKeys.size());
+            while (k > 0 && !present.count(m_loadedKeys[k - 1]))
+                --k;
+            if (k == 0)
+                keptFirst.push_back(&row);
+            else
+                keptAfter[m_loadedKeys[k - 1]].push_back(&row);
+        }
+    }
+    auto appendKept = [&out](const std::vector<const KeptRow*>& rows) {
+        for (const KeptRow* row : rows) {
+            out += row->text;
+            out += kRowTerminator;
+        }
+    };
+    appendKept(keptFirst);
+
+    const bool trace = platform::traceEnabled();
+    DateWriter dates;
+    std::unordered_map<double, double> lightCache;
+    auto light = [&](double held) {
+        auto known = m_lightByHeld.find(held);
+        if (known != m_lightByHeld.end())
+            return known->second;
+        auto cached = lightCache.find(held);
+        if (cached != lightCache.end())
+            return cached->second;
+        return lightCache.emplace(held, lightComponent(held)).first->second;
+    };
+    for (const task& t : list) {
+        Color c = t.color;
+        if (invertedColors) {
+            c = {light(c.red), light(c.green), light(c.blue), c.alpha};
+            if (trace)
+                TAMSEL_TRACE("Colour turned back for " << t.key);
+        }
+        out += dates.text(t.date);
+        out += kFieldSeparator;
+        appendText(out, t.name);
+        out += kFieldSeparator;
+        appendText(out, t.desc);
+        out += kFieldSeparator;
+        appendComponent(out, c.red);
+        out += kFieldSeparator;
+        appendComponent(out, c.green);
+        out += kFieldSeparator;
+        appendComponent(out, c.blue);
+        out += kFieldSeparator;
+        appendComponent(out, c.alpha);
+        out += kFieldSeparator;
+        out += dates.text(t.due);
+        out += kFieldSeparator;
+        appendInteger(out, t.status);
+        out += kFieldSeparator;
+        appendInteger(out, t.priority);
+        out += kFieldSeparator;
+        appendText(out, t.statusName);
+        out += kFieldSeparator;
+        appendText(out, t.priorityName);
+        out += kFieldSeparator;
+        appendText(out, t.key);
+        out += kFieldSeparator;
+        out += t.hidden ? "true" : "false";
+        out += kFieldSeparator;
+        appendInteger(out, t.startHour);
+        out += kFieldSeparator;
+        appendInteger(out, t.startMin);
+        out += kFieldSeparator;
+        appendInteger(out, t.endHour);
+        out += kFieldSeparator;
+        appendInteger(out, t.endMin);
+        out += kFieldSeparator;
+        appendText(out, t.client);
+        out += kFieldSeparator;
+        appendText(out, t.teamMember);
+        out += kRowTerminator;
+        if (!keptAfter.empty()) {
+            auto it = keptAfter.find(t.key);
+            if (it != keptAfter.end()) {
+                appendKept(it->second);
+                keptAfter.erase(it); // a key shared by two tasks brings its rows back once
+            }
+        }
+    }
+    if (unfinished)
+        out += unfinished->text;
+    return out;
+}
+
+bool TaskFile::writeTaskFile(TaskManager& store)
+{
+    m_lastError.clear();
+    const std::string text = taskFileText(store);
+    if (!m_path) {
+        invertedColors = store.isDarkMode();
+        return true;
+    }
+    std::optional<platform::FileLock> lock;
+    if (m_lockDepth == 0)
+        lock.emplace(*m_path);
+    if (m_writeBlocked) {
+        // The unreadable file is still in the way; try again to move it aside before writing.
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(*m_path, ec)))
+            moveUnreadableAside("still unreadable");
+        else
+            m_writeBlocked = false;
+        if (m_writeBlocked) {
+            m_lastError = "The task list " + m_path->string() + " could not be read and was not replaced";
+            platform::logLine("Error: " + m_lastError);
+            return false;
+        }
+    }
+    platform::WriteResult w = platform::writeFileAtomically(*m_path, text);
+    if (!w.ok) {
+        m_lastError = w.error;
+        platform::logLine("Error: " + w.error);
+        return false;
+    }
+    TAMSEL_TRACE("Write File");
+    TAMSEL_TRACE(text);
+    invertedColors = store.isDarkMode();
+    return true;
+}
+
+} // namespace tamsel
