@@ -1,0 +1,37 @@
+#pragma once
+
+#include "contacts/view_controller_contact_mgmt.h"
+
+class QLineEdit;
+
+namespace tamsel::contacts {
+
+/// The Clients window: every client with name and phone number, edited in place.
+class ViewControllerClientMgmt : public ContactMgmtScreen
+{
+    Q_OBJECT
+public:
+    explicit ViewControllerClientMgmt(QWidget* parent = nullptr);
+
+    /// Shows the parent's Clients window, creating it the first time (one per parent window).
+    static void open(QWidget* parent);
+
+    QLineEdit* nameField() const { return m_nameField; }
+
+public slots:
+    void AddCient();
+    void RemoveClient();
+    void resetData();
+    /// Writes the trace line "Name Change"; changes nothing.
+    void nameChange();
+    void okpressed();
+
+private:
+    void loadView();
+    void showSelectedName();
+    void applyNameField();
+
+    QLineEdit* m_nameField = nullptr;
+};
+
+} // namespace tamsel::contacts

@@ -1,0 +1,230 @@
+#include "contacts/view_controller_contact_mgmt.h"
+
+#include "contacts/qt_contact_table_model.h"
+#include "platform/log.h"
+#include "ui/util/alerts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCollator>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHideEvent>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSortFilterProxyModel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tamsel::contacts {
+
+namespace {
+// Orders names as the user's language does ("alpha" before "Bravo", "Émile" beside "Emma"),
+// through the collator of the user's locale rather than the C library's, which may not have it.
+class CollatedSortModel : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        return m_collator.compare(left.data(Qt::DisplayRole).toString(), right.data(Qt::DisplayRole).toString()) < 0;
+    }
+
+private:
+    QCollator m_collator = [] {
+        QCollator c{QLocale()};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(true);
+        return c;
+    }();
+};
+} // namespace
+
+void ContactTableView::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+ContactMgmtScreen::ContactMgmtScreen(Entity entity, QWidget* parent) : QWidget(parent, Qt::Window), m_entity(entity)
+{
+    m_layout = new QVBoxLayout(this);
+
+    m_tableFrame = new QWidget(this);
+    auto* frameLayout = new QVBoxLayout(m_tableFrame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_table = new ContactTableView(m_tableFrame);
+    frameLayout->addWidget(m_table);
+    m_layout->addWidget(m_tableFrame, 1);
+
+    m_model = new ContactTableModel(this);
+    m_sorted = new CollatedSortModel(this);
+    m_sorted->setSourceModel(m_model);
+    m_table->setModel(m_sorted);
+    // Records show in the order they were added until the user picks a column to sort by.
+    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_table->setSortingEnabled(true);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_table->setAlternatingRowColors(true);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->resizeSection(ContactTableModel::NameColumn, 240);
+
+    auto* buttons = new QHBoxLayout;
+    m_addButton = new QPushButton(tr("Add"), this);
+    m_addButton->setObjectName("addButton");
+    m_addButton->setShortcut(QKeySequence::New);
+    m_removeButton = new QPushButton(tr("Remove"), this);
+    m_removeButton->setObjectName("removeButton");
+    m_okButton = new QPushButton(tr("OK"), this);
+    m_okButton->setObjectName("okButton");
+    m_okButton->setDefault(true);
+    buttons->addWidget(m_addButton);
+    buttons->addWidget(m_removeButton);
+    buttons->addStretch(1);
+    buttons->addWidget(m_okButton);
+    m_layout->addLayout(buttons);
+
+    // Delete removes the selected rows while the table has the focus and no cell is being edited.
+    auto* removeAction = new QAction(tr("Remove"), m_table);
+    removeAction->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
+    removeAction->setShortcutContext(Qt::WidgetShortcut);
+    m_table->addAction(removeAction);
+    connect(removeAction, &QAction::triggered, this, [this] { removeSelectedContacts(); });
+
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateButtons(); });
+    connect(m_sorted, &QAbstractItemModel::modelReset, this, [this] { updateButtons(); });
+    connect(m_sorted, &QAbstractItemModel::rowsRemoved, this, [this] { updateButtons(); });
+
+    // Quitting the application does not close this window first; save what it holds all the same.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            viewWillDisappear();
+    });
+
+    resize(520, 380);
+    updateButtons();
+}
+
+ContactMgmtScreen::~ContactMgmtScreen()
+{
+    // The window is going away for good (its owner closed): nothing may be lost silently.
+    if (m_context && m_context->hasChanges() && !m_context->save())
+        platform::logLine("Error: contact changes could not be saved: " + m_context->lastError());
+}
+
+const std::shared_ptr<PersistentContainer>& ContactMgmtScreen::persistentContainer()
+{
+    if (!m_container)
+        m_container = std::make_shared<PersistentContainer>();
+    return m_container;
+}
+
+void ContactMgmtScreen::openStore()
+{
+    auto container = persistentContainer();
+    container->loadPersistentStores();
+    m_context = std::make_unique<ManagedObjectContext>(container, m_entity);
+    m_model->setContext(m_context.get());
+}
+
+QString ContactMgmtScreen::listWords() const
+{
+    return m_entity == Entity::Clients ? tr("client list") : tr("team member list");
+}
+
+void ContactMgmtScreen::reportLoadFailure()
+{
+    if (m_loadFailureReported || !m_container || !m_container->loadAttempted() || m_container->isLoaded())
+        return;
+    m_loadFailureReported = true;
+    ui::alerts().notice(tr("The %1 could not be opened: %2.\n\nThe file %3 has been left as it is. Nothing is "
+                           "loaded here, and changes made in this window cannot be saved.")
+                            .arg(listWords(), QString::fromStdString(m_container->loadError()),
+                                 QString::fromStdString(m_container->file().string())));
+}
+
+void ContactMgmtScreen::updateButtons()
+{
+    const bool hasSelection = m_table->selectionModel() && m_table->selectionModel()->hasSelection();
+    m_removeButton->setEnabled(hasSelection);
+    m_addButton->setEnabled(m_context != nullptr);
+}
+
+void ContactMgmtScreen::addContact()
+{
+    const int row = m_model->insertContact();
+    if (row < 0)
+        return;
+    const QModelIndex index = m_sorted->mapFromSource(m_model->index(row, ContactTableModel::NameColumn));
+    m_table->setFocus();
+    m_table->scrollTo(index);
+    m_table->setCurrentIndex(index);
+    m_table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->edit(index);
+}
+
+void ContactMgmtScreen::removeSelectedContacts()
+{
+    m_table->commitOpenEditor();
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+        rows.push_back(m_sorted->mapToSource(index).row());
+    if (rows.empty())
+        return;
+    m_model->removeContacts(rows);
+}
+
+void ContactMgmtScreen::closeScreen()
+{
+    if (QWidget* w = window())
+        w->close();
+}
+
+bool ContactMgmtScreen::viewWillDisappear()
+{
+    m_table->commitOpenEditor();
+    if (!m_context || !m_context->hasChanges())
+        return true;
+    if (m_context->save())
+        return true;
+    const QString what = m_entity == Entity::Clients ? tr("clients") : tr("team members");
+    ui::alerts().notice(tr("The changes to the %1 could not be saved: %2.\n\nThey are kept in this window; open it "
+                           "and close it again to retry.")
+                            .arg(what, QString::fromStdString(m_context->lastError())));
+    return false;
+}
+
+void ContactMgmtScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (m_shownBefore && m_context && m_context->refetch()) {
+        // Shown again with nothing pending: show what other windows and programs saved meanwhile.
+        m_model->reload();
+    }
+    m_shownBefore = true;
+    // Told once, after the window is on screen, so the user sees which window it concerns.
+    QTimer::singleShot(0, this, [this] { reportLoadFailure(); });
+}
+
+void ContactMgmtScreen::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A spontaneous hide is the window being minimised, not going away.
+    if (!event->spontaneous())
+        viewWillDisappear();
+}
+
+} // namespace tamsel::contacts

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "contacts/view_controller_contact_mgmt.h"
+
+namespace tamsel::contacts {
+
+/// The Team Members window: every team member with name and phone number, edited in place.
+class ViewControllerTeamMgmt : public ContactMgmtScreen
+{
+    Q_OBJECT
+public:
+    explicit ViewControllerTeamMgmt(QWidget* parent = nullptr);
+
+    /// Shows the parent's Team Members window, creating it the first time (one per parent window).
+    static void open(QWidget* parent);
+
+public slots:
+    void AddTeamMember();
+    void RemoveTeamMember();
+    void OkPressed();
+
+private:
+    void viewDidLoad();
+};
+
+} // namespace tamsel::contacts
