@@ -2,7 +2,10 @@
 
 #include "contacts/view_controller_client_mgmt.h"
 #include "contacts/view_controller_team_mgmt.h"
+#include "notes/view_controller_notes.h"
 #include "ui/util/screens.h"
+#include "ui/web/view_controller_web.h"
+#include "whiteboard/view_controller_whiteboard.h"
 
 namespace tamsel {
 
@@ -12,6 +15,9 @@ void registerScreens()
     // ui::screens::registerOpener("notes", [](QWidget* parent) { ... });
     ui::screens::registerOpener("clients", &contacts::ViewControllerClientMgmt::open);
     ui::screens::registerOpener("teamMembers", &contacts::ViewControllerTeamMgmt::open);
+    ui::screens::registerOpener("notes", [](QWidget* parent) { ui::ViewControllerNotes::showPad(parent); });
+    ui::screens::registerOpener("whiteboard", [](QWidget* parent) { ui::ViewControllerWhiteboard::showBoard(parent); });
+    ui::screens::registerOpener("webPage", [](QWidget* parent) { ui::ViewControllerWeb::showPane(parent); });
 }
 
 } // namespace tamsel

@@ -1,0 +1,217 @@
+#include "notes/notes_file.h"
+
+#include "platform/file_io.h"
+#include "platform/log.h"
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using tamsel::notes::NotesFile;
+using tamsel::testing::readBytes;
+using tamsel::testing::writeBytes;
+
+namespace {
+
+std::vector<std::string> g_lines;
+void captureLine(std::string_view line)
+{
+    g_lines.emplace_back(line);
+}
+
+bool logged(const std::string& line)
+{
+    return std::find(g_lines.begin(), g_lines.end(), line) != g_lines.end();
+}
+
+std::vector<fs::path> keptAsideFiles(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("tamselnotes.txt.unreadable-"))
+            found.push_back(entry.path());
+    return found;
+}
+
+class NotesFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto& env = tamsel::testing::resetEnvironment();
+        notesPath = env.documents / "tamselnotes.txt";
+        g_lines.clear();
+        tamsel::platform::setLogSink(&captureLine);
+    }
+    void TearDown() override { tamsel::platform::setLogSink(nullptr); }
+
+    fs::path notesPath;
+};
+
+TEST_F(NotesFileTest, LivesInTheDocumentsFolder)
+{
+    ASSERT_TRUE(tamsel::notes::defaultNotesFile());
+    EXPECT_EQ(*tamsel::notes::defaultNotesFile(), notesPath);
+}
+
+TEST_F(NotesFileTest, MissingFileLoadsEmptyWithErrorAndFirstSaveCreatesIt)
+{
+    NotesFile file(notesPath);
+    NotesFile::LoadResult loaded = file.load();
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_TRUE(loaded.text.empty());
+    EXPECT_TRUE(loaded.warning.empty()) << "a first start is not worth a warning";
+    EXPECT_TRUE(logged("Error"));
+    EXPECT_FALSE(fs::exists(notesPath));
+
+    ASSERT_TRUE(file.save("first note"));
+    EXPECT_EQ(readBytes(notesPath), "first note");
+    EXPECT_TRUE(logged("Write File"));
+}
+
+TEST_F(NotesFileTest, SaveCreatesAMissingDocumentsFolder)
+{
+    fs::remove_all(notesPath.parent_path());
+    NotesFile file(notesPath);
+    ASSERT_TRUE(file.save("kept"));
+    EXPECT_EQ(readBytes(notesPath), "kept");
+}
+
+TEST_F(NotesFileTest, WindowsLineBreaksAreWrittenBackAsTheyWere)
+{
+    writeBytes(notesPath, "one\r\ntwo\r\n");
+    NotesFile file(notesPath);
+    ASSERT_TRUE(file.load().ok);
+    // The pad hands back its lines with plain line feeds, possibly mixed with kept breaks.
+    ASSERT_TRUE(file.save("one\ntwo\r\nthree\n"));
+    EXPECT_EQ(readBytes(notesPath), "one\r\ntwo\r\nthree\r\n");
+
+    writeBytes(notesPath, "unix\nmixed\r\n");
+    NotesFile mixed(notesPath);
+    ASSERT_TRUE(mixed.load().ok);
+    ASSERT_TRUE(mixed.save("a\nb\n"));
+    EXPECT_EQ(readBytes(notesPath), "a\nb\n");
+}
+
+struct TextCase
+{
+    const char* name;
+    std::string bytes;
+};
+void PrintTo(const TextCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NotesRoundTripTest : public NotesFileTest, public ::testing::WithParamInterface<TextCase>
+{
+};
+
+TEST_P(NotesRoundTripTest, TextSurvivesSaveAndLoadByteForByte)
+{
+    const std::string text = GetParam().bytes;
+    ASSERT_TRUE(NotesFile(notesPath).save(text));
+    EXPECT_EQ(readBytes(notesPath), text);
+    EXPECT_EQ(fs::file_size(notesPath), text.size());
+
+    NotesFile::LoadResult loaded = NotesFile(notesPath).load();
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.text, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NotesRoundTripTest,
+                         ::testing::Values(TextCase{"Empty", ""}, TextCase{"Accents", "Crème brûlée, Ærøskøbing, naïve"},
+                                           TextCase{"Emoji", "Ship 🚀 today 👩‍👩‍👧 and 🇳🇴"},
+                                           TextCase{"MixedLineBreaks", "line one\r\nline two\rthree\n"},
+                                           TextCase{"NulByte", std::string("nul\0inside", 10)},
+                                           TextCase{"NoFinalNewline", "no final newline"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotesFileTest, LeadingByteOrderMarkIsNotPartOfTheText)
+{
+    writeBytes(notesPath, "\xEF\xBB\xBFhello");
+    NotesFile::LoadResult loaded = NotesFile(notesPath).load();
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.text, "hello");
+}
+
+class UnreadableNotesTest : public NotesFileTest, public ::testing::WithParamInterface<TextCase>
+{
+};
+
+TEST_P(UnreadableNotesTest, FileIsKeptAsideByteForByteBeforeTheFirstSave)
+{
+    const std::string bytes = GetParam().bytes;
+    writeBytes(notesPath, bytes);
+
+    NotesFile file(notesPath);
+    NotesFile::LoadResult loaded = file.load();
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_TRUE(loaded.text.empty());
+    EXPECT_TRUE(logged("Error"));
+    ASSERT_TRUE(loaded.keptAside);
+    EXPECT_EQ(loaded.keptAside->parent_path(), notesPath.parent_path());
+    EXPECT_EQ(readBytes(*loaded.keptAside), bytes);
+    EXPECT_NE(loaded.warning.find(loaded.keptAside->string()), std::string::npos)
+        << "the user is told where the file went: " << loaded.warning;
+
+    // The pad's save (empty or not) never reaches the kept bytes.
+    ASSERT_TRUE(file.save(""));
+    ASSERT_TRUE(file.save("new notes"));
+    EXPECT_EQ(readBytes(notesPath), "new notes");
+    EXPECT_EQ(readBytes(*loaded.keptAside), bytes);
+    EXPECT_EQ(keptAsideFiles(notesPath.parent_path()).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, UnreadableNotesTest,
+                         ::testing::Values(TextCase{"Latin1", "Cr\xE8me br\xFBl\xE9" "e\n"},
+                                           TextCase{"Utf16WithBom", std::string("\xFF\xFEh\0i\0", 6)},
+                                           TextCase{"TruncatedSequence", "ok so far \xE2\x82"},
+                                           TextCase{"EncodedSurrogate", "\xED\xA0\x80"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotesFileTest, AFolderInThePlaceOfTheFileIsMovedAsideWhole)
+{
+    fs::create_directories(notesPath);
+    writeBytes(notesPath / "inside.txt", "keep me");
+
+    NotesFile file(notesPath);
+    NotesFile::LoadResult loaded = file.load();
+    EXPECT_FALSE(loaded.ok);
+    ASSERT_TRUE(loaded.keptAside);
+    EXPECT_EQ(readBytes(*loaded.keptAside / "inside.txt"), "keep me");
+    ASSERT_TRUE(file.save("notes"));
+    EXPECT_EQ(readBytes(notesPath), "notes");
+}
+
+TEST_F(NotesFileTest, FailedWriteKeepsThePreviousFileWholeAndTheNextSaveSucceeds)
+{
+    const std::string previous(4096, 'p');
+    writeBytes(notesPath, previous);
+    NotesFile file(notesPath);
+    ASSERT_TRUE(file.load().ok);
+
+    g_lines.clear();
+    tamsel::platform::testing::failNextAtomicWrites(1);
+    EXPECT_FALSE(file.save(std::string(8192, 'n')));
+    EXPECT_TRUE(logged("Error"));
+    EXPECT_EQ(readBytes(notesPath), previous);
+
+    EXPECT_TRUE(file.save("after the disk was freed"));
+    EXPECT_EQ(readBytes(notesPath), "after the disk was freed");
+}
+
+TEST_F(NotesFileTest, NoDocumentsFolderMeansNoReadingAndNoSaving)
+{
+    NotesFile file(std::nullopt);
+    EXPECT_FALSE(file.load().ok);
+    EXPECT_FALSE(logged("Error"));
+    EXPECT_FALSE(file.save("lost"));
+    EXPECT_FALSE(fs::exists(notesPath));
+}
+
+} // namespace

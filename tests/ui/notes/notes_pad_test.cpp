@@ -1,0 +1,233 @@
+#include "notes/view_controller_notes.h"
+
+#include "platform/log.h"
+#include "platform/services.h"
+#include "support/test_environment.h"
+#include "ui/recording_alerts.h"
+#include "ui/ui_test.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace tamsel;
+using tamsel::testing::readBytes;
+using tamsel::testing::writeBytes;
+
+namespace {
+QStringList g_lines;
+void captureLine(std::string_view line)
+{
+    g_lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+}
+} // namespace
+
+class NotesPadTest : public QObject
+{
+    Q_OBJECT
+
+    fs::path m_notes;
+    std::shared_ptr<tamsel::testing::RecordingAlerts> m_alerts;
+
+    // Opens a pad the way the Window menu does and waits until it is on screen.
+    ui::ViewControllerNotes* openPad()
+    {
+        auto* pad = ui::ViewControllerNotes::showPad(nullptr);
+        if (!QTest::qWaitForWindowExposed(pad))
+            qWarning("pad not exposed");
+        return pad;
+    }
+
+    // Closes the pad as the user does and waits until the window object is gone.
+    static void closePad(ui::ViewControllerNotes* pad)
+    {
+        QPointer<ui::ViewControllerNotes> guard(pad);
+        pad->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+private slots:
+    void init()
+    {
+        auto& env = tamsel::testing::resetEnvironment();
+        m_notes = env.documents / "tamselnotes.txt";
+        m_alerts = std::make_shared<tamsel::testing::RecordingAlerts>();
+        ui::setAlerts(m_alerts);
+        g_lines.clear();
+        platform::setLogSink(&captureLine);
+    }
+
+    void cleanup()
+    {
+        // A failed check leaves its pad open; the next test must get a pad of its own.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* pad = qobject_cast<ui::ViewControllerNotes*>(w))
+                delete pad;
+        platform::setLogSink(nullptr);
+    }
+
+    void firstStartOpensEmptyAndClosingWithinTheIntervalSaves()
+    {
+        auto* pad = openPad();
+        QVERIFY(pad->textEdit()->toPlainText().isEmpty());
+        QVERIFY(g_lines.contains("Error"));
+        QVERIFY(!fs::exists(m_notes));
+        QVERIFY(pad->timer()->isActive());
+        QCOMPARE(pad->timer()->interval(), 30'000);
+
+        QTest::keyClicks(pad->textEdit(), "Call the plumber");
+        closePad(pad);
+        QCOMPARE(readBytes(m_notes), std::string("Call the plumber"));
+        QVERIFY(m_alerts->notices.isEmpty());
+    }
+
+    void fileContentRoundTrips_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("accents") << QByteArray("Crème brûlée\nÆrøskøbing — naïve café\n");
+        QTest::newRow("emoji") << QByteArray("Launch 🚀\nFamily 👩‍👩‍👧 flag 🇳🇴\n");
+        QTest::newRow("tabs and spaces") << QByteArray("\tindented\n  two spaces\n\nblank above");
+        QTest::newRow("no-break space") << QByteArray("10\xC2\xA0km");
+        QTest::newRow("windows line breaks") << QByteArray("first\r\nsecond\r\n");
+    }
+
+    void fileContentRoundTrips()
+    {
+        QFETCH(QByteArray, content);
+        writeBytes(m_notes, content.toStdString());
+        auto* pad = openPad();
+        // The pad shows lines; the breaks between them go back to the file as they came.
+        QCOMPARE(pad->plainText(), QString::fromUtf8(content).replace("\r\n", "\n"));
+        closePad(pad);
+        QCOMPARE(QByteArray::fromStdString(readBytes(m_notes)), content);
+    }
+
+    void erasingEverythingLeavesAnEmptyFile()
+    {
+        writeBytes(m_notes, "old notes\nmore\n");
+        auto* pad = openPad();
+        pad->textEdit()->setFocus();
+        QTest::keyClick(pad->textEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(pad->textEdit(), Qt::Key_Delete);
+        QVERIFY(pad->textEdit()->toPlainText().isEmpty());
+        closePad(pad);
+        QVERIFY(fs::exists(m_notes));
+        QCOMPARE(fs::file_size(m_notes), std::uintmax_t(0));
+
+        pad = openPad();
+        QVERIFY(pad->textEdit()->toPlainText().isEmpty());
+        QVERIFY(!g_lines.isEmpty());
+        closePad(pad);
+    }
+
+    void autosaveRunsWhileShownAndStopsWhenTheWindowGoes()
+    {
+        auto* pad = openPad();
+        pad->setAutosaveInterval(40);
+        pad->timer()->start();
+        QTest::keyClicks(pad->textEdit(), "draft");
+        QTRY_COMPARE(readBytes(m_notes), std::string("draft"));
+        QVERIFY(g_lines.contains("Saved File"));
+
+        QPointer<QTimer> timer(pad->timer());
+        pad->hide();
+        QVERIFY(!timer->isActive());
+        QCOMPARE(readBytes(m_notes), std::string("draft"));
+        // Whatever happens to the file now, the hidden pad does not write it again.
+        writeBytes(m_notes, "changed elsewhere");
+        const qsizetype saves = g_lines.count("Saved File");
+        QTest::qWait(200);
+        QCOMPARE(readBytes(m_notes), std::string("changed elsewhere"));
+        QCOMPARE(g_lines.count("Saved File"), saves);
+        delete pad;
+        QCOMPARE(readBytes(m_notes), std::string("changed elsewhere"));
+    }
+
+    void invalidUtf8FileIsKeptAsideAndTheUserIsTold()
+    {
+        const std::string bytes = "Cr\xE8me br\xFBl\xE9" "e \xFF\xFE end";
+        writeBytes(m_notes, bytes);
+        auto* pad = openPad();
+        QVERIFY(pad->textEdit()->toPlainText().isEmpty());
+        QTRY_COMPARE(m_alerts->notices.size(), 1);
+
+        fs::path kept;
+        for (const auto& entry : fs::directory_iterator(m_notes.parent_path()))
+            if (entry.path() != m_notes)
+                kept = entry.path();
+        QVERIFY(!kept.empty());
+        QVERIFY2(m_alerts->notices.first().contains(QString::fromStdString(kept.string())),
+                 qPrintable(m_alerts->notices.first()));
+        QCOMPARE(readBytes(kept), bytes);
+
+        QTest::keyClicks(pad->textEdit(), "fresh start");
+        closePad(pad);
+        QCOMPARE(readBytes(m_notes), std::string("fresh start"));
+        QCOMPARE(readBytes(kept), bytes);
+    }
+
+    void opensScrolledToTheEnd()
+    {
+        std::string text;
+        for (int i = 1; i <= 400; ++i)
+            text += "line " + std::to_string(i) + "\n";
+        text += "the newest line";
+        writeBytes(m_notes, text);
+        auto* pad = openPad();
+        QScrollBar* bar = pad->textEdit()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QCOMPARE(pad->textEdit()->textCursor().position(), pad->textEdit()->document()->characterCount() - 1);
+        closePad(pad);
+    }
+
+    void textColourFollowsTheAppearance_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QColor>("expected");
+        QTest::addColumn<QString>("switchedTo");
+        QTest::addColumn<QColor>("expectedAfterSwitch");
+        QTest::newRow("light to dark") << QString() << QColor(Qt::black) << QString("Dark") << QColor(Qt::white);
+        QTest::newRow("dark to light") << QString("Dark") << QColor(Qt::white) << QString("Light")
+                                       << QColor(Qt::black);
+    }
+
+    void textColourFollowsTheAppearance()
+    {
+        QFETCH(QString, style);
+        QFETCH(QColor, expected);
+        QFETCH(QString, switchedTo);
+        QFETCH(QColor, expectedAfterSwitch);
+        platform::settings().setString("AppleInterfaceStyle", style.toStdString());
+        auto* pad = openPad();
+        QPalette palette = pad->textEdit()->palette();
+        QCOMPARE(palette.color(QPalette::Text), expected);
+        QVERIFY2(qAbs(palette.color(QPalette::Base).lightness() - palette.color(QPalette::Text).lightness()) > 128,
+                 "text stays readable on its background");
+
+        platform::settings().setString("AppleInterfaceStyle", switchedTo.toStdString());
+        platform::notifications().post(platform::kAppearanceChangedNotification);
+        palette = pad->textEdit()->palette();
+        QCOMPARE(palette.color(QPalette::Text), expectedAfterSwitch);
+        QVERIFY(qAbs(palette.color(QPalette::Base).lightness() - palette.color(QPalette::Text).lightness()) > 128);
+        closePad(pad);
+    }
+
+    void reopeningRaisesTheOnePad()
+    {
+        auto* first = openPad();
+        auto* second = ui::ViewControllerNotes::showPad(nullptr);
+        QCOMPARE(second, first);
+        closePad(first);
+    }
+};
+
+#include "notes_pad_test.moc"
+TAMSEL_UI_TEST(NotesPadTest)
