@@ -1,6 +1,6 @@
 #include "cli/command.h"
 
-#include "platform/paths.h"
+#include "model/task_file.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -14,7 +14,6 @@ namespace tamsel::cli {
 namespace {
 
 constexpr const char* kProgram = "tamsel-cli";
-constexpr const char* kTaskFileName = "tamsellist.txt";
 
 struct Registry
 {
@@ -273,9 +272,7 @@ std::optional<std::filesystem::path> Context::taskFile() const
 {
     if (auto file = args.value("file"))
         return std::filesystem::path(*file);
-    if (auto docs = platform::documentsDir())
-        return *docs / kTaskFileName;
-    return std::nullopt;
+    return TaskFile::defaultPath();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -466,6 +466,17 @@ bool TaskFile::reloadTaskFile(TaskManager& store)
     return true;
 }
 
+Color TaskFile::fileColor(const Color& held) const
+{
+    if (!invertedColors)
+        return held;
+    auto light = [this](double component) {
+        auto known = m_lightByHeld.find(component);
+        return known != m_lightByHeld.end() ? known->second : lightComponent(component);
+    };
+    return {light(held.red), light(held.green), light(held.blue), held.alpha};
+}
+
 std::string TaskFile::taskFileText(const TaskManager& store) const
 {
     const auto& list = store.fullList();

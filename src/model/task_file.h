@@ -69,6 +69,10 @@ public:
     /// The text `writeTaskFile` would write for the store now.
     std::string taskFileText(const TaskManager& store) const;
 
+    /// The colour `writeTaskFile` writes for one held in the store: the light colour read from the
+    /// file when the store holds the dark display colours, else the colour itself.
+    Color fileColor(const Color& held) const;
+
     /// Set when readTaskFile found a file it could not read and moved it aside; returns it once and clears it.
     std::optional<std::filesystem::path> takeKeptAside();
 

@@ -1,0 +1,601 @@
+// The task commands of tamsel-cli: list, add, edit, hide, unhide, close, clone, delete, move, share.
+//
+// Every command works like the main window: it reads the task list file into the empty store and
+// sorts it by start date, as the window does when it starts, then acts through the store's own
+// operations and, when it changed tasks, writes the whole list back through the task file class.
+// The lock beside the file is held from before the read until after the write, so the window (or
+// another tamsel-cli) cannot slip a change in between. A file that exists but cannot be read stops
+// the command before anything is changed or written.
+
+#include "cli/command.h"
+
+#include "model/task_columns.h"
+#include "model/task_file.h"
+#include "model/task_manager.h"
+#include "platform/file_io.h"
+#include "platform/services.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+namespace tamsel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// Loading and saving
+
+/// One load-change-write of the task list file, under its lock.
+class TaskSession
+{
+public:
+    /// Locks and loads. `forChange`: the command will write, so the lock is required.
+    TaskSession(Context& ctx, bool forChange) : m_store(taskManager())
+    {
+        const auto path = ctx.taskFile();
+        if (!path)
+            throw CommandError("no documents folder to find the task list in; give --file PATH");
+        m_path = *path;
+        m_file = std::make_unique<TaskFile>(m_path);
+
+        std::error_code ec;
+        const fs::path folder = m_path.has_parent_path() ? m_path.parent_path() : fs::path(".");
+        if (!fs::is_directory(folder, ec)) {
+            if (forChange)
+                throw CommandError("cannot write " + m_path.string() + ": the folder " + folder.string() +
+                                   " does not exist");
+        } else {
+            m_lock = std::make_unique<TaskFile::UpdateLock>(*m_file);
+            if (forChange && !m_lock->locked())
+                throw CommandError("cannot lock " + m_path.string() + ".lock");
+        }
+
+        // Read here rather than through the file class, which would move an unreadable file aside:
+        // the command stops instead, with the file left exactly where and as it is.
+        platform::ReadResult read = platform::readFile(m_path);
+        if (read.status == platform::ReadStatus::Unreadable)
+            throw CommandError("cannot read " + m_path.string() + ": " + read.error);
+        if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(read.data))
+            throw CommandError("cannot read " + m_path.string() + ": it is not UTF-8 text");
+        if (read.data.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            read.data.erase(0, 3); // a byte-order mark left by another editor
+
+        m_store.tasks.clear();
+        m_file->loadTaskFile(read.data, m_store);
+        m_store.sortTasks("DateCellID", true);
+    }
+
+    TaskManager& store() { return m_store; }
+
+    /// Colours as the file holds them (the light appearance), whatever the appearance: the store
+    /// holds display colours, inverted while the appearance is dark.
+    Color storedColor(const Color& held) const { return m_file->fileColor(held); }
+    Color heldColor(const Color& stored) const { return m_file->invertedColors ? stored.inverted() : stored; }
+
+    /// Selects the task with the key, or fails naming it.
+    void select(const std::string& key)
+    {
+        if (m_store.findTask(key) < 0)
+            throw CommandError("no task with the key " + key);
+    }
+
+    void save()
+    {
+        if (!m_file->writeTaskFile(m_store))
+            throw CommandError("could not write " + m_path.string() + ": " + m_file->lastError());
+    }
+
+private:
+    TaskManager& m_store;
+    fs::path m_path;
+    std::unique_ptr<TaskFile> m_file;
+    std::unique_ptr<TaskFile::UpdateLock> m_lock;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading option values
+
+std::optional<Color> parseColor(std::string_view text)
+{
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    if (!text.empty() && text[0] == '#') {
+        if (text.size() != 7 && text.size() != 9)
+            return std::nullopt;
+        double c[4] = {1, 1, 1, 1};
+        for (std::size_t i = 0; i * 2 + 1 < text.size(); ++i) {
+            const int hi = hex(text[1 + i * 2]), lo = hex(text[2 + i * 2]);
+            if (hi < 0 || lo < 0)
+                return std::nullopt;
+            c[i] = (hi * 16 + lo) / 255.0;
+        }
+        return Color{c[0], c[1], c[2], c[3]};
+    }
+    double c[4] = {0, 0, 0, 1};
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', pos);
+        const std::string_view part = text.substr(pos, comma == std::string_view::npos ? text.npos : comma - pos);
+        if (count == 4 || part.empty())
+            return std::nullopt;
+        double v = 0;
+        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+        if (ec != std::errc() || end != part.data() + part.size() || !(v >= 0.0 && v <= 1.0))
+            return std::nullopt;
+        c[count++] = v;
+        if (comma == std::string_view::npos)
+            break;
+        pos = comma + 1;
+    }
+    if (count < 3)
+        return std::nullopt;
+    return Color{c[0], c[1], c[2], c[3]};
+}
+
+struct ClockTime
+{
+    std::int64_t hour = 0;
+    std::int64_t minute = 0;
+};
+
+std::optional<ClockTime> parseClockTime(std::string_view text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() - colon - 1 != 2)
+        return std::nullopt;
+    ClockTime t;
+    auto [e1, ec1] = std::from_chars(text.data(), text.data() + colon, t.hour);
+    auto [e2, ec2] = std::from_chars(text.data() + colon + 1, text.data() + text.size(), t.minute);
+    if (ec1 != std::errc() || ec2 != std::errc() || e1 != text.data() + colon || e2 != text.data() + text.size() ||
+        t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59)
+        return std::nullopt;
+    return t;
+}
+
+std::optional<ClockTime> clockOption(const Arguments& args, std::string_view name)
+{
+    auto v = args.value(name);
+    if (!v)
+        return std::nullopt;
+    auto t = parseClockTime(*v);
+    if (!t)
+        throw UsageError("--" + std::string(name) + " needs a time of day as HH:MM (00:00 to 23:59), not \"" + *v +
+                         "\"");
+    return t;
+}
+
+std::optional<Color> colorOption(const Arguments& args)
+{
+    auto v = args.value("color");
+    if (!v)
+        return std::nullopt;
+    auto c = parseColor(*v);
+    if (!c)
+        throw UsageError("--color needs #RRGGBB, #RRGGBBAA or R,G,B[,A] with components from 0 to 1, not \"" + *v +
+                         "\"");
+    return c;
+}
+
+/// The name the status list gives to the program's two statuses.
+std::string defaultStatusName(std::int64_t status)
+{
+    return status == 0 ? "Open" : status == 1 ? "Closed" : "";
+}
+
+// The options shared by add and edit: every field of a task but its key.
+std::vector<Option> fieldOptions()
+{
+    return {
+        {"name", "TEXT", "Name (title) of the task"},
+        {"desc", "TEXT", "Description; may hold line feeds"},
+        {"date", "DATE", "Start date, YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS], local time"},
+        {"due", "DATE", "Due date, same forms"},
+        {"start", "HH:MM", "Start time of day, 24-hour clock"},
+        {"end", "HH:MM", "End time of day, 24-hour clock"},
+        {"client", "NAME", "Client the task is for"},
+        {"team-member", "NAME", "Team member assigned to the task"},
+        {"status", "N", "Status number: 0 open, 1 closed"},
+        {"status-name", "TEXT", "Status text shown in the table (default Open for 0, Closed for 1)"},
+        {"priority", "N", "Priority number, used for ordering"},
+        {"priority-name", "TEXT", "Priority text shown in the table"},
+        {"color", "COLOR", "Row colour: #RRGGBB, #RRGGBBAA or R,G,B[,A] from 0 to 1"},
+    };
+}
+
+/// Applies the field options to a task; hidden and key are handled by the callers.
+void applyFields(const Arguments& args, task& t, const TaskSession& session)
+{
+    if (auto v = args.value("name"))
+        t.name = *v;
+    if (auto v = args.value("desc"))
+        t.desc = *v;
+    if (auto v = args.dateValue("date"))
+        t.date = *v;
+    if (auto v = args.dateValue("due"))
+        t.due = *v;
+    if (auto v = clockOption(args, "start")) {
+        t.startHour = v->hour;
+        t.startMin = v->minute;
+    }
+    if (auto v = clockOption(args, "end")) {
+        t.endHour = v->hour;
+        t.endMin = v->minute;
+    }
+    if (auto v = args.value("client"))
+        t.client = *v;
+    if (auto v = args.value("team-member"))
+        t.teamMember = *v;
+    if (auto v = args.intValue("status")) {
+        t.status = *v;
+        t.statusName = defaultStatusName(*v);
+    }
+    if (auto v = args.value("status-name"))
+        t.statusName = *v;
+    if (auto v = args.intValue("priority"))
+        t.priority = *v;
+    if (auto v = args.value("priority-name"))
+        t.priorityName = *v;
+    if (auto v = colorOption(args))
+        t.color = session.heldColor(*v);
+    // The forms refuse a start day after the due day; the time of day plays no part.
+    if (platform::calendar().compareDays(t.date, t.due) < 0)
+        throw UsageError(args.has("date") ? "Select a Start Date prior to Due Date"
+                                          : "Select a Due Date after Start Date");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+/// A cell on one line: tabs and line breaks (LF, CR LF, CR) become one space each.
+void writeCell(std::ostream& out, std::string_view text)
+{
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\t' && c != '\n' && c != '\r')
+            continue;
+        out.write(text.data() + from, static_cast<std::streamsize>(i - from));
+        out.put(' ');
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        from = i + 1;
+    }
+    out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+}
+
+nlohmann::ordered_json taskJson(const task& t, const TaskSession& session)
+{
+    const Color c = session.storedColor(t.color);
+    nlohmann::ordered_json j;
+    j["key"] = t.key;
+    j["date"] = formatIsoLocal(t.date);
+    j["name"] = t.name;
+    j["desc"] = t.desc;
+    j["client"] = t.client;
+    j["teamMember"] = t.teamMember;
+    j["color"] = {{"red", c.red}, {"green", c.green}, {"blue", c.blue}, {"alpha", c.alpha}};
+    j["due"] = formatIsoLocal(t.due);
+    j["status"] = t.status;
+    j["priority"] = t.priority;
+    j["statusName"] = t.statusName;
+    j["priorityName"] = t.priorityName;
+    j["hidden"] = t.hidden;
+    j["startHour"] = t.startHour;
+    j["startMin"] = t.startMin;
+    j["endHour"] = t.endHour;
+    j["endMin"] = t.endMin;
+    return j;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+int listTasks(Context& ctx)
+{
+    const auto view = ctx.args.intValue("view").value_or(0);
+    if (view < 0 || view > 9)
+        throw UsageError("--view needs a view number from 0 to 9, not " + std::to_string(view));
+    std::optional<std::pair<std::string, bool>> sort;
+    if (auto v = ctx.args.value("sort")) {
+        std::string column = *v;
+        bool ascending = true;
+        if (auto colon = column.find(':'); colon != std::string::npos) {
+            const std::string direction = column.substr(colon + 1);
+            column.resize(colon);
+            if (direction == "desc")
+                ascending = false;
+            else if (direction != "asc")
+                throw UsageError("--sort takes COLUMN_ID, COLUMN_ID:asc or COLUMN_ID:desc, not \"" + *v + "\"");
+        }
+        if (!columnPosition(column)) {
+            std::string known;
+            for (const char* id : kColumnIds)
+                known += std::string(known.empty() ? "" : ", ") + id;
+            throw UsageError("unknown column \"" + column + "\" (columns: " + known + ")");
+        }
+        sort.emplace(column, ascending);
+    }
+
+    TaskSession session(ctx, false);
+    TaskManager& store = session.store();
+    if (auto term = ctx.args.value("search"); term && !term->empty())
+        store.search(*term);
+    if (sort)
+        store.sortTasks(sort->first, sort->second);
+    store.refreshTasksInView(view);
+
+    if (ctx.args.has("json")) {
+        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+        for (const task& t : store.tasksInView)
+            rows.push_back(taskJson(t, session));
+        ctx.out << rows.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        return kExitOk;
+    }
+    for (const task& t : store.tasksInView) {
+        for (std::size_t column = 0; column < kColumnIds.size(); ++column) {
+            if (column > 0)
+                ctx.out.put('\t');
+            writeCell(ctx.out, cellText(t, column));
+        }
+        ctx.out.put('\n');
+    }
+    return kExitOk;
+}
+
+int addTask(Context& ctx)
+{
+    TaskSession session(ctx, true);
+    TaskManager& store = session.store();
+    // The add form starts from a new, blank task: dates now, "UnAssigned", the default hours.
+    task t = store.blankTask();
+    t.status = 0;
+    t.statusName = defaultStatusName(0);
+    if (auto date = ctx.args.dateValue("date"); date && !ctx.args.has("due"))
+        t.due = *date; // a task given only its start day is due that day
+    applyFields(ctx.args, t, session);
+    const std::string key = ctx.args.value("key").value_or("");
+    const std::string added =
+        store.addTask(key, t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName, t.priorityName,
+                      ctx.args.has("hidden"), t.startHour, t.startMin, t.endHour, t.endMin, t.client, t.teamMember);
+    session.save();
+    ctx.out << added << '\n';
+    return kExitOk;
+}
+
+int editTask(Context& ctx)
+{
+    bool anything = ctx.args.has("hidden");
+    for (const Option& o : fieldOptions())
+        anything = anything || ctx.args.has(o.name);
+    if (!anything)
+        throw UsageError("nothing to change: give the fields to change as options");
+
+    TaskSession session(ctx, true);
+    TaskManager& store = session.store();
+    session.select(ctx.args.positionals()[0]);
+    task t = store.selectedTask();
+    applyFields(ctx.args, t, session);
+    store.editTask(t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName, t.priorityName,
+                   t.startHour, t.startMin, t.endHour, t.endMin, t.client, t.teamMember);
+    if (auto hidden = ctx.args.boolValue("hidden"))
+        store.setHidden(*hidden);
+    session.save();
+    return kExitOk;
+}
+
+int setHidden(Context& ctx, bool hidden)
+{
+    TaskSession session(ctx, true);
+    TaskManager& store = session.store();
+    session.select(ctx.args.positionals()[0]);
+    if (hidden)
+        store.hideSelectedTask();
+    else
+        store.unhideSelectedTask();
+    store.refreshSearchResults();
+    session.save();
+    return kExitOk;
+}
+
+int closeTask(Context& ctx)
+{
+    TaskSession session(ctx, true);
+    TaskManager& store = session.store();
+    session.select(ctx.args.positionals()[0]);
+    // Only status 0 counts as open.
+    if (store.selectedTask().status != 0)
+        throw CommandError("Task already closed");
+    store.closeSelectedTask();
+    session.save();
+    return kExitOk;
+}
+
+int cloneTask(Context& ctx)
+{
+    TaskSession session(ctx, true);
+    TaskManager& store = session.store();
+    session.select(ctx.args.positionals()[0]);
+    store.cloneSelectedTask();
+    const std::string key = store.fullList().back().key;
+    session.save();
+    ctx.out << key << '\n';
+    return kExitOk;
+}
+
+int deleteTask(Context& ctx)
+{
+    TaskSession session(ctx, true);
+    TaskManager& store = session.store();
+    session.select(ctx.args.positionals()[0]);
+    store.deleteSelectedTask();
+    store.refreshSearchResults();
+    session.save();
+    return kExitOk;
+}
+
+int moveTask(Context& ctx)
+{
+    const std::string& direction = ctx.args.positionals()[1];
+    if (direction != "up" && direction != "down")
+        throw UsageError("move takes up or down, not \"" + direction + "\"");
+    TaskSession session(ctx, true);
+    TaskManager& store = session.store();
+    session.select(ctx.args.positionals()[0]);
+    store.moveTask(direction == "up");
+    session.save();
+    return kExitOk;
+}
+
+int shareTask(Context& ctx)
+{
+    TaskSession session(ctx, false);
+    session.select(ctx.args.positionals()[0]);
+    ctx.out << session.store().taskMessage();
+    return kExitOk;
+}
+
+std::vector<Option> addOptions()
+{
+    std::vector<Option> options = fieldOptions();
+    options.push_back({"hidden", "", "Add the task hidden"});
+    options.push_back({"key", "KEY", "Key of the new task (default: a new UUID)"});
+    return options;
+}
+
+std::vector<Option> editOptions()
+{
+    std::vector<Option> options = fieldOptions();
+    options.push_back({"hidden", "true|false", "Hide or unhide the task"});
+    return options;
+}
+
+const std::string kKeyDetails = "KEY is the task's key, as `tamsel-cli list` shows it in its last column.";
+
+const Registration listCommand{Command{
+    .name = "list",
+    .summary = "Print the tasks of a view, one per line, or as JSON",
+    .options = {{"view", "N", "View 0 to 9 (default 0): 0 all visible, 1 open, 2 closed, 3 hidden, 4 hidden "
+                              "open, 5 hidden closed, 6 everything, 7 all open, 8 all closed, 9 due today"},
+                {"search", "TERM", "Only tasks whose name, description, client or team member contain TERM, "
+                                   "ignoring case"},
+                {"sort", "COLUMN_ID[:desc]", "Order by a column (DateCellID, StartTimeID, EndTimeID, NameCellID, "
+                                             "ClientCellID, TeamMemberCellID, DescCellID, StatusCellID, "
+                                             "PriorityCellID, DueCellID, KeyCellID)"},
+                {"json", "", "Print a JSON array of the tasks with all their fields"}},
+    .details = "Without --json each line holds the table's eleven cells, separated by tabs: start date, start "
+               "time, end time, name, client, team member, description (first line), status, priority, due date "
+               "and key. Tasks come in the stored order (by start date), or in the order of --sort.",
+    .run = listTasks,
+}};
+
+const Registration addCommand{Command{
+    .name = "add",
+    .summary = "Add a task and print its key",
+    .options = addOptions(),
+    .details = "Fields not given take the values of a new task in the add form: start and due date now (a task "
+               "given only --date is due that day), client and team member UnAssigned, status 0 Open, the times "
+               "of the task added or edited last, a white row.",
+    .run = addTask,
+}};
+
+const Registration editCommand{Command{
+    .name = "edit",
+    .summary = "Change fields of a task",
+    .arguments = "KEY",
+    .minPositionals = 1,
+    .maxPositionals = 1,
+    .options = editOptions(),
+    .details = kKeyDetails + " Fields not given keep their values.",
+    .run = editTask,
+}};
+
+const Registration hideCommand{Command{
+    .name = "hide",
+    .summary = "Hide a task from the ordinary views",
+    .arguments = "KEY",
+    .minPositionals = 1,
+    .maxPositionals = 1,
+    .details = kKeyDetails,
+    .run = [](Context& ctx) { return setHidden(ctx, true); },
+}};
+
+const Registration unhideCommand{Command{
+    .name = "unhide",
+    .summary = "Show a hidden task again",
+    .arguments = "KEY",
+    .minPositionals = 1,
+    .maxPositionals = 1,
+    .details = kKeyDetails,
+    .run = [](Context& ctx) { return setHidden(ctx, false); },
+}};
+
+const Registration closeCommand{Command{
+    .name = "close",
+    .summary = "Mark a task closed",
+    .arguments = "KEY",
+    .minPositionals = 1,
+    .maxPositionals = 1,
+    .details = kKeyDetails + " A task that is not open is refused with \"Task already closed\".",
+    .run = closeTask,
+}};
+
+const Registration cloneCommand{Command{
+    .name = "clone",
+    .summary = "Add a copy of a task and print the copy's key",
+    .arguments = "KEY",
+    .minPositionals = 1,
+    .maxPositionals = 1,
+    .details = kKeyDetails,
+    .run = cloneTask,
+}};
+
+const Registration deleteCommand{Command{
+    .name = "delete",
+    .summary = "Delete a task",
+    .arguments = "KEY",
+    .minPositionals = 1,
+    .maxPositionals = 1,
+    .details = kKeyDetails,
+    .run = deleteTask,
+}};
+
+const Registration moveCommand{Command{
+    .name = "move",
+    .summary = "Move a task one place up or down in the stored order",
+    .arguments = "KEY up|down",
+    .minPositionals = 2,
+    .maxPositionals = 2,
+    .details = kKeyDetails + " The order is that of `tamsel-cli list --view 6`; a task already first (up) or "
+                             "last (down) stays where it is.",
+    .run = moveTask,
+}};
+
+const Registration shareCommand{Command{
+    .name = "share",
+    .summary = "Print the share text of a task",
+    .arguments = "KEY",
+    .minPositionals = 1,
+    .maxPositionals = 1,
+    .details = kKeyDetails,
+    .run = shareTask,
+}};
+
+} // namespace
+} // namespace tamsel::cli

@@ -1,0 +1,512 @@
+#include "core/cli/cli_runner.h"
+#include "platform/file_io.h"
+#include "platform/services.h"
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace tamsel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// One row of a task list file, written as the program writes it, so that a load and a write
+/// give back the same bytes.
+struct Row
+{
+    std::string key{};
+    std::string name{};
+    std::string date = "1/5/24";
+    std::string due = "1/6/24";
+    std::string desc{};
+    std::string color = "1.0|1.0|1.0|1.0";
+    std::string status = "0";
+    std::string priority = "0";
+    std::string statusName = "Open";
+    std::string priorityName = "Normal";
+    std::string hidden = "false";
+    std::string hours = "8|0|17|0";
+    std::string client = "UnAssigned";
+    std::string teamMember = "UnAssigned";
+
+    std::string text() const
+    {
+        return date + "|" + name + "|" + desc + "|" + color + "|" + due + "|" + status + "|" + priority + "|" +
+               statusName + "|" + priorityName + "|" + key + "|" + hidden + "|" + hours + "|" + client + "|" +
+               teamMember + "^";
+    }
+};
+
+std::string fileOf(const std::vector<Row>& rows)
+{
+    std::string s;
+    for (const Row& r : rows)
+        s += r.text();
+    return s;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+/// The last tab-separated cell of each output line: the task's key.
+std::vector<std::string> keysOf(const std::string& output)
+{
+    std::vector<std::string> keys;
+    for (const std::string& line : lines(output))
+        keys.push_back(line.substr(line.rfind('\t') + 1));
+    return keys;
+}
+
+class TaskCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetEnvironment();
+        file = environment().documents / "tasks.txt";
+    }
+
+    CliResult run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--file", file.string()});
+        return runCli(args);
+    }
+
+    void writeTasks(const std::vector<Row>& rows) { writeBytes(file, fileOf(rows)); }
+
+    fs::path file;
+};
+
+// Three tasks stored out of date order; B is hidden, C is closed.
+const Row kA{.key = "A", .name = "Alpha", .date = "1/7/24", .due = "1/8/24", .hours = "9|30|12|15"};
+const Row kB{.key = "B", .name = "bravo", .date = "1/5/24", .desc = "two\nlines", .hidden = "true"};
+const Row kC{.key = "C",
+             .name = "Charlie",
+             .date = "1/6/24",
+             .status = "1",
+             .statusName = "Closed",
+             .client = "Acme",
+             .teamMember = "Zoe"};
+
+// ---------------------------------------------------------------------------------------------
+// list
+
+TEST_F(TaskCommandsTest, ListPrintsTheElevenCellsInStartDateOrderWithoutWriting)
+{
+    writeTasks({kA, kB, kC});
+    const std::string before = readBytes(file);
+    const CliResult r = run({"list"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1/6/24\t08:00\t17:00\tCharlie\tAcme\tZoe\t\tClosed\tNormal\t1/6/24\tC\n"
+                     "1/7/24\t09:30\t12:15\tAlpha\tUnAssigned\tUnAssigned\t\tOpen\tNormal\t1/8/24\tA\n");
+    EXPECT_EQ(readBytes(file), before);
+}
+
+TEST_F(TaskCommandsTest, ListViewsSearchAndSort)
+{
+    writeTasks({kA, kB, kC});
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {{"list", "--view", "1"}, {"A"}},
+        {{"list", "--view=2"}, {"C"}},
+        {{"list", "--view", "3"}, {"B"}},
+        {{"list", "--view", "6"}, {"B", "C", "A"}},
+        {{"list", "--view", "6", "--search", "LINES"}, {"B"}},
+        {{"list", "--view", "6", "--search", "a"}, {"B", "C", "A"}},
+        {{"list", "--view", "6", "--search", "acme"}, {"C"}},
+        {{"list", "--view", "6", "--sort", "NameCellID"}, {"A", "C", "B"}},
+        {{"list", "--view", "6", "--sort", "NameCellID:desc"}, {"B", "C", "A"}},
+        {{"list", "--view", "6", "--sort", "StartTimeID:desc"}, {"A", "B", "C"}},
+        {{"list", "--view", "6", "--sort", "DueCellID:desc"}, {"A", "B", "C"}},
+        {{"list", "--view", "6", "--sort", "NameCellID", "--search", "h"}, {"A", "C"}},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = run(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(keysOf(r.out), c.keys) << c.args.back();
+    }
+}
+
+TEST_F(TaskCommandsTest, ListViewNineShowsTasksDueToday)
+{
+    // The program runs on the real clock, so "today" is today's date here too.
+    const std::string today = platform::calendar().fileDate(static_cast<double>(std::time(nullptr)));
+    writeTasks({kA, Row{.key = "T", .name = "Today", .date = today, .due = today, .hidden = "true"}});
+    const CliResult r = run({"list", "--view", "9"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(keysOf(r.out), std::vector<std::string>{"T"});
+}
+
+TEST_F(TaskCommandsTest, ListPutsEachCellOnOneLine)
+{
+    writeTasks({Row{.key = "K", .name = "tab\there\nand\r\nthere", .client = "x\ry"}});
+    const CliResult r = run({"list"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1/5/24\t08:00\t17:00\ttab here and there\tx y\tUnAssigned\t\tOpen\tNormal\t1/6/24\tK\n");
+}
+
+TEST_F(TaskCommandsTest, ListJsonHoldsEveryField)
+{
+    Row row = kB;
+    row.color = "0.2|0.4|1.0|0.5";
+    row.priority = "3";
+    writeTasks({row, kA});
+    // The display colours are inverted in the dark appearance; the output still gives the task's colour.
+    platform::settings().setString("AppleInterfaceStyle", "Dark");
+    const CliResult r = run({"list", "--view", "6", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto json = nlohmann::json::parse(r.out);
+    ASSERT_EQ(json.size(), 2u);
+    const nlohmann::json expected = {
+        {"key", "B"},
+        {"date", "2024-01-05T00:00:00"},
+        {"name", "bravo"},
+        {"desc", "two\nlines"},
+        {"client", "UnAssigned"},
+        {"teamMember", "UnAssigned"},
+        {"color", {{"red", 0.2}, {"green", 0.4}, {"blue", 1.0}, {"alpha", 0.5}}},
+        {"due", "2024-01-06T00:00:00"},
+        {"status", 0},
+        {"priority", 3},
+        {"statusName", "Open"},
+        {"priorityName", "Normal"},
+        {"hidden", true},
+        {"startHour", 8},
+        {"startMin", 0},
+        {"endHour", 17},
+        {"endMin", 0},
+    };
+    EXPECT_EQ(json[0], expected);
+    EXPECT_EQ(json[1]["key"], "A");
+    EXPECT_EQ(json[1]["startMin"], 30);
+
+    writeTasks({});
+    const CliResult empty = run({"list", "--json"});
+    EXPECT_EQ(empty.out, "[]\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// add and edit
+
+TEST_F(TaskCommandsTest, AddWritesEveryFieldGivenAndPrintsTheKey)
+{
+    writeTasks({kA});
+    const CliResult r = run({"add", "--name", "Call back", "--desc", "ring\ntwice", "--date", "2024-01-06T10:00",
+                             "--due=2024-01-09", "--start", "08:05", "--end", "17:00", "--client", "Acme",
+                             "--team-member", "Zoe", "--status", "0", "--priority", "2", "--priority-name", "High",
+                             "--color", "#FF000080", "--hidden"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(std::regex_match(r.out, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\n")))
+        << r.out;
+    const std::string key = r.out.substr(0, 36);
+    const Row added{.key = key,
+                    .name = "Call back",
+                    .date = "1/6/24",
+                    .due = "1/9/24",
+                    .desc = "ring\ntwice",
+                    .color = "1.0|0.0|0.0|0.5019607843137255",
+                    .priority = "2",
+                    .priorityName = "High",
+                    .hidden = "true",
+                    .hours = "8|5|17|0",
+                    .client = "Acme",
+                    .teamMember = "Zoe"};
+    EXPECT_EQ(readBytes(file), fileOf({kA, added}));
+}
+
+TEST_F(TaskCommandsTest, AddWithoutFieldsTakesTheNewTaskDefaults)
+{
+    // The default hours are those of the last task read, as for the add form.
+    writeTasks({kA});
+    const CliResult r = run({"add", "--name", "Plain", "--date", "2024-02-01"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Row added{.key = r.out.substr(0, 36),
+                    .name = "Plain",
+                    .date = "2/1/24",
+                    .due = "2/1/24",
+                    .priorityName = "",
+                    .hours = "9|30|12|15"};
+    EXPECT_EQ(readBytes(file), fileOf({kA, added}));
+}
+
+TEST_F(TaskCommandsTest, EditChangesOnlyTheGivenFields)
+{
+    writeTasks({kA, kC});
+    const CliResult r =
+        run({"edit", "C", "--name", "Charles", "--end", "18:45", "--status", "0", "--color", "0.5,0.25,0", "--hidden",
+             "true"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Row edited = kC;
+    edited.name = "Charles";
+    edited.hours = "8|0|18|45";
+    edited.status = "0";
+    edited.statusName = "Open";
+    edited.color = "0.5|0.25|0.0|1.0";
+    edited.hidden = "true";
+    EXPECT_EQ(readBytes(file), fileOf({edited, kA}));
+}
+
+TEST_F(TaskCommandsTest, ColoursSurviveAChangeInTheDarkAppearance)
+{
+    Row row = kA;
+    row.color = "0.2627450980392157|0.1|0.9|1.0";
+    writeTasks({row});
+    platform::settings().setString("AppleInterfaceStyle", "Dark");
+    ASSERT_EQ(run({"edit", "A", "--name", "Renamed"}).status, 0);
+    ASSERT_EQ(run({"add", "--name", "New", "--date", "2024-01-08", "--color", "#336699"}).status, 0);
+    const std::string written = readBytes(file);
+    EXPECT_EQ(written.substr(0, written.find('^') + 1),
+              "1/7/24|Renamed||0.2627450980392157|0.1|0.9|1.0|1/8/24|0|0|Open|Normal|A|false|9|30|12|15|UnAssigned|"
+              "UnAssigned^");
+    EXPECT_NE(written.find("|New||0.2|0.4|0.6|1.0|"), std::string::npos) << written;
+}
+
+TEST_F(TaskCommandsTest, BadFieldValuesAreRefusedWithoutWriting)
+{
+    writeTasks({kA});
+    const std::string before = readBytes(file);
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"add", "--date", "2024-02-30"}, "--date needs a date"},
+        {{"add", "--date", "5/1/24"}, "--date needs a date"},
+        {{"add", "--due", "2024-01-01T25:00"}, "--due needs a date"},
+        {{"add", "--start", "8"}, "--start needs a time of day"},
+        {{"add", "--end", "24:00"}, "--end needs a time of day"},
+        {{"add", "--status", "open"}, "--status needs a whole number"},
+        {{"add", "--priority", "1.5"}, "--priority needs a whole number"},
+        {{"add", "--color", "red"}, "--color needs"},
+        {{"add", "--color", "0.5,1.5,0"}, "--color needs"},
+        {{"add", "--date", "2024-03-02", "--due", "2024-03-01"}, "Select a Start Date prior to Due Date"},
+        {{"edit", "A", "--due", "2024-01-06"}, "Select a Due Date after Start Date"},
+        {{"edit", "A", "--hidden", "maybe"}, "--hidden needs true or false"},
+        {{"edit", "A"}, "nothing to change"},
+        {{"add", "--name"}, "--name needs a value"},
+        {{"add", "--name", "a", "--name", "b"}, "--name given more than once"},
+        {{"add", "--bogus", "1"}, "unknown option --bogus"},
+        {{"add", "stray"}, "unexpected argument \"stray\""},
+        {{"list", "--view", "10"}, "--view needs a view number from 0 to 9"},
+        {{"list", "--sort", "ColourID"}, "unknown column \"ColourID\""},
+        {{"list", "--sort", "NameCellID:up"}, "--sort takes"},
+        {{"list", "--json=yes"}, "--json takes no value"},
+        {{"hide"}, "missing argument (expected KEY)"},
+        {{"move", "A"}, "missing argument (expected KEY up|down)"},
+        {{"move", "A", "sideways"}, "move takes up or down"},
+        {{"close", "A", "B"}, "too many arguments"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << c.message;
+    }
+    EXPECT_EQ(readBytes(file), before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands on one task
+
+TEST_F(TaskCommandsTest, CommandsOnOneTaskWriteTheListInStartDateOrder)
+{
+    Row hiddenB = kB;
+    Row shownB = kB;
+    shownB.hidden = "false";
+    Row hiddenA = kA;
+    hiddenA.hidden = "true";
+    Row closedA = kA;
+    closedA.status = "1";
+    closedA.statusName = "Closed";
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::vector<Row> expected;
+    };
+    // On disk A, B, C; loaded and sorted by start date: B (1/5), C (1/6), A (1/7).
+    const Case cases[] = {
+        {{"hide", "A"}, {hiddenB, kC, hiddenA}},
+        {{"unhide", "B"}, {shownB, kC, kA}},
+        {{"close", "A"}, {hiddenB, kC, closedA}},
+        {{"delete", "C"}, {hiddenB, kA}},
+        {{"move", "C", "up"}, {kC, hiddenB, kA}},
+        {{"move", "C", "down"}, {hiddenB, kA, kC}},
+        {{"move", "B", "up"}, {hiddenB, kC, kA}},
+        {{"move", "A", "down"}, {hiddenB, kC, kA}},
+    };
+    for (const Case& c : cases) {
+        writeTasks({kA, kB, kC});
+        const CliResult r = run(c.args);
+        ASSERT_EQ(r.status, 0) << c.args[0] << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args[0];
+        EXPECT_EQ(readBytes(file), fileOf(c.expected)) << c.args[0] << " " << c.args[1];
+    }
+}
+
+TEST_F(TaskCommandsTest, CloneAppendsACopyWithANewKey)
+{
+    writeTasks({kA, kB});
+    const CliResult r = run({"clone", "B"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 37u) << r.out;
+    Row copy = kB;
+    copy.key = r.out.substr(0, 36);
+    EXPECT_NE(copy.key, "B");
+    EXPECT_EQ(readBytes(file), fileOf({kB, kA, copy}));
+}
+
+TEST_F(TaskCommandsTest, ClosingATaskThatIsNotOpenIsRefused)
+{
+    Row statusTwo = kA;
+    statusTwo.key = "S2";
+    statusTwo.status = "2";
+    writeTasks({kC, statusTwo});
+    const std::string before = readBytes(file);
+    for (const std::string key : {"C", "S2"}) {
+        const CliResult r = run({"close", key});
+        EXPECT_EQ(r.status, 1) << key;
+        EXPECT_NE(r.err.find("Task already closed"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readBytes(file), before);
+}
+
+TEST_F(TaskCommandsTest, ShareTextOfATask)
+{
+    writeTasks({Row{.key = "K1",
+                    .name = "Call back",
+                    .date = "1/5/24",
+                    .due = "1/9/24",
+                    .desc = "first\nsecond",
+                    .hours = "8|5|17|0"}});
+    platform::settings().setString("storeLink", "https://example.org/tamsel");
+    const CliResult first = run({"share", "K1"});
+    const CliResult second = run({"share", "K1"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::regex message("ToDo\n\nTask: Call back\nStart Date: 1/5/24\nStart Time: 08:05\nEnd Time: 17:00\n"
+                             "Due Date: 1/9/24\nDescription: first\nsecond\n\nClient:UnAssigned\n"
+                             "Team Member:UnAssigned\n\nTask Key: K1\nMessage Key: ([0-9A-F-]{36})\n\n"
+                             "Sent with Tamsel. Download from the App Store for Mac:\n\nhttps://example.org/tamsel\n");
+    std::smatch a, b;
+    ASSERT_TRUE(std::regex_match(first.out, a, message)) << first.out;
+    ASSERT_TRUE(std::regex_match(second.out, b, message)) << second.out;
+    EXPECT_NE(a[1].str(), b[1].str());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures
+
+TEST_F(TaskCommandsTest, UnknownKeyFailsWithoutWriting)
+{
+    writeTasks({kA, kB, kC});
+    const std::string before = readBytes(file);
+    for (const auto& args : std::vector<std::vector<std::string>>{{"edit", "NOPE", "--name", "x"},
+                                                                  {"hide", "NOPE"},
+                                                                  {"unhide", "NOPE"},
+                                                                  {"close", "NOPE"},
+                                                                  {"clone", "NOPE"},
+                                                                  {"delete", "NOPE"},
+                                                                  {"move", "NOPE", "up"},
+                                                                  {"share", "NOPE"}}) {
+        const CliResult r = run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("no task with the key NOPE"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << args[0];
+    }
+    EXPECT_EQ(readBytes(file), before);
+}
+
+TEST_F(TaskCommandsTest, UnreadableFileStopsEveryCommandAndStaysWhereItIs)
+{
+    const std::string notUtf8 = kA.text() + "\xff\xfe broken^";
+    writeBytes(file, notUtf8);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"list"}, {"add", "--name", "x"}, {"hide", "A"}, {"delete", "A"}, {"share", "A"}}) {
+        const CliResult r = run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("cannot read " + file.string()), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << args[0];
+    }
+    EXPECT_EQ(readBytes(file), notUtf8);
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        EXPECT_TRUE(entry.path() == file || entry.path().string() == file.string() + ".lock") << entry.path();
+
+    // A folder where the file should be cannot be read either.
+    fs::remove(file);
+    fs::create_directory(file);
+    const CliResult r = run({"add", "--name", "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(TaskCommandsTest, MissingFileListsNothingAndIsCreatedByAdd)
+{
+    const CliResult listed = run({"list"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "");
+    EXPECT_FALSE(fs::exists(file));
+
+    const CliResult added = run({"add", "--name", "First"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(readBytes(file).find("|First||1.0|1.0|1.0|1.0|"), std::string::npos);
+
+    const CliResult noFolder = runCli({"add", "--name", "x", "--file", (file.parent_path() / "no/such/t.txt").string()});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.err.find("does not exist"), std::string::npos) << noFolder.err;
+}
+
+TEST_F(TaskCommandsTest, DefaultFileIsTheOneInTheDocumentsFolder)
+{
+    writeBytes(environment().documents / "tamsellist.txt", fileOf({kA}));
+    const CliResult r = runCli({"list"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(keysOf(r.out), std::vector<std::string>{"A"});
+}
+
+TEST_F(TaskCommandsTest, AChangeWaitsForTheLockOfAnotherProgram)
+{
+    writeTasks({kA});
+    std::atomic<bool> finished{false};
+    CliResult r;
+    std::thread worker;
+    {
+        platform::FileLock lock(file);
+        ASSERT_TRUE(lock.locked());
+        worker = std::thread([&] {
+            r = run({"hide", "A"});
+            finished = true;
+        });
+        // However long this takes, the command must not get past the lock while it is held.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(finished.load());
+        EXPECT_EQ(readBytes(file), fileOf({kA}));
+    }
+    worker.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    Row hiddenA = kA;
+    hiddenA.hidden = "true";
+    EXPECT_EQ(readBytes(file), fileOf({hiddenA}));
+}
+
+} // namespace
+} // namespace tamsel::testing
