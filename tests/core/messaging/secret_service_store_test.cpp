@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 namespace tamsel {
 namespace {
@@ -36,18 +38,21 @@ protected:
         ASSERT_TRUE(m_store.available()) << "a session bus exists but no Secret Service answers on it";
         m_store.clear(kKind, "AC1");
         m_store.clear(kKind, "AC2");
-        m_store.clear("other-kind", "AC1");
+        m_store.clear(kOtherKind, "AC1");
     }
     void TearDown() override
     {
         if (sessionBusExists()) {
             m_store.clear(kKind, "AC1");
             m_store.clear(kKind, "AC2");
-            m_store.clear("other-kind", "AC1");
+            m_store.clear(kOtherKind, "AC1");
         }
     }
 
-    static constexpr const char* kKind = "tamsel-test-token";
+    // CTest runs these tests at the same time against one keyring: each process keeps to kinds of
+    // its own, so that one test's clean-up never removes another's entries.
+    const std::string kKind = "tamsel-test-token-" + std::to_string(::getpid());
+    const std::string kOtherKind = "tamsel-test-other-" + std::to_string(::getpid());
     platform::SecretServiceStore m_store{"Tamsel test"};
 };
 
@@ -58,11 +63,11 @@ TEST_F(SecretServiceStoreTest, StoresReplacesAndClearsASecretPerKindAndAccount)
     const std::string secret = "s3cr3t & \xC3\xA9t\xC3\xA9 \xF0\x9F\x94\x91 with spaces";
     ASSERT_TRUE(m_store.store(kKind, "AC1", secret));
     ASSERT_TRUE(m_store.store(kKind, "AC2", "second"));
-    ASSERT_TRUE(m_store.store("other-kind", "AC1", "third"));
+    ASSERT_TRUE(m_store.store(kOtherKind, "AC1", "third"));
 
     EXPECT_EQ(m_store.lookup(kKind, "AC1"), secret);
     EXPECT_EQ(m_store.lookup(kKind, "AC2"), "second");
-    EXPECT_EQ(m_store.lookup("other-kind", "AC1"), "third");
+    EXPECT_EQ(m_store.lookup(kOtherKind, "AC1"), "third");
 
     // Storing again replaces the entry rather than adding a second one.
     ASSERT_TRUE(m_store.store(kKind, "AC1", "replaced"));
