@@ -77,6 +77,7 @@ ContactMgmtScreen::ContactMgmtScreen(Entity entity, QWidget* parent) : QWidget(p
                              QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 10);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->resizeSection(ContactTableModel::NameColumn, 240);
 
