@@ -47,6 +47,8 @@ public:
     LoopbackGateway()
     {
         m_server.Post(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+        // One request per connection, so that stopping never waits on a client's idle keep-alive.
+        m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())

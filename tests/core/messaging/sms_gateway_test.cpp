@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <future>
+#include <set>
 
 namespace tamsel::messaging {
 namespace {
@@ -119,8 +120,10 @@ TEST_F(SmsGatewayTest, LongMessagesAreCutToTheirFirst160Characters)
         EXPECT_EQ(s.body, text.substr(0, 160 * (text == plain ? 1 : 3)));
     }
     ASSERT_TRUE(server.waitFor(2));
-    EXPECT_EQ(server.requests()[0].param("Body"), accented.substr(0, 480));
-    EXPECT_EQ(server.requests()[1].param("Body"), std::string(160, 'x'));
+    std::set<std::string> arrived;
+    for (const auto& r : server.requests())
+        arrived.insert(r.param("Body"));
+    EXPECT_EQ(arrived, (std::set<std::string>{accented.substr(0, 480), std::string(160, 'x')}));
     EXPECT_EQ(cutMessage("short"), "short");
 }
 
