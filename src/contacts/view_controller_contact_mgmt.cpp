@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
@@ -81,6 +82,16 @@ ContactMgmtScreen::ContactMgmtScreen(Entity entity, QWidget* parent) : QWidget(p
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->resizeSection(ContactTableModel::NameColumn, 240);
 
+    // An empty list says what to do instead of showing a blank table.
+    m_emptyHint = new QLabel(entity == Entity::Clients ? tr("No clients yet. Press Add to create one.")
+                                                       : tr("No team members yet. Press Add to create one."),
+                             m_table->viewport());
+    m_emptyHint->setObjectName("emptyHint");
+    m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyHint->setEnabled(false);
+    auto* hintLayout = new QVBoxLayout(m_table->viewport());
+    hintLayout->addWidget(m_emptyHint, 0, Qt::AlignCenter);
+
     auto* buttons = new QHBoxLayout;
     m_addButton = new QPushButton(tr("Add"), this);
     m_addButton->setObjectName("addButton");
@@ -106,6 +117,7 @@ ContactMgmtScreen::ContactMgmtScreen(Entity entity, QWidget* parent) : QWidget(p
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateButtons(); });
     connect(m_sorted, &QAbstractItemModel::modelReset, this, [this] { updateButtons(); });
     connect(m_sorted, &QAbstractItemModel::rowsRemoved, this, [this] { updateButtons(); });
+    connect(m_sorted, &QAbstractItemModel::rowsInserted, this, [this] { updateButtons(); });
 
     // Quitting the application does not close this window first; save what it holds all the same.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -160,6 +172,7 @@ void ContactMgmtScreen::updateButtons()
     const bool hasSelection = m_table->selectionModel() && m_table->selectionModel()->hasSelection();
     m_removeButton->setEnabled(hasSelection);
     m_addButton->setEnabled(m_context != nullptr);
+    m_emptyHint->setVisible(m_sorted->rowCount() == 0);
 }
 
 void ContactMgmtScreen::addContact()

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QLabel;
 class QPushButton;
 class QSortFilterProxyModel;
 class QVBoxLayout;
@@ -71,6 +72,7 @@ protected:
     QPushButton* m_addButton = nullptr;
     QPushButton* m_removeButton = nullptr;
     QPushButton* m_okButton = nullptr;
+    QLabel* m_emptyHint = nullptr;
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
