@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "ui/util/alerts.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
@@ -142,6 +143,15 @@ void ViewControllerNotes::hideEvent(QHideEvent* event)
         saveNotes();
         m_savedSinceHidden = true;
     }
+}
+
+void ViewControllerNotes::closeEvent(QCloseEvent* event)
+{
+    // A closed pad is deleted once control returns to the event loop; opening the pad again
+    // before that must make a new one rather than hand out the one on its way out.
+    if (g_openPad == this)
+        g_openPad = nullptr;
+    QWidget::closeEvent(event);
 }
 
 void ViewControllerNotes::tick()

@@ -185,6 +185,9 @@ void ViewControllerWhiteboard::showEvent(QShowEvent* event)
 
 void ViewControllerWhiteboard::closeEvent(QCloseEvent* event)
 {
+    // Deleted once control returns to the event loop: opening the board again makes a new one.
+    if (g_openBoard == this)
+        g_openBoard = nullptr;
     finalSave();
     closeColorPanel();
     QWidget::closeEvent(event);

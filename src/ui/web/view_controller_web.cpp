@@ -119,6 +119,14 @@ void ViewControllerWeb::showEvent(QShowEvent* event)
     }
 }
 
+void ViewControllerWeb::closeEvent(QCloseEvent* event)
+{
+    // Deleted once control returns to the event loop: opening the pane again makes a new one.
+    if (g_openPane == this)
+        g_openPane = nullptr;
+    QWidget::closeEvent(event);
+}
+
 void ViewControllerWeb::loadStartPage()
 {
     const QUrl url = startPage();

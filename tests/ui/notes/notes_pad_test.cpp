@@ -220,12 +220,21 @@ private slots:
         closePad(pad);
     }
 
-    void reopeningRaisesTheOnePad()
+    void reopeningGivesTheOpenPadOrAFreshOneAfterClosing()
     {
         auto* first = openPad();
+        QCOMPARE(ui::ViewControllerNotes::showPad(nullptr), first);
+        QTest::keyClicks(first->textEdit(), "kept");
+
+        // Reopened before the closed pad is gone: a new pad that reads what the old one saved.
+        QPointer<ui::ViewControllerNotes> old(first);
+        first->close();
         auto* second = ui::ViewControllerNotes::showPad(nullptr);
-        QCOMPARE(second, first);
-        closePad(first);
+        QVERIFY(second != first);
+        QCOMPARE(second->plainText(), QString("kept"));
+        QTRY_VERIFY(old.isNull());
+        QVERIFY(second->isVisible());
+        closePad(second);
     }
 };
 
