@@ -1,0 +1,251 @@
+#include "ui/editor/task_form.h"
+
+#include "model/task_manager.h"
+#include "platform/log.h"
+#include "platform/services.h"
+#include "ui/editor/task_color_well.h"
+#include "ui/util/alerts.h"
+#include "ui/util/ui_util_qt.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace tamsel::ui {
+
+namespace {
+QLabel* label(const QString& text, QWidget* buddy)
+{
+    auto* l = new QLabel(text);
+    l->setBuddy(buddy);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+template <typename W>
+W* named(W* w, const char* name, const QString& accessible, const QString& tip = QString())
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setAccessibleName(accessible);
+    if (!tip.isEmpty())
+        w->setToolTip(tip);
+    return w;
+}
+
+QDateTimeEdit* datePicker()
+{
+    auto* p = new QDateTimeEdit;
+    p->setCalendarPopup(true);
+    p->setDisplayFormat(QStringLiteral("ddd, MMM d, yyyy"));
+    p->setMinimumWidth(170);
+    return p;
+}
+
+QTimeEdit* timePicker()
+{
+    auto* p = new QTimeEdit;
+    p->setDisplayFormat(QStringLiteral("HH:mm"));
+    p->setMinimumWidth(90);
+    return p;
+}
+} // namespace
+
+const QStringList& TaskForm::statusItems()
+{
+    static const QStringList items = {QStringLiteral("Open"), QStringLiteral("Closed")};
+    return items;
+}
+
+const QStringList& TaskForm::priorityItems()
+{
+    static const QStringList items = {QStringLiteral("Low"), QStringLiteral("Medium"), QStringLiteral("High")};
+    return items;
+}
+
+TaskForm::TaskForm(DateCheck check, QWidget* parent) : QDialog(parent), m_check(check)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setSizeGripEnabled(true);
+
+    m_txtTaskName = named(new QLineEdit, "txtTaskName", QStringLiteral("Task name"));
+    m_txtTaskName->setPlaceholderText(QStringLiteral("What needs doing?"));
+    m_dtTaskDate = named(datePicker(), "dtTaskDate", QStringLiteral("Start date"));
+    m_dtTaskDueDate = named(datePicker(), "dtTaskDueDate", QStringLiteral("Due date"));
+    m_startTime = named(timePicker(), "startTime", QStringLiteral("Start time"));
+    m_endTime = named(timePicker(), "endTime", QStringLiteral("End time"));
+    m_inTaskStatus = named(new QComboBox, "inTaskStatus", QStringLiteral("Status"));
+    m_inTaskStatus->addItems(statusItems());
+    m_inTaskPriority = named(new QComboBox, "inTaskPriority", QStringLiteral("Priority"));
+    m_inTaskPriority->addItems(priorityItems());
+    m_client = named(new QComboBox, "client", QStringLiteral("Client"),
+                     QStringLiteral("Choose a client or type a name"));
+    m_client->setEditable(true);
+    m_client->setInsertPolicy(QComboBox::NoInsert);
+    m_teamMember = named(new QComboBox, "teamMember", QStringLiteral("Team member"),
+                         QStringLiteral("Choose a team member or type a name"));
+    m_teamMember->setEditable(true);
+    m_teamMember->setInsertPolicy(QComboBox::NoInsert);
+    m_color = named(new TaskColorWell, "color", QStringLiteral("Task colour"));
+    m_txtTaskDescription = named(new QPlainTextEdit, "txtTaskDescription", QStringLiteral("Description"));
+    m_txtTaskDescription->setPlaceholderText(QStringLiteral("Notes, steps, addresses..."));
+    m_txtTaskDescription->setTabChangesFocus(true);
+    m_resetButton = named(new QPushButton(QStringLiteral("Reset")), "resetButton", QStringLiteral("Reset"));
+    m_resetButton->setAutoDefault(false);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(18, 16, 18, 14);
+    outer->setSpacing(12);
+    m_grid = new QGridLayout;
+    m_grid->setHorizontalSpacing(10);
+    m_grid->setVerticalSpacing(9);
+    m_grid->setColumnStretch(1, 1);
+    m_grid->setColumnStretch(3, 1);
+    int row = 0;
+    m_grid->addWidget(label(QStringLiteral("&Task:"), m_txtTaskName), row, 0);
+    m_grid->addWidget(m_txtTaskName, row++, 1, 1, 3);
+    m_grid->addWidget(label(QStringLiteral("&Start date:"), m_dtTaskDate), row, 0);
+    m_grid->addWidget(m_dtTaskDate, row, 1);
+    m_grid->addWidget(label(QStringLiteral("D&ue date:"), m_dtTaskDueDate), row, 2);
+    m_grid->addWidget(m_dtTaskDueDate, row++, 3);
+    m_grid->addWidget(label(QStringLiteral("Start t&ime:"), m_startTime), row, 0);
+    m_grid->addWidget(m_startTime, row, 1);
+    m_grid->addWidget(label(QStringLiteral("E&nd time:"), m_endTime), row, 2);
+    m_grid->addWidget(m_endTime, row++, 3);
+    m_grid->addWidget(label(QStringLiteral("St&atus:"), m_inTaskStatus), row, 0);
+    m_grid->addWidget(m_inTaskStatus, row, 1);
+    m_grid->addWidget(label(QStringLiteral("&Priority:"), m_inTaskPriority), row, 2);
+    m_grid->addWidget(m_inTaskPriority, row++, 3);
+    m_grid->addWidget(label(QStringLiteral("&Client:"), m_client), row, 0);
+    m_grid->addWidget(m_client, row, 1);
+    m_grid->addWidget(label(QStringLiteral("Tea&m member:"), m_teamMember), row, 2);
+    m_grid->addWidget(m_teamMember, row++, 3);
+    m_grid->addWidget(label(QStringLiteral("C&olour:"), m_color), row, 0);
+    m_grid->addWidget(m_color, row++, 1, Qt::AlignLeft);
+    auto* descLabel = label(QStringLiteral("&Description:"), m_txtTaskDescription);
+    descLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_grid->addWidget(descLabel, row, 0);
+    m_grid->addWidget(m_txtTaskDescription, row++, 1, 1, 3);
+    m_grid->setRowStretch(row - 1, 1);
+    outer->addLayout(m_grid, 1);
+
+    m_buttons = new QHBoxLayout;
+    m_buttons->addWidget(m_resetButton);
+    m_buttons->addStretch(1);
+    outer->addLayout(m_buttons);
+
+    loadContactLists();
+
+    connect(m_color, &TaskColorWell::colorPicked, this, &TaskForm::selectColorWell);
+    connect(m_dtTaskDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_quiet)
+            SelectDate();
+    });
+    connect(m_dtTaskDueDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_quiet)
+            SelectDueDate();
+    });
+    connect(m_resetButton, &QPushButton::clicked, this, [this] { ResetToOriginal(); });
+    m_appearanceObserver = platform::notifications().addObserver(platform::kAppearanceChangedNotification,
+                                                                 [this] { interfaceModeChanged(); });
+}
+
+TaskForm::~TaskForm()
+{
+    platform::notifications().removeObserver(m_appearanceObserver);
+}
+
+void TaskForm::loadContactLists()
+{
+    // The names of the contact store's clients and team members go here; the boxes also take
+    // any name typed into them.
+}
+
+TaskForm::Values TaskForm::readForm() const
+{
+    Values v;
+    v.date = fromQDateTime(m_dtTaskDate->dateTime());
+    v.name = ss(m_txtTaskName->text());
+    v.desc = ss(m_txtTaskDescription->toPlainText());
+    v.color = m_color->color();
+    v.due = fromQDateTime(m_dtTaskDueDate->dateTime());
+    v.status = m_inTaskStatus->currentIndex();
+    v.priority = m_inTaskPriority->currentIndex();
+    v.statusName = ss(m_inTaskStatus->currentText());
+    v.priorityName = ss(m_inTaskPriority->currentText());
+    v.startHour = pickerHour(*m_startTime);
+    v.startMin = pickerMinute(*m_startTime);
+    v.endHour = pickerHour(*m_endTime);
+    v.endMin = pickerMinute(*m_endTime);
+    v.client = ss(m_client->currentText());
+    v.teamMember = ss(m_teamMember->currentText());
+    return v;
+}
+
+void TaskForm::selectColorWell()
+{
+    TAMSEL_TRACE("Select color well");
+    if (colorChoiceRefused(m_color->color(), m_descriptionColor)) {
+        m_color->setColor(m_colorWell);
+        return;
+    }
+    m_colorWell = m_color->color();
+    applyDescriptionColor(taskManager().isDarkMode());
+}
+
+void TaskForm::SelectDate()
+{
+    const TimePoint start = fromQDateTime(m_dtTaskDate->dateTime());
+    const TimePoint due = fromQDateTime(m_dtTaskDueDate->dateTime());
+    TAMSEL_TRACE("Start Date: " << start);
+    TAMSEL_TRACE("Due Date: " << due);
+    if (startDateRefused(start, due, m_check)) {
+        alerts().notice(QStringLiteral("Select a Start Date prior to Due Date"));
+        setPickerQuietly(m_dtTaskDate, m_previousDate);
+    }
+    m_previousDate = fromQDateTime(m_dtTaskDate->dateTime());
+}
+
+void TaskForm::SelectDueDate()
+{
+    const TimePoint start = fromQDateTime(m_dtTaskDate->dateTime());
+    const TimePoint due = fromQDateTime(m_dtTaskDueDate->dateTime());
+    TAMSEL_TRACE("Start Date: " << start);
+    TAMSEL_TRACE("Due Date: " << due);
+    if (dueDateRefused(start, due, m_check)) {
+        alerts().notice(QStringLiteral("Select a Due Date after Start Date"));
+        setPickerQuietly(m_dtTaskDueDate, m_previousDueDate);
+    }
+    m_previousDueDate = fromQDateTime(m_dtTaskDueDate->dateTime());
+}
+
+void TaskForm::applyDescriptionColor(bool dark)
+{
+    m_descriptionColor = descriptionTextColor(dark);
+    QPalette p = m_txtTaskDescription->palette();
+    p.setColor(QPalette::Text, toQColor(m_descriptionColor));
+    m_txtTaskDescription->setPalette(p);
+}
+
+void TaskForm::setPickerQuietly(QDateTimeEdit* picker, TimePoint t)
+{
+    m_quiet = true;
+    picker->setDateTime(toQDateTime(t));
+    m_quiet = false;
+}
+
+void TaskForm::showComboText(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text, Qt::MatchExactly);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    box->setEditText(text);
+}
+
+} // namespace tamsel::ui

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "model/task.h"
+#include "platform/notification_center.h"
+#include "ui/editor/form_rules.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <string>
+
+class QComboBox;
+class QDateTimeEdit;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimeEdit;
+
+namespace tamsel::ui {
+
+class TaskColorWell;
+
+/// What the add and the edit form share: one control per task field (outlets `txtTaskName`,
+/// `dtTaskDate`, `dtTaskDueDate`, `txtTaskDescription`, `color`, `inTaskStatus`, `inTaskPriority`,
+/// `startTime`, `endTime`, `client`, `teamMember`), reading them into task values, the colour-well
+/// rule, the description's appearance colours and the date checks.
+class TaskForm : public QDialog
+{
+    Q_OBJECT
+public:
+    ~TaskForm() override;
+
+    /// The items of the status and priority lists; a task keeps the position and the text.
+    static const QStringList& statusItems();
+    static const QStringList& priorityItems();
+
+    /// The task values the controls hold (everything but `key` and `hidden`).
+    struct Values
+    {
+        TimePoint date = 0;
+        std::string name;
+        std::string desc;
+        Color color;
+        TimePoint due = 0;
+        std::int64_t status = 0;
+        std::int64_t priority = 0;
+        std::string statusName;
+        std::string priorityName;
+        std::int64_t startHour = 0, startMin = 0, endHour = 0, endMin = 0;
+        std::string client;
+        std::string teamMember;
+    };
+    Values readForm() const;
+
+    /// The last accepted colour and dates.
+    const Color& acceptedColor() const { return m_colorWell; }
+    TimePoint previousDate() const { return m_previousDate; }
+    TimePoint previousDueDate() const { return m_previousDueDate; }
+    /// The colour the description is written in.
+    const Color& descriptionColor() const { return m_descriptionColor; }
+
+public slots:
+    /// The colour-well rule: a picked colour equal to the description's text colour goes back to
+    /// the last accepted one; any other is accepted.
+    void selectColorWell();
+    /// The start date changed: refused when after the due date.
+    void SelectDate();
+    /// The due date changed: refused when before the start date.
+    void SelectDueDate();
+    /// Back to the stored (edit) or empty (add) main fields.
+    virtual void ResetToOriginal() = 0;
+    /// The system appearance changed while the form is open.
+    virtual void interfaceModeChanged() = 0;
+
+protected:
+    TaskForm(DateCheck check, QWidget* parent);
+
+    /// Fills the client and team member lists with the names of the contact store.
+    void loadContactLists();
+
+    /// Sets the description's text colour (white in dark, black in light).
+    void applyDescriptionColor(bool dark);
+    /// Sets a picker without running the date checks.
+    void setPickerQuietly(QDateTimeEdit* picker, TimePoint t);
+    /// Shows a text in an editable combo box, choosing the list item that equals it when there is one.
+    static void showComboText(QComboBox* box, const QString& text);
+
+    QLineEdit* m_txtTaskName;
+    QDateTimeEdit* m_dtTaskDate;
+    QDateTimeEdit* m_dtTaskDueDate;
+    QPlainTextEdit* m_txtTaskDescription;
+    TaskColorWell* m_color;
+    QComboBox* m_inTaskStatus;
+    QComboBox* m_inTaskPriority;
+    QTimeEdit* m_startTime;
+    QTimeEdit* m_endTime;
+    QComboBox* m_client;
+    QComboBox* m_teamMember;
+    QPushButton* m_resetButton;
+    /// Where a form puts its own rows (under the shared ones) and its buttons.
+    QGridLayout* m_grid;
+    QHBoxLayout* m_buttons;
+
+    Color m_colorWell;
+    TimePoint m_previousDate = 0;
+    TimePoint m_previousDueDate = 0;
+    Color m_descriptionColor;
+    platform::NotificationCenter::Token m_appearanceObserver = 0;
+
+private:
+    DateCheck m_check;
+    bool m_quiet = false;
+};
+
+} // namespace tamsel::ui

@@ -1,0 +1,139 @@
+#include "ui/editor/view_controller_edit.h"
+
+#include "model/task_manager.h"
+#include "platform/log.h"
+#include "platform/services.h"
+#include "ui/editor/task_color_well.h"
+#include "ui/util/share_menu.h"
+#include "ui/util/ui_util_qt.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
+
+namespace tamsel::ui {
+
+ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::ByInstant, parent)
+{
+    setObjectName(QStringLiteral("ViewControllerEdit"));
+    setWindowTitle(QStringLiteral("Edit Task"));
+
+    m_key = new QLineEdit;
+    m_key->setObjectName(QStringLiteral("key"));
+    m_key->setAccessibleName(QStringLiteral("Task key"));
+    m_key->setToolTip(QStringLiteral("The task's identity; it never changes"));
+    m_key->setReadOnly(true);
+    m_key->setFrame(false);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    m_key->setFont(mono);
+    auto* keyLabel = new QLabel(QStringLiteral("&Key:"));
+    keyLabel->setBuddy(m_key);
+    keyLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int row = m_grid->rowCount();
+    m_grid->addWidget(keyLabel, row, 0);
+    m_grid->addWidget(m_key, row, 1, 1, 3);
+
+    m_shareButton = new QPushButton(QStringLiteral("Share"));
+    m_shareButton->setObjectName(QStringLiteral("shareButton"));
+    m_shareButton->setAccessibleName(QStringLiteral("Share task"));
+    m_shareButton->setToolTip(QStringLiteral("Save the changes and share the task: copy, e-mail or save it"));
+    m_shareButton->setAutoDefault(false);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    m_editButton = new QPushButton(QStringLiteral("Save"));
+    m_editButton->setObjectName(QStringLiteral("btnEditTask"));
+    m_editButton->setAccessibleName(QStringLiteral("Save task"));
+    m_editButton->setToolTip(QStringLiteral("Save the changes (Ctrl+Return)"));
+    m_editButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    m_editButton->setDefault(true);
+    m_buttons->insertWidget(1, m_shareButton);
+    m_buttons->addWidget(cancel);
+    m_buttons->addWidget(m_editButton);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_editButton, &QPushButton::clicked, this, &ViewControllerEdit::btnEditTask_Click);
+    connect(m_shareButton, &QPushButton::clicked, this, &ViewControllerEdit::shareTask);
+
+    // Every value comes from the selected task.
+    TAMSEL_TRACE("Edit");
+    const task t = taskManager().selectedTask();
+    m_colorWell = t.color;
+    m_previousDate = t.date;
+    m_previousDueDate = t.due;
+    setPickerQuietly(m_dtTaskDate, t.date);
+    m_txtTaskName->setText(qs(t.name));
+    m_txtTaskDescription->setPlainText(qs(t.desc));
+    m_color->setColor(t.color);
+    setPickerQuietly(m_dtTaskDueDate, t.due);
+    m_inTaskStatus->setCurrentIndex(static_cast<int>(t.status));
+    m_inTaskPriority->setCurrentIndex(static_cast<int>(t.priority));
+    m_key->setText(qs(t.key));
+    m_key->setCursorPosition(0);
+    setPickerTime(*m_startTime, t.startHour, t.startMin);
+    setPickerTime(*m_endTime, t.endHour, t.endMin);
+    TAMSEL_TRACE("client: " << t.client);
+    showComboText(m_client, qs(t.client));
+    showComboText(m_teamMember, qs(t.teamMember));
+    applyDescriptionColor(taskManager().isDarkMode());
+
+    setMinimumSize(565, 613);
+    resize(565, 613);
+    m_txtTaskName->setFocus();
+}
+
+void ViewControllerEdit::save()
+{
+    const Values v = readForm();
+    taskManager().editTask(v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName,
+                           v.priorityName, v.startHour, v.startMin, v.endHour, v.endMin, v.client, v.teamMember);
+}
+
+void ViewControllerEdit::btnEditTask_Click()
+{
+    TAMSEL_TRACE("Button Pressed");
+    save();
+    accept();
+    platform::notifications().post(platform::kReloadNotification);
+}
+
+void ViewControllerEdit::shareTask()
+{
+    save();
+    platform::notifications().post(platform::kReloadNotification);
+    TaskManager& store = taskManager();
+    const QString text = qs(store.taskMessage());
+    if (text.isEmpty())
+        return;
+    ShareMenu* menu = ShareMenu::forText(text, QStringLiteral("ToDo: ") + qs(store.selectedTask().name), this);
+    menu->popupAt(m_shareButton);
+}
+
+void ViewControllerEdit::ResetToOriginal()
+{
+    TAMSEL_TRACE("Reset");
+    const task t = taskManager().selectedTask();
+    setPickerQuietly(m_dtTaskDate, t.date);
+    m_txtTaskName->setText(qs(t.name));
+    m_txtTaskDescription->setPlainText(qs(t.desc));
+    m_color->setColor(t.color);
+    setPickerQuietly(m_dtTaskDueDate, t.due);
+    m_inTaskStatus->setCurrentIndex(static_cast<int>(t.status));
+    m_inTaskPriority->setCurrentIndex(static_cast<int>(t.priority));
+}
+
+void ViewControllerEdit::interfaceModeChanged()
+{
+    TAMSEL_TRACE("Dark mode change");
+    m_color->setColor(m_color->color().inverted());
+    applyDescriptionColor(taskManager().isDarkMode());
+}
+
+} // namespace tamsel::ui

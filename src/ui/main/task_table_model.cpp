@@ -1,0 +1,118 @@
+#include "ui/main/task_table_model.h"
+
+#include "model/task_columns.h"
+#include "model/task_manager.h"
+#include "platform/log.h"
+#include "ui/util/ui_util_qt.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include <algorithm>
+#include <array>
+
+namespace tamsel::ui {
+
+namespace {
+const std::array<const char*, 11> kTitles = {"Start Date", "Start", "End", "Task", "Client", "Team Member",
+                                             "Description", "Status", "Priority", "Due Date", "Key"};
+} // namespace
+
+TaskTableModel::TaskTableModel(TaskManager& store, std::function<std::int64_t()> viewNumber, QObject* parent)
+    : QAbstractTableModel(parent), m_store(store), m_viewNumber(std::move(viewNumber))
+{
+}
+
+int TaskTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_store.tasksInView.size());
+}
+
+int TaskTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(kColumnIds.size());
+}
+
+const task* TaskTableModel::taskAt(int row) const
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_store.tasksInView.size())
+        return nullptr;
+    return &m_store.tasksInView[static_cast<std::size_t>(row)];
+}
+
+int TaskTableModel::rowOfKey(const std::string& key) const
+{
+    const auto& rows = m_store.tasksInView;
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const task& t) { return t.key == key; });
+    return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
+}
+
+QColor TaskTableModel::textColorFor(const Color& rowColor, const QColor& base)
+{
+    const QColor c = toQColor(rowColor);
+    const double a = c.alphaF();
+    auto mix = [a](double fg, double bg) { return fg * a + bg * (1.0 - a); };
+    const double r = mix(c.redF(), base.redF());
+    const double g = mix(c.greenF(), base.greenF());
+    const double b = mix(c.blueF(), base.blueF());
+    const double luminance = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    return luminance > 0.45 ? QColor(0x1b, 0x1d, 0x21) : QColor(0xf4, 0xf5, 0xf7);
+}
+
+QVariant TaskTableModel::data(const QModelIndex& index, int role) const
+{
+    const task* t = index.isValid() ? taskAt(index.row()) : nullptr;
+    if (!t)
+        return {};
+    const auto column = static_cast<std::size_t>(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return qs(cellText(*t, column));
+    case Qt::BackgroundRole:
+        return toQColor(t->color);
+    case Qt::ForegroundRole:
+        return textColorFor(t->color, QApplication::palette().color(QPalette::Base));
+    case Qt::ToolTipRole:
+        if (column == 6 && !t->desc.empty())
+            return qs(t->desc);
+        if (column == 3 && !t->name.empty())
+            return qs(t->name);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (column == 1 || column == 2)
+            return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::AccessibleTextRole:
+        return qs(cellText(*t, column));
+    default:
+        return {};
+    }
+}
+
+QVariant TaskTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(kTitles.size()))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromLatin1(kTitles[static_cast<std::size_t>(section)]);
+    case Qt::InitialSortOrderRole:
+        // Every column sorts ascending first; a second click on the same header reverses it.
+        return int(Qt::AscendingOrder);
+    case Qt::ToolTipRole:
+        return QStringLiteral("Sort by %1").arg(QString::fromLatin1(kTitles[static_cast<std::size_t>(section)]));
+    default:
+        return {};
+    }
+}
+
+void TaskTableModel::reload()
+{
+    beginResetModel();
+    const std::int64_t view = m_viewNumber ? m_viewNumber() : 0;
+    m_store.refreshTasksInView(view);
+    TAMSEL_TRACE("View " << view << " rows " << m_store.tasksInView.size());
+    endResetModel();
+}
+
+} // namespace tamsel::ui

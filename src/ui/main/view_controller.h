@@ -1,0 +1,178 @@
+#pragma once
+
+#include "model/task_file.h"
+#include "platform/notification_center.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+namespace tamsel {
+class TaskManager;
+}
+
+namespace tamsel::ui {
+
+class TaskTableModel;
+class TaskFileWatcher;
+
+/// The main window: the task table over the store's current view, the task commands, the view
+/// chooser, the search field, the menus, and the handlers of the "reload", "update" and
+/// appearance-changed notifications. It is the only reader and writer of the task list file.
+///
+/// Every control has its outlet name as object name (`tblView`, `hideButton`, ...) and every
+/// command is a QAction of its action name (`cloneTask`, `hideClicked`, ...).
+class ViewController : public QMainWindow
+{
+    Q_OBJECT
+public:
+    /// Builds the window and runs the start-up sequence: reads the task list file into the store,
+    /// chooses view 0, sorts by start date, reloads the table with the task buttons disabled and
+    /// registers for the notifications.
+    explicit ViewController(std::optional<std::filesystem::path> taskFilePath = TaskFile::defaultPath(),
+                            QWidget* parent = nullptr);
+    ~ViewController() override;
+
+    /// How the forms are shown: window-modal without blocking, unless replaced (tests show them
+    /// plainly and drive them).
+    using FormPresenter = std::function<void(QDialog*)>;
+    static void setFormPresenter(FormPresenter presenter);
+
+    TaskFile& taskFile() { return m_taskFile; }
+    TaskTableModel* tableModel() const { return m_model; }
+    /// The view chooser's current item.
+    std::int64_t currentView() const;
+
+public slots:
+    // Commands of the task buttons and menus.
+    void sharingTask();
+    void cloneTask();
+    void closeTask();
+    void hideClicked();
+    void btnDeleteTask_Click();
+    void upper();
+    void downer();
+    void ChangeView();
+    void search(const QString& term);
+    void doubleClickTable(const QModelIndex& index);
+    void UpdateToCloud();
+    void UpdateFromCoud();
+    void addEnhancement();
+    /// Opens the add form.
+    void openAddForm();
+    /// Opens the edit form for the selected task (nothing without a selection).
+    void openEditForm();
+
+    // Notification handlers.
+    void reloadTableData();
+    void updateComplete();
+    void interfaceModeChanged();
+
+    // Table handlers.
+    void tableViewSelectionDidChange();
+    void sortDescriptorsDidChange(int column, Qt::SortOrder order);
+
+    void disableTaskButtons();
+    void enableTaskButtons();
+
+    /// Re-reads the task list file after another program replaced it.
+    void taskFileChangedOnDisk();
+
+signals:
+    /// The user closed the main window, which ends the program.
+    void windowClosed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    QAction* makeAction(const QString& name, const QString& text, const QString& tip, void (ViewController::*slot)());
+    void connectScreenAction(QAction* action, const std::string& screen);
+    void updateScreenActions();
+
+    /// Rebuilds the view and the rows; the highlighted row stays where it was, as far as it exists.
+    void reloadTable();
+    /// Rebuilds the rows and keeps the highlight on the row of the same task (the search field).
+    void reloadTableFollowingSelection();
+    void writeTaskFile();
+    /// Empties the store and loads the file again, keeping an active search applied.
+    void reloadFromFile();
+    void setHideButtonState(bool hidden);
+    int selectedRow() const;
+    void selectRowByCode(int row);
+    void refreshTaskCount();
+    void showKeptAsideNotice();
+    void move(bool up);
+
+    /// Deletes the task's records in the cloud, if it has any; the local delete does not wait.
+    void deleteTaskFromCloud(const std::string& key);
+
+    void restoreLayout();
+    void saveLayout() const;
+
+    TaskManager& m_store;
+    TaskFile m_taskFile;
+    TaskTableModel* m_model = nullptr;
+    TaskFileWatcher* m_watcher = nullptr;
+    std::vector<platform::NotificationCenter::Token> m_observers;
+    bool m_keptAsideNoticeShown = false;
+
+    // Outlets.
+    QTableView* m_tblView = nullptr;
+    QComboBox* m_viewSelection = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QPushButton* m_cloneButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QPushButton* m_hideButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_upperButton = nullptr;
+    QPushButton* m_downerButton = nullptr;
+    QPushButton* m_shareButton = nullptr;
+    QToolButton* m_pushButton = nullptr;
+    QToolButton* m_pullButton = nullptr;
+    QLineEdit* m_searchField = nullptr;
+    QLabel* m_statusMessageLabel = nullptr;
+    QLabel* m_statusMessage = nullptr;
+
+    // Actions reachable by name.
+    QAction* m_addAction = nullptr;
+    QAction* m_editAction = nullptr;
+    QAction* m_shareAction = nullptr;
+    QAction* m_cloneAction = nullptr;
+    QAction* m_closeAction = nullptr;
+    QAction* m_hideAction = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QAction* m_upperAction = nullptr;
+    QAction* m_downerAction = nullptr;
+    QAction* m_findAction = nullptr;
+    QAction* m_pushAction = nullptr;
+    QAction* m_pullAction = nullptr;
+    QAction* m_enhancementAction = nullptr;
+    QActionGroup* m_viewActions = nullptr;
+    QActionGroup* m_appearanceActions = nullptr;
+    std::vector<std::pair<QAction*, std::string>> m_screenActions;
+};
+
+} // namespace tamsel::ui

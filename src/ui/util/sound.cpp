@@ -1,0 +1,117 @@
+#include "ui/util/sound.h"
+
+#include "platform/log.h"
+
+#include <QAudioOutput>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QUrl>
+
+namespace tamsel::ui {
+
+namespace {
+
+std::unique_ptr<SoundPlayer>& slot()
+{
+    static std::unique_ptr<SoundPlayer> s;
+    return s;
+}
+
+QString& source()
+{
+    static QString s = QStringLiteral(":/sounds/ding.mp3");
+    return s;
+}
+
+/// Qt Multimedia's player with its own audio output. Owns the QObjects it plays through.
+class MediaSoundPlayer : public SoundPlayer
+{
+public:
+    MediaSoundPlayer(std::unique_ptr<QMediaPlayer> player, std::unique_ptr<QAudioOutput> output)
+        : m_output(std::move(output)), m_player(std::move(player))
+    {
+    }
+    void play() override
+    {
+        m_player->setPosition(0);
+        m_player->play();
+    }
+
+private:
+    std::unique_ptr<QAudioOutput> m_output;
+    std::unique_ptr<QMediaPlayer> m_player;
+};
+
+QUrl urlFor(const QString& path)
+{
+    if (path.startsWith(QLatin1String(":/")))
+        return QUrl(QStringLiteral("qrc") + path);
+    return QUrl::fromLocalFile(path);
+}
+
+} // namespace
+
+SoundPlayer* soundPlayer()
+{
+    return slot().get();
+}
+
+void setSoundPlayer(std::unique_ptr<SoundPlayer> player)
+{
+    if (player)
+        slot() = std::move(player);
+}
+
+QString soundSource()
+{
+    return source();
+}
+
+void setSoundSource(const QString& resourcePath)
+{
+    source() = resourcePath;
+}
+
+void prepareSound()
+{
+    const QString path = source();
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+
+    auto output = std::make_unique<QAudioOutput>();
+    auto player = std::make_unique<QMediaPlayer>();
+    player->setAudioOutput(output.get());
+    QMediaPlayer* raw = player.get();
+    QAudioOutput* rawOutput = output.release();
+    player.release();
+
+    // The player loads asynchronously; it becomes the program's sound only when it has loaded,
+    // so a sound that cannot be opened never displaces a working one.
+    auto settled = std::make_shared<bool>(false);
+    QObject::connect(raw, &QMediaPlayer::mediaStatusChanged, raw, [raw, rawOutput, settled](QMediaPlayer::MediaStatus s) {
+        if (*settled)
+            return;
+        if (s == QMediaPlayer::LoadedMedia) {
+            *settled = true;
+            QObject::disconnect(raw, nullptr, raw, nullptr);
+            slot() = std::make_unique<MediaSoundPlayer>(std::unique_ptr<QMediaPlayer>(raw),
+                                                        std::unique_ptr<QAudioOutput>(rawOutput));
+        } else if (s == QMediaPlayer::InvalidMedia) {
+            *settled = true;
+            platform::logLine("Sound player not available: " + raw->errorString().toStdString());
+            raw->deleteLater();
+            rawOutput->deleteLater();
+        }
+    });
+    QObject::connect(raw, &QMediaPlayer::errorOccurred, raw, [raw, rawOutput, settled](QMediaPlayer::Error, const QString& why) {
+        if (*settled)
+            return;
+        *settled = true;
+        platform::logLine("Sound player not available: " + why.toStdString());
+        raw->deleteLater();
+        rawOutput->deleteLater();
+    });
+    raw->setSource(urlFor(path));
+}
+
+} // namespace tamsel::ui

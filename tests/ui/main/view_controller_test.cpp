@@ -1,0 +1,667 @@
+#include "ui/main/view_controller.h"
+
+#include "model/task_manager.h"
+#include "platform/file_io.h"
+#include "platform/services.h"
+#include "support/test_environment.h"
+#include "ui/editor/view_controller_edit.h"
+#include "ui/main/cloud_commands.h"
+#include "ui/main/task_table_model.h"
+#include "ui/recording_alerts.h"
+#include "ui/ui_test.h"
+#include "ui/util/appearance.h"
+#include "ui/util/screens.h"
+#include "ui/util/share_menu.h"
+#include "ui/util/sound.h"
+#include "ui/util/ui_util_qt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+
+#include <memory>
+
+using namespace tamsel;
+using namespace tamsel::ui;
+using tamsel::testing::RecordingAlerts;
+
+namespace {
+
+struct CountingSound : SoundPlayer
+{
+    explicit CountingSound(int* plays) : m_plays(plays) {}
+    void play() override { ++*m_plays; }
+    int* m_plays;
+};
+
+// Five tasks in no particular date order, written with leading zeros in the dates: the program
+// always writes "1/8/24", so the bytes show whether the file was rewritten. "Plan offsite" is
+// hidden, "Renew domain" closed.
+const char* const kRows[] = {
+    "01/08/24|Quarterly report|Compile figures\nsend to board|1.0|0.5|0.25|1.0|01/12/24|0|2|Open|High|"
+    "KEY-QUARTERLY|false|9|0|12|30|Acme Corp|Dana^",
+    "01/05/24|Call back plumber|kitchen sink leak|0.2|0.4|1.0|0.5|01/05/24|0|1|Open|Medium|KEY-PLUMBER|false|8|5|"
+    "8|30|UnAssigned|UnAssigned^",
+    "01/03/24|Renew domain||0.75|1.0|0.75|1.0|01/04/24|1|0|Closed|Low|KEY-DOMAIN|false|10|0|10|15|Tamsel|Lee^",
+    "01/10/24|Plan offsite|Venue and travel|1.0|0.75|0.875|1.0|01/20/24|0|1|Open|Medium|KEY-OFFSITE|true|13|0|17|"
+    "0|Globex|Sam^",
+    "01/06/24|Invoice Globex|December hours|1.0|1.0|1.0|1.0|01/09/24|0|2|Open|High|KEY-INVOICE|false|14|0|15|0|"
+    "Globex|Dana^",
+};
+
+std::string fixtureText()
+{
+    std::string s;
+    for (const char* r : kRows)
+        s += r;
+    return s;
+}
+
+} // namespace
+
+class ViewControllerTest : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<RecordingAlerts> m_alerts;
+    std::unique_ptr<ViewController> m_window;
+    int m_plays = 0;
+
+    std::filesystem::path taskFilePath() const { return tamsel::testing::environment().documents / "tamsellist.txt"; }
+    std::string fileBytes() const { return tamsel::testing::readBytes(taskFilePath()); }
+
+    void openWindow()
+    {
+        m_window = std::make_unique<ViewController>();
+        m_window->show();
+        QCoreApplication::processEvents();
+    }
+
+    QTableView* table() const { return m_window->findChild<QTableView*>("tblView"); }
+    QPushButton* button(const char* name) const { return m_window->findChild<QPushButton*>(name); }
+    QComboBox* viewSelection() const { return m_window->findChild<QComboBox*>("viewSelection"); }
+
+    QStringList rowNames() const
+    {
+        QStringList names;
+        auto* model = table()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            names << model->index(r, 3).data().toString();
+        return names;
+    }
+
+    int rowOf(const QString& name) const { return rowNames().indexOf(name); }
+
+    void clickRow(int row)
+    {
+        QVERIFY(row >= 0);
+        const QRect rect = table()->visualRect(table()->model()->index(row, 3));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    void clickTask(const QString& name) { clickRow(rowOf(name)); }
+
+    void chooseView(int v) { viewSelection()->setCurrentIndex(v); }
+
+    const task* storeTask(const std::string& name) const
+    {
+        for (const task& t : taskManager().fullList())
+            if (t.name == name)
+                return &t;
+        return nullptr;
+    }
+
+    QStringList taskButtonsEnabled() const
+    {
+        QStringList on;
+        for (const char* n : {"editButton", "deleteButton", "hideButton", "shareButton", "closeButton", "cloneButton"})
+            if (button(n)->isEnabled())
+                on << n;
+        return on;
+    }
+
+private slots:
+    void init()
+    {
+        tamsel::testing::resetEnvironment();
+        m_alerts = std::make_shared<RecordingAlerts>();
+        setAlerts(m_alerts);
+        setSoundSource(QString());
+        m_plays = 0;
+        setSoundPlayer(std::make_unique<CountingSound>(&m_plays));
+        ViewController::setFormPresenter([](QDialog* form) { form->show(); });
+        setCloudCommands({});
+        Appearance::instance().setDesktopSchemeOverride(0);
+        tamsel::testing::writeBytes(taskFilePath(), fixtureText());
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        QApplication::setPalette(Appearance::palette(false));
+    }
+
+    void startsSortedByStartDateInViewZeroWithTaskButtonsDisabled()
+    {
+        openWindow();
+        QCOMPARE(viewSelection()->currentIndex(), 0);
+        QCOMPARE(viewSelection()->count(), 10);
+        // View 0 leaves out the hidden task; the rest in order of start date.
+        QCOMPARE(rowNames(),
+                 QStringList({"Renew domain", "Call back plumber", "Invoice Globex", "Quarterly report"}));
+        QCOMPARE(taskButtonsEnabled(), QStringList());
+        // Reading the file does not rewrite it.
+        QCOMPARE(fileBytes(), fixtureText());
+        // The cells of a row: times as two digits, the description cut at its line break.
+        auto* model = table()->model();
+        const int q = rowOf("Quarterly report");
+        QCOMPARE(model->index(q, 0).data().toString(), QStringLiteral("1/8/24"));
+        QCOMPARE(model->index(q, 1).data().toString(), QStringLiteral("09:00"));
+        QCOMPARE(model->index(q, 2).data().toString(), QStringLiteral("12:30"));
+        QCOMPARE(model->index(q, 6).data().toString(), QStringLiteral("Compile figures..."));
+        QCOMPARE(model->index(q, 10).data().toString(), QStringLiteral("KEY-QUARTERLY"));
+        QCOMPARE(model->index(q, 0).data(Qt::BackgroundRole).value<QColor>(), toQColor({1.0, 0.5, 0.25, 1.0}));
+    }
+
+    void firstStartWithoutFileShowsEmptyTable()
+    {
+        std::filesystem::remove(taskFilePath());
+        openWindow();
+        QCOMPARE(table()->model()->rowCount(), 0);
+        QCOMPARE(taskButtonsEnabled(), QStringList());
+        QVERIFY(!std::filesystem::exists(taskFilePath()));
+        QVERIFY(m_alerts->notices.isEmpty());
+    }
+
+    void selectingRowSetsHideButtonByHiddenFlag_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("hidden") << "Plan offsite" << "UNHIDE" << "AppHideIcon";
+        QTest::newRow("visible") << "Invoice Globex" << "HIDE" << "AppShowIcon";
+    }
+
+    void selectingRowSetsHideButtonByHiddenFlag()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, tooltip);
+        QFETCH(QString, image);
+        openWindow();
+        chooseView(6);
+        clickTask(name);
+        QCOMPARE(taskManager().selectedTask().name, ss(name));
+        QCOMPARE(button("hideButton")->toolTip(), tooltip);
+        QCOMPARE(button("hideButton")->property("imageName").toString(), image);
+        QCOMPARE(taskButtonsEnabled().size(), 6);
+        QVERIFY(!button("hideButton")->icon().isNull());
+    }
+
+    void clearingTheSelectionKeepsButtonsAndStoreSelection()
+    {
+        openWindow();
+        clickTask("Invoice Globex");
+        const auto selected = taskManager().selected;
+        table()->clearSelection();
+        QCOMPARE(taskManager().selected, selected);
+        QCOMPARE(taskButtonsEnabled().size(), 6);
+    }
+
+    void cloneAppendsCopyAndWritesFile()
+    {
+        openWindow();
+        clickTask("Invoice Globex");
+        QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
+        const auto& all = taskManager().fullList();
+        QCOMPARE(all.size(), std::size_t(6));
+        QCOMPARE(all.back().name, std::string("Invoice Globex"));
+        QVERIFY(all.back().key != "KEY-INVOICE");
+        QCOMPARE(all.back().key.size(), std::size_t(36));
+        QCOMPARE(rowNames().count("Invoice Globex"), 2);
+        QCOMPARE(taskButtonsEnabled(), QStringList());
+        const std::string bytes = fileBytes();
+        QVERIFY(bytes.find(all.back().key) != std::string::npos);
+        QCOMPARE(std::count(bytes.begin(), bytes.end(), '^'), 6);
+    }
+
+    void closePlaysSoundMarksClosedAndWritesFile()
+    {
+        openWindow();
+        clickTask("Call back plumber");
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        QCOMPARE(m_plays, 1);
+        const task* t = storeTask("Call back plumber");
+        QCOMPARE(t->status, 1);
+        QCOMPARE(t->statusName, std::string("Closed"));
+        QVERIFY(fileBytes().find("|1|1|Closed|Medium|KEY-PLUMBER|") != std::string::npos);
+        const int row = rowOf("Call back plumber");
+        QCOMPARE(table()->model()->index(row, 7).data().toString(), QStringLiteral("Closed"));
+        QCOMPARE(taskButtonsEnabled(), QStringList());
+        QVERIFY(m_alerts->notices.isEmpty());
+    }
+
+    void closingAClosedTaskOnlyTellsTheUser()
+    {
+        openWindow();
+        clickTask("Renew domain");
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        QCOMPARE(m_alerts->notices, QStringList({"Task already closed"}));
+        QCOMPARE(m_plays, 0);
+        QCOMPARE(fileBytes(), fixtureText());
+        QCOMPARE(taskButtonsEnabled().size(), 6);
+    }
+
+    void hideTakesTaskOutOfViewAndWritesFile()
+    {
+        openWindow();
+        clickTask("Invoice Globex");
+        QTest::mouseClick(button("hideButton"), Qt::LeftButton);
+        QVERIFY(storeTask("Invoice Globex")->hidden);
+        QVERIFY(!rowNames().contains("Invoice Globex"));
+        QCOMPARE(button("hideButton")->toolTip(), QStringLiteral("UNHIDE"));
+        QCOMPARE(button("hideButton")->property("imageName").toString(), QStringLiteral("AppHideIcon"));
+        QVERIFY(fileBytes().find("|KEY-INVOICE|true|") != std::string::npos);
+        QCOMPARE(taskButtonsEnabled(), QStringList());
+
+        // And back, from the hidden view.
+        chooseView(3);
+        clickTask("Invoice Globex");
+        QTest::mouseClick(button("hideButton"), Qt::LeftButton);
+        QVERIFY(!storeTask("Invoice Globex")->hidden);
+        QCOMPARE(button("hideButton")->toolTip(), QStringLiteral("HIDE"));
+        QVERIFY(fileBytes().find("|KEY-INVOICE|false|") != std::string::npos);
+    }
+
+    void deleteAsksWithTheTaskNameAndDeletes()
+    {
+        openWindow();
+        clickTask("Quarterly report");
+        m_alerts->answers = {true};
+        QTest::mouseClick(button("deleteButton"), Qt::LeftButton);
+        QCOMPARE(m_alerts->confirmations,
+                 QStringList({"The task will be deleted locally as well as from the Cloud if present. Are you sure "
+                              "you want to delete ?|Quarterly report"}));
+        QVERIFY(!storeTask("Quarterly report"));
+        QVERIFY(!rowNames().contains("Quarterly report"));
+        QVERIFY(fileBytes().find("KEY-QUARTERLY") == std::string::npos);
+        QCOMPARE(taskButtonsEnabled(), QStringList());
+    }
+
+    void deleteAnsweredNoStillRewritesTheFile()
+    {
+        openWindow();
+        clickTask("Quarterly report");
+        m_alerts->answers = {false};
+        QTest::mouseClick(button("deleteButton"), Qt::LeftButton);
+        QVERIFY(storeTask("Quarterly report"));
+        QCOMPARE(taskManager().fullList().size(), std::size_t(5));
+        const std::string bytes = fileBytes();
+        QVERIFY(bytes != fixtureText());
+        QVERIFY(bytes.find("1/8/24|Quarterly report|") != std::string::npos);
+        QCOMPARE(taskButtonsEnabled(), QStringList());
+    }
+
+    void deleteRunsTheCloudDeleteWithTheKey()
+    {
+        std::vector<std::string> deleted;
+        setCloudCommands({nullptr, nullptr, [&](const std::string& key) { deleted.push_back(key); }});
+        openWindow();
+        clickTask("Invoice Globex");
+        QTest::mouseClick(button("deleteButton"), Qt::LeftButton);
+        QCOMPARE(deleted, std::vector<std::string>({"KEY-INVOICE"}));
+        QVERIFY(!storeTask("Invoice Globex"));
+    }
+
+    void moveOutsideGlobalAllViewOnlyTellsTheUser_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("up") << "upperButton" << "Change to Global-All View to order Tasks.";
+        QTest::newRow("down") << "downerButton" << "Change to the Global-All View to order Tasks.";
+    }
+
+    void moveOutsideGlobalAllViewOnlyTellsTheUser()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(QString, notice);
+        openWindow();
+        clickTask("Call back plumber");
+        const auto before = taskManager().fullList();
+        QTest::mouseClick(button(buttonName.toLatin1().constData()), Qt::LeftButton);
+        QCOMPARE(m_alerts->notices, QStringList({notice}));
+        QVERIFY(taskManager().fullList() == before);
+        QCOMPARE(fileBytes(), fixtureText());
+    }
+
+    void moveInGlobalAllViewWithoutSelectionAsksForOne()
+    {
+        openWindow();
+        chooseView(6);
+        QTest::mouseClick(button("upperButton"), Qt::LeftButton);
+        QCOMPARE(m_alerts->notices, QStringList({"Select a Task."}));
+        QCOMPARE(fileBytes(), fixtureText());
+    }
+
+    void moveDownSwapsFollowsTheTaskAndWritesFile()
+    {
+        openWindow();
+        chooseView(6);
+        // Stored order after the start-up sort: domain, plumber, invoice, quarterly, offsite.
+        clickTask("Call back plumber");
+        QTest::mouseClick(button("downerButton"), Qt::LeftButton);
+        QCOMPARE(rowNames(), QStringList({"Renew domain", "Invoice Globex", "Call back plumber", "Quarterly report",
+                                          "Plan offsite"}));
+        QCOMPARE(table()->selectionModel()->selectedRows().first().row(), 2);
+        QCOMPARE(taskManager().selectedTask().key, std::string("KEY-PLUMBER"));
+        // The selected row changed, so the selection handling enabled the buttons again.
+        QCOMPARE(taskButtonsEnabled().size(), 6);
+        const std::string bytes = fileBytes();
+        QVERIFY(bytes.find("KEY-INVOICE") < bytes.find("KEY-PLUMBER"));
+    }
+
+    void moveFirstTaskUpRewritesUnchangedAndKeepsButtonsDisabled()
+    {
+        openWindow();
+        chooseView(6);
+        clickTask("Renew domain");
+        QTest::keyClick(table(), Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(rowNames().first(), QStringLiteral("Renew domain"));
+        QCOMPARE(table()->selectionModel()->selectedRows().first().row(), 0);
+        QCOMPARE(taskButtonsEnabled(), QStringList());
+        QVERIFY(fileBytes() != fixtureText());
+        QVERIFY(fileBytes().rfind("1/3/24|Renew domain|", 0) == 0);
+    }
+
+    void changingTheViewKeepsSelectionButDisablesButtons()
+    {
+        openWindow();
+        clickTask("Invoice Globex");
+        const auto selected = taskManager().selected;
+        chooseView(9);
+        QCOMPARE(taskManager().selected, selected);
+        QCOMPARE(taskButtonsEnabled(), QStringList());
+        // Due today (the tests' "now" is 5 January 2024).
+        QCOMPARE(rowNames(), QStringList({"Call back plumber"}));
+        QCOMPARE(fileBytes(), fixtureText());
+    }
+
+    void searchInCapitalsFindsSmallLetters()
+    {
+        openWindow();
+        QTest::keyClicks(m_window->findChild<QLineEdit*>("searchField"), "KITCHEN");
+        QCOMPARE(rowNames(), QStringList({"Call back plumber"}));
+        QVERIFY(taskManager().isSearching);
+        m_window->findChild<QLineEdit*>("searchField")->clear();
+        QCOMPARE(rowNames().size(), 4);
+        QVERIFY(!taskManager().isSearching);
+    }
+
+    void cloneDuringSearchShowsTheCopyOnlyAfterRefresh()
+    {
+        openWindow();
+        auto* field = m_window->findChild<QLineEdit*>("searchField");
+        QTest::keyClicks(field, "globex");
+        QCOMPARE(rowNames(), QStringList({"Invoice Globex"}));
+        clickTask("Invoice Globex");
+        QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
+        QCOMPARE(taskManager().fullList().size(), std::size_t(6));
+        QCOMPARE(rowNames(), QStringList({"Invoice Globex"}));
+        // The file holds the whole list, the copy included.
+        const std::string bytes = fileBytes();
+        QCOMPARE(std::count(bytes.begin(), bytes.end(), '^'), 6);
+        chooseView(6);
+        QCOMPARE(rowNames(), QStringList({"Invoice Globex", "Plan offsite", "Invoice Globex"}));
+        field->clear();
+        QCOMPARE(rowNames().count("Invoice Globex"), 2);
+    }
+
+    void deleteDuringSearchThenClearingShowsFullListWithoutIt()
+    {
+        openWindow();
+        auto* field = m_window->findChild<QLineEdit*>("searchField");
+        QTest::keyClicks(field, "Dana");
+        QCOMPARE(rowNames(), QStringList({"Invoice Globex", "Quarterly report"}));
+        clickTask("Quarterly report");
+        QTest::mouseClick(button("deleteButton"), Qt::LeftButton);
+        QCOMPARE(rowNames(), QStringList({"Invoice Globex"}));
+        field->clear();
+        QCOMPARE(rowNames(), QStringList({"Renew domain", "Call back plumber", "Invoice Globex"}));
+    }
+
+    void headerClicksSortAscendingThenDescendingWithoutWriting()
+    {
+        openWindow();
+        QHeaderView* header = table()->horizontalHeader();
+        const int x = header->sectionViewportPosition(3) + header->sectionSize(3) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QCOMPARE(rowNames(),
+                 QStringList({"Call back plumber", "Invoice Globex", "Quarterly report", "Renew domain"}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QCOMPARE(rowNames(),
+                 QStringList({"Renew domain", "Quarterly report", "Invoice Globex", "Call back plumber"}));
+        QCOMPARE(fileBytes(), fixtureText());
+    }
+
+    void appearanceSwitchRepaintsRowsInvertedAndBack()
+    {
+        openWindow();
+        auto background = [this](const QString& name) {
+            return table()->model()->index(rowOf(name), 0).data(Qt::BackgroundRole).value<QColor>();
+        };
+        const Color light{0.2, 0.4, 1.0, 0.5};
+        QCOMPARE(background("Call back plumber"), toQColor(light));
+
+        Appearance::instance().setMode(AppearanceMode::Dark);
+        QVERIFY(taskManager().isDarkMode());
+        QCOMPARE(background("Call back plumber"), toQColor(light.inverted()));
+        QCOMPARE(taskButtonsEnabled(), QStringList());
+        // The file keeps the light colours.
+        QCOMPARE(fileBytes(), fixtureText());
+
+        // A write while dark still writes the light colours.
+        clickTask("Call back plumber");
+        QTest::mouseClick(button("hideButton"), Qt::LeftButton);
+        QVERIFY(fileBytes().find("|Call back plumber|kitchen sink leak|0.2|0.4|1.0|0.5|") != std::string::npos);
+
+        Appearance::instance().setMode(AppearanceMode::Light);
+        QVERIFY(!taskManager().isDarkMode());
+        chooseView(6);
+        QCOMPARE(background("Call back plumber"), toQColor(light));
+        QCOMPARE(storeTask("Call back plumber")->color, light);
+    }
+
+    void appearanceFollowsTheDesktopWhenAskedTo()
+    {
+        openWindow();
+        Appearance::instance().setDesktopSchemeOverride(1);
+        m_window->findChild<QAction*>("appearanceSystem")->trigger();
+        QVERIFY(taskManager().isDarkMode());
+        QCOMPARE(platform::settings().getString("AppleInterfaceStyle"), std::string("Dark"));
+        m_window->findChild<QAction*>("appearanceLight")->trigger();
+        QVERIFY(!platform::settings().contains("AppleInterfaceStyle"));
+    }
+
+    void reloadNotificationRefreshesTableAndWritesFile()
+    {
+        openWindow();
+        clickTask("Invoice Globex");
+        taskManager().addTask("", platform::now(), "Added elsewhere", "", Color{}, platform::now(), 0, 0, "Open",
+                              "Low", false, 8, 0, 9, 0, "", "");
+        platform::notifications().post(platform::kReloadNotification);
+        QVERIFY(rowNames().contains("Added elsewhere"));
+        QVERIFY(fileBytes().find("Added elsewhere") != std::string::npos);
+        QCOMPARE(taskButtonsEnabled(), QStringList());
+    }
+
+    void updateNotificationShowsLastMessage()
+    {
+        openWindow();
+        auto* status = m_window->findChild<QLabel*>("statusMessageLabel");
+        QCOMPARE(status->text(), QString());
+        taskManager().lastMessage = "No iCloud account";
+        platform::notifications().post(platform::kUpdateNotification);
+        QCOMPARE(status->text(), QStringLiteral("No iCloud account"));
+    }
+
+    void doubleClickOnRowOpensEditFormForIt()
+    {
+        openWindow();
+        const QRect rect = table()->visualRect(table()->model()->index(rowOf("Invoice Globex"), 3));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
+        auto* form = m_window->findChild<ViewControllerEdit*>();
+        QVERIFY(form);
+        QCOMPARE(form->findChild<QLineEdit*>("txtTaskName")->text(), QStringLiteral("Invoice Globex"));
+        form->close();
+    }
+
+    void doubleClickOnEmptyAreaOpensNothing()
+    {
+        openWindow();
+        QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, QPoint(20, table()->viewport()->height() - 5));
+        QVERIFY(!m_window->findChild<ViewControllerEdit*>());
+    }
+
+    void shareMenuCopiesMailsAndSavesTheTaskText()
+    {
+        openWindow();
+        clickTask("Call back plumber");
+        QTest::mousePress(button("shareButton"), Qt::LeftButton);
+        QTRY_VERIFY(ShareMenu::current());
+        ShareMenu* menu = ShareMenu::current();
+        QTest::mouseRelease(button("shareButton"), Qt::LeftButton);
+
+        menu->findChild<QAction*>("shareCopy")->trigger();
+        const QString copied = QApplication::clipboard()->text();
+        QVERIFY(copied.startsWith("ToDo\n\nTask: Call back plumber\nStart Date: 1/5/24\nStart Time: 08:05\n"));
+        QVERIFY(copied.contains("Task Key: KEY-PLUMBER\n"));
+
+        QUrl mailed;
+        ShareMenu::setUrlOpener([&](const QUrl& url) {
+            mailed = url;
+            return true;
+        });
+        menu->findChild<QAction*>("shareEmail")->trigger();
+        ShareMenu::setUrlOpener({});
+        QCOMPARE(mailed.scheme(), QStringLiteral("mailto"));
+        QUrlQuery query(mailed);
+        QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("ToDo: Call back plumber"));
+        QString body = query.queryItemValue("body", QUrl::FullyDecoded);
+        QCOMPARE(body.replace("\r\n", "\n"), copied);
+
+        const auto saved = tamsel::testing::environment().home / "shared.txt";
+        m_alerts->nextFileName = QString::fromStdString(saved.string());
+        menu->findChild<QAction*>("shareSaveToFile")->trigger();
+        QCOMPARE(QString::fromStdString(tamsel::testing::readBytes(saved)), copied);
+        menu->close();
+    }
+
+    void unreadableFileIsKeptAsideAndTheUserToldOnce()
+    {
+        tamsel::testing::writeBytes(taskFilePath(), "1/5/24|Caf\xe9|^");
+        openWindow();
+        QTRY_COMPARE(m_alerts->notices.size(), 1);
+        QCOMPARE(table()->model()->rowCount(), 0);
+        const QString notice = m_alerts->notices.first();
+        QVERIFY2(notice.contains("tamsellist.txt.unreadable"), qPrintable(notice));
+        // The kept file still holds the bytes; the next write tells nobody again.
+        QTest::mouseClick(button("addButton"), Qt::LeftButton);
+        platform::notifications().post(platform::kReloadNotification);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_alerts->notices.size(), 1);
+    }
+
+    void replacementByAnotherProgramIsReloaded()
+    {
+        openWindow();
+        // Another program writes a list with one more task.
+        const std::string extra = "1/7/24|From the command line||1.0|1.0|1.0|1.0|1/7/24|0|0|Open|Low|KEY-CLI|false|"
+                                  "8|0|9|0|||^";
+        QVERIFY(platform::writeFileAtomically(taskFilePath(), fixtureText() + extra).ok);
+        QTRY_VERIFY_WITH_TIMEOUT(rowNames().contains("From the command line"), 5000);
+        QCOMPARE(taskManager().fullList().size(), std::size_t(6));
+        // Our own writes do not come back as changes.
+        clickTask("Invoice Globex");
+        QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
+        QTest::qWait(600);
+        QCOMPARE(taskManager().fullList().size(), std::size_t(7));
+    }
+
+    void cloudCommandsReportTheirOutcome()
+    {
+        openWindow();
+        auto* push = m_window->findChild<QAction*>("UpdateToCloud");
+        auto* pull = m_window->findChild<QAction*>("UpdateFromCoud");
+        QVERIFY(!push->isEnabled());
+        QVERIFY(!pull->isEnabled());
+
+        bool pushOutcome = true;
+        int pulls = 0;
+        setCloudCommands({[&](CloudCommands::Done done) { done(pushOutcome); },
+                          [&](CloudCommands::Done done) {
+                              ++pulls;
+                              done(false);
+                          },
+                          nullptr});
+        m_window->UpdateToCloud();
+        pushOutcome = false;
+        m_window->UpdateToCloud();
+        QCOMPARE(m_alerts->notices, QStringList({"Sync to iCloud succesfully!", "Error sync to iCloud!"}));
+
+        m_alerts->notices.clear();
+        m_alerts->answers = {false, true};
+        m_window->UpdateFromCoud();
+        QCOMPARE(pulls, 0);
+        m_window->UpdateFromCoud();
+        QCOMPARE(pulls, 1);
+        QCOMPARE(m_alerts->notices, QStringList({"Error sync from iCloud!"}));
+        QCOMPARE(m_alerts->confirmations.first(),
+                 QStringLiteral("Do you want to update from the Cloud?|Your eventual changes on existing tasks will be "
+                                "overwritten. For security reasons, the extra tasks you may have saved locally vs what "
+                                "is saved in the Cloud will not be deleted. Please delete these manually as needed."));
+    }
+
+    void screenMenusOpenRegisteredScreens()
+    {
+        openWindow();
+        auto* notes = m_window->findChild<QAction*>("openNotes");
+        QVERIFY(notes);
+        QWidget* openedWith = nullptr;
+        screens::registerOpener("notes", [&](QWidget* parent) { openedWith = parent; });
+        for (QMenu* menu : m_window->findChildren<QMenu*>())
+            emit menu->aboutToShow();
+        QVERIFY(notes->isEnabled());
+        QVERIFY(!m_window->findChild<QAction*>("openWhiteboard")->isEnabled() || screens::has("whiteboard"));
+        notes->trigger();
+        QCOMPARE(openedWith, m_window.get());
+    }
+
+    void windowSizeAndColumnWidthsAreRemembered()
+    {
+        openWindow();
+        m_window->resize(1300, 700);
+        table()->horizontalHeader()->resizeSection(3, 333);
+        m_window->close();
+        QCoreApplication::processEvents();
+        m_window.reset();
+        openWindow();
+        QCOMPARE(table()->horizontalHeader()->sectionSize(3), 333);
+        // The window manager may round the restored frame by a pixel.
+        QVERIFY2(qAbs(m_window->width() - 1300) <= 2 && qAbs(m_window->height() - 700) <= 2,
+                 qPrintable(QStringLiteral("%1x%2").arg(m_window->width()).arg(m_window->height())));
+    }
+};
+
+TAMSEL_UI_TEST(ViewControllerTest)
+#include "view_controller_test.moc"
