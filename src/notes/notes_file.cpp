@@ -113,12 +113,14 @@ bool NotesFile::keepUnreadableAside(std::string* error)
 
 bool NotesFile::save(std::string_view text)
 {
+    m_lastError.clear();
     if (!m_file)
         return false;
     std::string error;
     if (m_mustKeepAside && !keepUnreadableAside(&error)) {
         platform::logLine("Error");
-        TAMSEL_TRACE("Notes not saved: the unreadable notes file is still in place: " << error);
+        m_lastError = "the unreadable notes file could not be moved aside: " + error;
+        TAMSEL_TRACE("Notes not saved: " << m_lastError);
         return false;
     }
     std::error_code ec;
@@ -128,6 +130,7 @@ bool NotesFile::save(std::string_view text)
         platform::writeFileAtomically(*m_file, m_windowsLineBreaks ? std::string_view(converted) : text);
     if (!written.ok) {
         platform::logLine("Error");
+        m_lastError = written.error;
         TAMSEL_TRACE("Notes not saved: " << written.error);
         return false;
     }

@@ -44,6 +44,8 @@ public:
     bool save(std::string_view text);
 
     const std::optional<std::filesystem::path>& file() const { return m_file; }
+    /// Why the last save failed; empty after a successful one.
+    const std::string& lastError() const { return m_lastError; }
 
 private:
     bool keepUnreadableAside(std::string* error);
@@ -52,6 +54,7 @@ private:
     bool m_mustKeepAside = false;
     bool m_windowsLineBreaks = false;
     std::filesystem::path m_keptAsidePath;
+    std::string m_lastError;
 };
 
 } // namespace tamsel::notes

@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "ui/util/alerts.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -42,6 +43,11 @@ ViewControllerNotes::ViewControllerNotes(QWidget* parent, notes::NotesFile file)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_textEdit);
+
+    auto* closeAction = new QAction(tr("Close"), this);
+    closeAction->setShortcut(QKeySequence::Close);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    addAction(closeAction);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName("timer");
@@ -147,6 +153,23 @@ void ViewControllerNotes::hideEvent(QHideEvent* event)
 
 void ViewControllerNotes::closeEvent(QCloseEvent* event)
 {
+    // The closing save is the last chance for what was typed since the last tick: when it fails,
+    // the user decides whether to keep the pad open (and the text) or to close without it.
+    m_timer->stop();
+    if (!m_savedSinceHidden && m_file.file()) {
+        if (!saveNotes()) {
+            const QString question = tr("Your notes could not be saved to \"%1\" (%2). Close the notes pad anyway? "
+                                        "What you typed since the last save will be lost.")
+                                         .arg(QString::fromStdString(m_file.file()->string()),
+                                              QString::fromStdString(m_file.lastError()));
+            if (!alerts().confirmYesNo(question, QString())) {
+                event->ignore();
+                m_timer->start();
+                return;
+            }
+        }
+        m_savedSinceHidden = true;
+    }
     // A closed pad is deleted once control returns to the event loop; opening the pad again
     // before that must make a new one rather than hand out the one on its way out.
     if (g_openPad == this)

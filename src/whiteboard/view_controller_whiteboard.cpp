@@ -9,6 +9,7 @@
 #include "whiteboard/qt_image_share_menu.h"
 #include "whiteboard/qt_line.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -123,6 +124,11 @@ ViewControllerWhiteboard::ViewControllerWhiteboard(QWidget* parent)
     tools->addWidget(m_revertButton);
     tools->addWidget(m_deleteButton);
     tools->addWidget(m_shareButton);
+
+    auto* closeAction = new QAction(tr("Close"), this);
+    closeAction->setShortcut(QKeySequence::Close);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    addAction(closeAction);
 
     createDrawingLayer();
     m_color->setColor(toQColor(whiteboard::drawingState().strokeColor));

@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/services.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +65,11 @@ ViewControllerWeb::ViewControllerWeb(QWidget* parent)
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_webView);
     m_stack->addWidget(m_messagePage);
+
+    auto* closeAction = new QAction(tr("Close"), this);
+    closeAction->setShortcut(QKeySequence::Close);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    addAction(closeAction);
 
     m_timeout = new QTimer(this);
     m_timeout->setSingleShot(true);

@@ -1,5 +1,6 @@
 #include "notes/view_controller_notes.h"
 
+#include "platform/file_io.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
@@ -70,6 +71,7 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* pad = qobject_cast<ui::ViewControllerNotes*>(w))
                 delete pad;
+        platform::testing::failNextAtomicWrites(0);
         platform::setLogSink(nullptr);
     }
 
@@ -148,6 +150,40 @@ private slots:
         QCOMPARE(g_lines.count("Saved File"), saves);
         delete pad;
         QCOMPARE(readBytes(m_notes), std::string("changed elsewhere"));
+    }
+
+    void failedClosingSaveLetsTheUserKeepThePadOpen_data()
+    {
+        QTest::addColumn<bool>("closeAnyway");
+        QTest::newRow("keep open") << false;
+        QTest::newRow("close anyway") << true;
+    }
+
+    void failedClosingSaveLetsTheUserKeepThePadOpen()
+    {
+        QFETCH(bool, closeAnyway);
+        writeBytes(m_notes, "saved before");
+        auto* pad = openPad();
+        QTest::keyClicks(pad->textEdit(), " and typed since");
+        QPointer<ui::ViewControllerNotes> guard(pad);
+
+        platform::testing::failNextAtomicWrites(1);
+        m_alerts->answers = {closeAnyway};
+        pad->close();
+        QCOMPARE(m_alerts->confirmations.size(), 1);
+        QVERIFY2(m_alerts->confirmations.first().contains(QString::fromStdString(m_notes.string())),
+                 qPrintable(m_alerts->confirmations.first()));
+        QCOMPARE(readBytes(m_notes), std::string("saved before"));
+        if (closeAnyway) {
+            QTRY_VERIFY(guard.isNull());
+            QCOMPARE(readBytes(m_notes), std::string("saved before"));
+            return;
+        }
+        QVERIFY(pad->isVisible());
+        QVERIFY(pad->timer()->isActive());
+        closePad(pad); // the disk has room again
+        QCOMPARE(readBytes(m_notes), std::string("saved before and typed since"));
+        QCOMPARE(m_alerts->confirmations.size(), 1);
     }
 
     void invalidUtf8FileIsKeptAsideAndTheUserIsTold()
