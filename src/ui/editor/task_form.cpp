@@ -1,5 +1,6 @@
 #include "ui/editor/task_form.h"
 
+#include "contacts/contact_store.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -163,8 +164,19 @@ TaskForm::~TaskForm()
 
 void TaskForm::loadContactLists()
 {
-    // The names of the contact store's clients and team members go here; the boxes also take
-    // any name typed into them.
+    // The form's own view of the contact store, as last saved when the form opens; it never saves.
+    // A store that cannot be opened leaves the lists empty, and the boxes still take typed names.
+    auto container = std::make_shared<contacts::PersistentContainer>();
+    for (auto [box, entity] : {std::pair{m_client, contacts::Entity::Clients},
+                               std::pair{m_teamMember, contacts::Entity::TeamMembers}}) {
+        const QString shown = box->currentText();
+        const contacts::ManagedObjectContext context(container, entity);
+        for (const std::string& name : context.names())
+            if (box->findText(qs(name), Qt::MatchExactly) < 0) // two contacts of one name: one choice
+                box->addItem(qs(name));
+        box->setCurrentIndex(-1);
+        box->setEditText(shown);
+    }
 }
 
 TaskForm::Values TaskForm::readForm() const
