@@ -132,7 +132,18 @@ void ViewControllerEdit::ResetToOriginal()
 void ViewControllerEdit::interfaceModeChanged()
 {
     TAMSEL_TRACE("Dark mode change");
-    m_color->setColor(m_color->color().inverted());
+    // 1 - (1 - x) is not always x in floating point, so switching back returns the colour the
+    // well had before the last switch, as long as nobody picked another one in between.
+    const Color current = m_color->color();
+    Color next = current.inverted();
+    if (m_beforeInversion && m_afterInversion == current)
+        next = *m_beforeInversion;
+    m_beforeInversion = current;
+    m_afterInversion = next;
+    // The last accepted colour follows, so that a refused choice goes back to a colour of the
+    // appearance now shown.
+    m_colorWell = m_colorWell == current ? next : m_colorWell.inverted();
+    m_color->setColor(next);
     applyDescriptionColor(taskManager().isDarkMode());
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui/editor/task_form.h"
 
+#include <optional>
+
 namespace tamsel::ui {
 
 /// The form in which the user changes the selected task. Saving overwrites the task's fields
@@ -24,6 +26,8 @@ public slots:
 
 private:
     void save();
+    std::optional<Color> m_beforeInversion;
+    Color m_afterInversion;
     QLineEdit* m_key;
     QPushButton* m_editButton;
     QPushButton* m_shareButton;

@@ -1,0 +1,160 @@
+#include "ui/util/ui_util_qt.h"
+
+#include "platform/log.h"
+#include "support/test_environment.h"
+#include "ui/recording_alerts.h"
+#include "ui/ui_test.h"
+#include "ui/util/share_menu.h"
+#include "ui/util/sound.h"
+
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QTest>
+#include <QTimeEdit>
+#include <QUrlQuery>
+
+#include <limits>
+#include <memory>
+
+using namespace tamsel;
+using namespace tamsel::ui;
+
+namespace {
+QStringList g_log;
+void collect(std::string_view line)
+{
+    g_log << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+}
+
+struct MarkedSound : SoundPlayer
+{
+    void play() override {}
+};
+} // namespace
+
+class UiUtilQtTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        tamsel::testing::resetEnvironment();
+        g_log.clear();
+        platform::setLogSink(&collect);
+    }
+
+    void cleanup()
+    {
+        platform::setLogSink(nullptr);
+        setSoundSource(QStringLiteral(":/sounds/ding.mp3"));
+    }
+
+    void pickerTimeRoundTrips_data()
+    {
+        QTest::addColumn<qint64>("hour");
+        QTest::addColumn<qint64>("minute");
+        QTest::addColumn<int>("shownHour");
+        QTest::addColumn<int>("shownMinute");
+        QTest::newRow("17:00") << qint64(17) << qint64(0) << 17 << 0;
+        QTest::newRow("midnight") << qint64(0) << qint64(0) << 0 << 0;
+        QTest::newRow("23:59") << qint64(23) << qint64(59) << 23 << 59;
+        // Out-of-range parts roll over instead of leaving the picker invalid.
+        QTest::newRow("25:00") << qint64(25) << qint64(0) << 1 << 0;
+        QTest::newRow("8:75") << qint64(8) << qint64(75) << 9 << 15;
+        QTest::newRow("-1:00") << qint64(-1) << qint64(0) << 23 << 0;
+        QTest::newRow("huge") << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::min() << 12 << 52;
+    }
+
+    void pickerTimeRoundTrips()
+    {
+        QFETCH(qint64, hour);
+        QFETCH(qint64, minute);
+        QFETCH(int, shownHour);
+        QFETCH(int, shownMinute);
+        for (QDateTimeEdit* picker : {static_cast<QDateTimeEdit*>(new QTimeEdit), new QDateTimeEdit}) {
+            std::unique_ptr<QDateTimeEdit> owner(picker);
+            picker->setDate(QDate(2024, 3, 9));
+            setPickerTime(*picker, hour, minute);
+            QVERIFY(picker->time().isValid());
+            QCOMPARE(pickerHour(*picker), shownHour);
+            QCOMPARE(pickerMinute(*picker), shownMinute);
+        }
+    }
+
+    void confirmYesNoGoesThroughTheAlerts()
+    {
+        auto alerts = std::make_shared<tamsel::testing::RecordingAlerts>();
+        setAlerts(alerts);
+        alerts->answers = {false, true};
+        QVERIFY(!confirmYesNo("Are you sure you want to erase the Whiteboard ?", ""));
+        QVERIFY(confirmYesNo("Again?", "detail"));
+        QCOMPARE(alerts->confirmations,
+                 QStringList({"Are you sure you want to erase the Whiteboard ?|", "Again?|detail"}));
+    }
+
+    void colorsKeepEightBitValuesExactly()
+    {
+        const QColor q(67, 128, 255, 255);
+        const Color c = fromQColor(q);
+        QCOMPARE(c.red, 67 / 255.0);
+        QCOMPARE(c.green, 128 / 255.0);
+        QCOMPARE(c.blue, 1.0);
+        QCOMPARE(toQColor(c), q);
+        // Out-of-range components from a hand-edited file still give a valid colour.
+        QVERIFY(toQColor(Color{1.5, -0.2, 0.5, 2.0}).isValid());
+    }
+
+    void prepareSoundWithoutResourceLeavesTheSlot()
+    {
+        setSoundPlayer(std::make_unique<MarkedSound>());
+        SoundPlayer* before = soundPlayer();
+        setSoundSource(QStringLiteral(":/sounds/no-such-sound.mp3"));
+        prepareSound();
+        QTest::qWait(50);
+        QCOMPARE(soundPlayer(), before);
+        QVERIFY(g_log.isEmpty());
+    }
+
+    void prepareSoundThatCannotOpenLogsAndKeepsThePlayer()
+    {
+        setSoundPlayer(std::make_unique<MarkedSound>());
+        SoundPlayer* before = soundPlayer();
+        const auto bogus = tamsel::testing::environment().home / "not-a-sound.mp3";
+        tamsel::testing::writeBytes(bogus, "this is not audio at all");
+        setSoundSource(QString::fromStdString(bogus.string()));
+        prepareSound();
+        QTRY_VERIFY_WITH_TIMEOUT(g_log.filter("Sound player not available: ").size() == 1, 10000);
+        QCOMPARE(soundPlayer(), before);
+    }
+
+    void prepareSoundLoadsTheDing()
+    {
+        QVERIFY(QFile::exists(QStringLiteral(":/sounds/ding.mp3")));
+        setSoundPlayer(std::make_unique<MarkedSound>());
+        SoundPlayer* before = soundPlayer();
+        prepareSound();
+        // The resource is a real mp3: the new player takes the slot once it has loaded, and
+        // playing it on a machine without sound output leaves the program running.
+        QTRY_VERIFY_WITH_TIMEOUT(soundPlayer() != before, 10000);
+        soundPlayer()->play();
+        QTest::qWait(100);
+        QVERIFY(g_log.filter("Sound player not available").isEmpty());
+    }
+
+    void mailtoCarriesSubjectAndBodyIntact()
+    {
+        const QString subject = QStringLiteral("ToDo: R&D = fun?");
+        const QString body = QStringLiteral("Task: a+b&c=d\nLine #2 100%\n");
+        const QUrl url = ShareMenu::mailtoUrl(subject, body);
+        QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+        QUrlQuery q(url);
+        QCOMPARE(q.queryItemValue("subject", QUrl::FullyDecoded), subject);
+        QCOMPARE(q.queryItemValue("body", QUrl::FullyDecoded), QString(body).replace("\n", "\r\n"));
+        QVERIFY(url.toEncoded().contains("%0D%0A"));
+        QVERIFY(!url.toEncoded().contains("&c="));
+    }
+};
+
+TAMSEL_UI_TEST(UiUtilQtTest)
+#include "ui_util_qt_test.moc"
