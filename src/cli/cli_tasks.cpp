@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -34,12 +35,20 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------------------------
 // Loading and saving
 
+/// The store of this run. It is never destroyed: the process ends right after its one command, and
+/// freeing a large list task by task at exit would take longer than listing it.
+TaskManager& commandStore()
+{
+    static TaskManager& store = *new TaskManager;
+    return store;
+}
+
 /// One load-change-write of the task list file, under its lock.
 class TaskSession
 {
 public:
     /// Locks and loads. `forChange`: the command will write, so the lock is required.
-    TaskSession(Context& ctx, bool forChange) : m_store(taskManager())
+    TaskSession(Context& ctx, bool forChange) : m_store(commandStore())
     {
         const auto path = ctx.taskFile();
         if (!path)
@@ -71,7 +80,15 @@ public:
 
         m_store.tasks.clear();
         m_file->loadTaskFile(read.data, m_store);
-        m_store.sortTasks("DateCellID", true);
+        // With no search active the load's copy of the list in `backupTasks` is never read; it
+        // goes at once, so that the memory is reused by what follows instead of being taken anew.
+        std::vector<task>().swap(m_store.backupTasks);
+        std::string().swap(read.data);
+        // The window's start-up order. A list written after such a start is mostly in that order
+        // already, and then the stable sort would change nothing.
+        const auto earlier = [](const task& a, const task& b) { return a.date < b.date; };
+        if (!std::is_sorted(m_store.tasks.begin(), m_store.tasks.end(), earlier))
+            m_store.sortTasks("DateCellID", true);
     }
 
     TaskManager& store() { return m_store; }
@@ -264,20 +281,20 @@ void applyFields(const Arguments& args, task& t, const TaskSession& session)
 // Output
 
 /// A cell on one line: tabs and line breaks (LF, CR LF, CR) become one space each.
-void writeCell(std::ostream& out, std::string_view text)
+void appendCell(std::string& out, std::string_view text)
 {
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c != '\t' && c != '\n' && c != '\r')
             continue;
-        out.write(text.data() + from, static_cast<std::streamsize>(i - from));
-        out.put(' ');
+        out.append(text, from, i - from);
+        out += ' ';
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             ++i;
         from = i + 1;
     }
-    out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+    out.append(text, from);
 }
 
 nlohmann::ordered_json taskJson(const task& t, const TaskSession& session)
@@ -348,14 +365,23 @@ int listTasks(Context& ctx)
         ctx.out << rows.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         return kExitOk;
     }
+    // Rows are gathered in one buffer of modest size that is written whenever it fills.
+    constexpr std::size_t kChunk = 1 << 20;
+    std::string text;
+    text.reserve(kChunk + 4096);
     for (const task& t : store.tasksInView) {
         for (std::size_t column = 0; column < kColumnIds.size(); ++column) {
             if (column > 0)
-                ctx.out.put('\t');
-            writeCell(ctx.out, cellText(t, column));
+                text += '\t';
+            appendCell(text, cellText(t, column));
         }
-        ctx.out.put('\n');
+        text += '\n';
+        if (text.size() >= kChunk) {
+            ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     }
+    ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/log.h"
 
 #include <iostream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@ int main(int argc, char** argv)
 {
     // The log goes to standard error, so that standard output carries only the results a script reads.
     tamsel::platform::setLogToStandardError(true);
+    // Large blocks (a big task list's vectors and texts) come from the heap rather than from
+    // fresh mappings, so that memory freed by one step of a command is reused by the next instead
+    // of being mapped and faulted in anew; this process is short-lived and ends after one command.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
     const int status = tamsel::cli::runCommandLine(args, std::cout, std::cerr);
