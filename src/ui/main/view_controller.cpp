@@ -53,7 +53,7 @@ const std::array<const char*, 10> kViewNames = {
 
 constexpr std::int64_t kGlobalAllView = 6;
 constexpr int kRowHeight = 30;
-const std::array<int, 11> kDefaultColumnWidths = {88, 58, 58, 180, 115, 115, 230, 74, 74, 88, 280};
+const std::array<int, 11> kDefaultColumnWidths = {88, 58, 58, 180, 115, 115, 230, 74, 74, 88, 140};
 
 constexpr const char* kGeometryKey = "mainWindowGeometry";
 constexpr const char* kColumnWidthsKey = "taskTableColumnWidths";
@@ -189,8 +189,17 @@ void ViewController::buildWindow()
     m_downerButton = makeButton(QStringLiteral("downerButton"), QStringLiteral("\u25BC"),
                                 QStringLiteral("Move the selected task down (Alt+Down)"),
                                 QStringLiteral("Move task down"));
-    m_upperButton->setFixedWidth(34);
-    m_downerButton->setFixedWidth(34);
+    m_upperButton->setText(QString());
+    m_downerButton->setText(QString());
+    m_upperButton->setFixedWidth(36);
+    m_downerButton->setFixedWidth(36);
+    const std::array<std::pair<QPushButton*, const char*>, 7> icons = {
+        std::pair{m_addButton, "new"},          std::pair{m_editButton, "edit"},
+        std::pair{m_cloneButton, "clone"},      std::pair{m_closeButton, "close-task"},
+        std::pair{m_deleteButton, "delete"},    std::pair{m_upperButton, "move-up"},
+        std::pair{m_downerButton, "move-down"}};
+    for (const auto& [b, icon] : icons)
+        b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
     m_addButton->setDefault(false);
     m_addButton->setAutoDefault(false);
 
@@ -221,13 +230,14 @@ void ViewController::buildWindow()
     m_searchField->setToolTip(QStringLiteral("Find tasks by name, description, client or team member (Ctrl+F)"));
     m_searchField->setAccessibleName(QStringLiteral("Search tasks"));
     m_searchField->setClearButtonEnabled(true);
-    m_searchField->setMinimumWidth(200);
+    m_searchField->setMinimumWidth(160);
     m_searchField->installEventFilter(this);
     bar->addWidget(m_searchField);
 
     m_shareButton = makeButton(QStringLiteral("shareButton"), QStringLiteral("Share"),
                                QStringLiteral("Share the selected task: copy, e-mail or save it"),
                                QStringLiteral("Share task"));
+    m_shareButton->setIcon(QIcon(QStringLiteral(":/icons/share.svg")));
     bar->addWidget(m_shareButton);
     bar->addWidget(separator());
 
@@ -379,8 +389,22 @@ void ViewController::buildMenus()
                                      QStringLiteral("Open the Tamsel web page"), &ViewController::addEnhancement);
     m_pushButton->setDefaultAction(m_pushAction);
     m_pullButton->setDefaultAction(m_pullAction);
-    m_pushButton->setText(QStringLiteral("Push"));
-    m_pullButton->setText(QStringLiteral("Pull"));
+    m_pushAction->setIcon(QIcon(QStringLiteral(":/icons/cloud-up.svg")));
+    m_pullAction->setIcon(QIcon(QStringLiteral(":/icons/cloud-down.svg")));
+    for (QToolButton* b : {m_pushButton, m_pullButton}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(false);
+    }
+    m_pushAction->setIconText(QStringLiteral("Push"));
+    m_pullAction->setIconText(QStringLiteral("Pull"));
+    m_addAction->setIcon(QIcon(QStringLiteral(":/icons/new.svg")));
+    m_editAction->setIcon(QIcon(QStringLiteral(":/icons/edit.svg")));
+    m_cloneAction->setIcon(QIcon(QStringLiteral(":/icons/clone.svg")));
+    m_closeAction->setIcon(QIcon(QStringLiteral(":/icons/close-task.svg")));
+    m_deleteAction->setIcon(QIcon(QStringLiteral(":/icons/delete.svg")));
+    m_shareAction->setIcon(QIcon(QStringLiteral(":/icons/share.svg")));
+    m_upperAction->setIcon(QIcon(QStringLiteral(":/icons/move-up.svg")));
+    m_downerAction->setIcon(QIcon(QStringLiteral(":/icons/move-down.svg")));
     m_pushButton->setAccessibleName(QStringLiteral("Push to cloud"));
     m_pullButton->setAccessibleName(QStringLiteral("Pull from cloud"));
 

@@ -647,6 +647,42 @@ private slots:
         QCOMPARE(openedWith, m_window.get());
     }
 
+    void keyboardReachesTheCommands()
+    {
+        openWindow();
+        QApplication::setActiveWindow(m_window.get());
+        auto* field = m_window->findChild<QLineEdit*>("searchField");
+
+        // Ctrl+F goes to the search field, where Delete edits the text and deletes no task.
+        table()->setFocus();
+        clickTask("Invoice Globex");
+        QTest::keyClick(table(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, "abc");
+        field->setCursorPosition(0);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QCOMPARE(field->text(), QStringLiteral("bc"));
+        QVERIFY(m_alerts->confirmations.isEmpty());
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(field->text(), QString());
+
+        // On the table: Return edits, Delete asks, Ctrl+D clones, Ctrl+N adds.
+        clickTask("Invoice Globex");
+        QTest::keyClick(table(), Qt::Key_Return);
+        auto* edit = m_window->findChild<ViewControllerEdit*>();
+        QVERIFY(edit);
+        edit->close();
+        delete edit;
+        m_alerts->answers = {false};
+        QTest::keyClick(table(), Qt::Key_Delete);
+        QCOMPARE(m_alerts->confirmations.size(), 1);
+        clickTask("Invoice Globex");
+        QTest::keyClick(table(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(taskManager().fullList().size(), std::size_t(6));
+        QTest::keyClick(table(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(m_window->findChild<QDialog*>("ViewControllerAdd"));
+    }
+
     void windowSizeAndColumnWidthsAreRemembered()
     {
         openWindow();
