@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -12,6 +13,10 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -49,34 +54,106 @@ bool parseInteger(std::string_view s, std::int64_t& out)
 }
 
 // A decimal number with a point as separator, optional sign and exponent, nothing else (no
-// spaces, no "inf" or "nan", no hexadecimal).
+// spaces, no "inf" or "nan", no hexadecimal). Numbers of up to 15 significant digits with a small
+// exponent are converted exactly with one multiplication or division (both operands are exact
+// doubles, so the result is correctly rounded); the rest goes through std::from_chars.
 bool parseComponent(std::string_view s, double& out)
 {
-    if (s.empty())
-        return false;
-    const char* first = s.data();
-    const char* last = s.data() + s.size();
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* const end = p + s.size();
     bool negative = false;
-    if (*first == '+' || *first == '-') {
-        negative = *first == '-';
-        ++first;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
     }
-    if (first == last || !((*first >= '0' && *first <= '9') || *first == '.'))
+    const char* const number = p;
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    int exponent = 0;
+    bool anyDigit = false;
+    auto digit = [&](char c, bool fraction) {
+        anyDigit = true;
+        if (mantissa == 0 && c == '0') {
+            if (fraction)
+                --exponent;
+            return;
+        }
+        if (significant < 19) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+            ++significant;
+            if (fraction)
+                --exponent;
+        } else if (!fraction) {
+            ++exponent;
+        }
+        // Digits past the nineteenth only matter to the slow path, which rereads the text.
+    };
+    while (p != end && *p >= '0' && *p <= '9')
+        digit(*p++, false);
+    if (p != end && *p == '.') {
+        ++p;
+        while (p != end && *p >= '0' && *p <= '9')
+            digit(*p++, true);
+    }
+    if (!anyDigit)
         return false;
+    int written = 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p != end && (*p == '+' || *p == '-')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        if (p == end || *p < '0' || *p > '9')
+            return false;
+        while (p != end && *p >= '0' && *p <= '9') {
+            if (written < 100000)
+                written = written * 10 + (*p - '0');
+            ++p;
+        }
+        if (negativeExponent)
+            written = -written;
+    }
+    if (p != end)
+        return false;
+    const int total = exponent + written;
     double value = 0;
-    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec != std::errc{} || ptr != last)
-        return false;
+    if (mantissa == 0) {
+        value = 0;
+    } else if (significant <= 15 && total >= -22 && total <= 22) {
+        value = total >= 0 ? static_cast<double>(mantissa) * kPowersOfTen[total]
+                           : static_cast<double>(mantissa) / kPowersOfTen[-total];
+    } else {
+        auto [ptr, ec] = std::from_chars(number, end, value, std::chars_format::general);
+        if (ec != std::errc{} || ptr != end)
+            return false;
+    }
     out = negative ? -value : value;
     return true;
 }
 
+struct EscapableBytes
+{
+    bool byte[256] = {};
+    constexpr EscapableBytes()
+    {
+        byte[static_cast<unsigned char>(kFieldSeparator)] = true;
+        byte[static_cast<unsigned char>(kRowTerminator)] = true;
+        byte[static_cast<unsigned char>(kEscape)] = true;
+    }
+};
+constexpr EscapableBytes kEscapable;
+
 bool containsEscapable(std::string_view s)
 {
+    bool found = false;
     for (char c : s)
-        if (c == kFieldSeparator || c == kRowTerminator || c == kEscape)
-            return true;
-    return false;
+        found |= kEscapable.byte[static_cast<unsigned char>(c)];
+    return found;
 }
 
 // Decodes the escapes of a text field; a DLE that starts no escape is kept as it stands.
@@ -105,56 +182,83 @@ void assignText(std::string& out, std::string_view field, bool mayHoldEscapes)
 // ---------------------------------------------------------------------------------------------
 // Writing fields
 
-void appendText(std::string& out, const std::string& text)
+// Builds the file's text in one buffer: each row first makes room for its largest possible size,
+// then the fields are copied in without further checks.
+class RowWriter
 {
-    if (!containsEscapable(text)) {
-        out += text;
-        return;
+public:
+    explicit RowWriter(std::size_t expected) { m_out.resize(expected); }
+
+    void makeRoom(std::size_t bytes)
+    {
+        if (m_out.size() - m_pos < bytes)
+            m_out.resize(std::max(m_out.size() * 2, m_pos + bytes));
     }
-    for (char c : text) {
-        if (c == kFieldSeparator) {
-            out += kEscape;
-            out += kEscapedField;
-        } else if (c == kRowTerminator) {
-            out += kEscape;
-            out += kEscapedRow;
-        } else if (c == kEscape) {
-            out += kEscape;
-            out += kEscape;
-        } else {
-            out += c;
+    void put(char c) { m_out[m_pos++] = c; }
+    void put(std::string_view s)
+    {
+        std::memcpy(m_out.data() + m_pos, s.data(), s.size());
+        m_pos += s.size();
+    }
+    // A text field; at most twice its length once escaped.
+    void text(const std::string& t)
+    {
+        if (!containsEscapable(t)) {
+            put(t);
+            return;
+        }
+        for (char c : t) {
+            if (c == kFieldSeparator) {
+                put(kEscape);
+                put(kEscapedField);
+            } else if (c == kRowTerminator) {
+                put(kEscape);
+                put(kEscapedRow);
+            } else if (c == kEscape) {
+                put(kEscape);
+                put(kEscape);
+            } else {
+                put(c);
+            }
         }
     }
-}
-
-void appendInteger(std::string& out, std::int64_t v)
-{
-    char buffer[24];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    out.append(buffer, ptr);
-}
-
-// The shortest decimal that reads back as the same double, always with a point and a digit after
-// it: 1.0, 0.5, 0.2627450980392157, 1.0e-07.
-void appendComponent(std::string& out, double v)
-{
-    char buffer[64];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    const std::string_view text(buffer, static_cast<std::size_t>(ptr - buffer));
-    if (text.find('.') != std::string_view::npos || text.find_first_of("ni") != std::string_view::npos) {
-        out += text;
-        return;
+    // At most 20 bytes.
+    void integer(std::int64_t v)
+    {
+        auto [ptr, ec] = std::to_chars(m_out.data() + m_pos, m_out.data() + m_pos + 24, v);
+        m_pos = static_cast<std::size_t>(ptr - m_out.data());
     }
-    const std::size_t exponent = text.find('e');
-    if (exponent == std::string_view::npos) {
-        out += text;
-        out += ".0";
-    } else {
-        out += text.substr(0, exponent);
-        out += ".0";
-        out += text.substr(exponent);
+    // The shortest decimal that reads back as the same double, always with a point and a digit
+    // after it: 1.0, 0.5, 0.2627450980392157, 1.0e-07. At most 27 bytes.
+    void component(double v)
+    {
+        char buffer[32];
+        auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+        const std::string_view t(buffer, static_cast<std::size_t>(ptr - buffer));
+        if (t.find('.') != std::string_view::npos || t.find_first_of("ni") != std::string_view::npos) {
+            put(t);
+            return;
+        }
+        const std::size_t e = t.find('e');
+        if (e == std::string_view::npos) {
+            put(t);
+            put(".0");
+        } else {
+            put(t.substr(0, e));
+            put(".0");
+            put(t.substr(e));
+        }
     }
-}
+    std::string take()
+    {
+        m_out.resize(m_pos);
+        return std::move(m_out);
+    }
+
+private:
+    std::string m_out;
+    std::size_t m_pos = 0;
+};
 
 // The light colour component to write for one held in its dark display form: the value whose
 // inversion gives back exactly the held one, choosing the one with the fewest digits. Plain
@@ -187,16 +291,31 @@ void splitRow(std::string_view row, RowFields& out)
 {
     out.count = 0;
     std::size_t start = 0;
-    for (;;) {
-        const void* hit = std::memchr(row.data() + start, kFieldSeparator, row.size() - start);
-        const std::size_t end = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - row.data()) : row.size();
+    auto field = [&](std::size_t end) {
         if (out.count < out.field.size())
             out.field[out.count] = row.substr(start, end - start);
         ++out.count;
-        if (!hit)
-            return;
         start = end + 1;
+    };
+    const char* const data = row.data();
+    const std::size_t size = row.size();
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: a mask of the bars in each block, taken bit by bit.
+    const __m128i bar = _mm_set1_epi8(kFieldSeparator);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, bar)));
+        while (mask) {
+            field(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
     }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == kFieldSeparator)
+            field(i);
+    field(size);
 }
 
 bool acceptedLayout(std::size_t n)
@@ -449,10 +568,14 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
         for (std::size_t i = firstLoaded; i < list.size(); ++i)
             m_loadedKeys.push_back(list[i].key);
     }
+    // Loading during a search lands the rows in the full list (`backupTasks`); the search is then
+    // applied again so that `tasks` shows them. Without a search `backupTasks` is not read by
+    // anything until the next search starts and copies the list, so it is emptied rather than
+    // made a second copy of every task.
     if (store.isSearching)
         store.refreshSearchResults();
     else
-        store.backupTasks = store.tasks;
+        std::vector<task>().swap(store.backupTasks);
 }
 
 bool TaskFile::reloadTaskFile(TaskManager& store)
@@ -480,14 +603,13 @@ Color TaskFile::fileColor(const Color& held) const
 std::string TaskFile::taskFileText(const TaskManager& store) const
 {
     const auto& list = store.fullList();
-    std::string out;
-    std::size_t estimate = 0;
+    std::size_t expected = 0;
     for (const task& t : list)
-        estimate += 160 + t.name.size() + t.desc.size() + t.key.size() + t.statusName.size() + t.priorityName.size() +
+        expected += 150 + t.name.size() + t.desc.size() + t.key.size() + t.statusName.size() + t.priorityName.size() +
                     t.client.size() + t.teamMember.size();
     for (const KeptRow& row : m_keptRows)
-        estimate += row.text.size() + 1;
-    out.reserve(estimate);
+        expected += row.text.size() + 1;
+    RowWriter out(expected);
 
     // Kept rows go back after the task they followed in the file; when that task is gone, after the
     // nearest earlier one still there, or at the start.
@@ -515,8 +637,9 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
     }
     auto appendKept = [&out](const std::vector<const KeptRow*>& rows) {
         for (const KeptRow* row : rows) {
-            out += row->text;
-            out += kRowTerminator;
+            out.makeRoom(row->text.size() + 1);
+            out.put(row->text);
+            out.put(kRowTerminator);
         }
     };
     appendKept(keptFirst);
@@ -540,46 +663,53 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
             if (trace)
                 TAMSEL_TRACE("Colour turned back for " << t.key);
         }
-        out += dates.text(t.date);
-        out += kFieldSeparator;
-        appendText(out, t.name);
-        out += kFieldSeparator;
-        appendText(out, t.desc);
-        out += kFieldSeparator;
-        appendComponent(out, c.red);
-        out += kFieldSeparator;
-        appendComponent(out, c.green);
-        out += kFieldSeparator;
-        appendComponent(out, c.blue);
-        out += kFieldSeparator;
-        appendComponent(out, c.alpha);
-        out += kFieldSeparator;
-        out += dates.text(t.due);
-        out += kFieldSeparator;
-        appendInteger(out, t.status);
-        out += kFieldSeparator;
-        appendInteger(out, t.priority);
-        out += kFieldSeparator;
-        appendText(out, t.statusName);
-        out += kFieldSeparator;
-        appendText(out, t.priorityName);
-        out += kFieldSeparator;
-        appendText(out, t.key);
-        out += kFieldSeparator;
-        out += t.hidden ? "true" : "false";
-        out += kFieldSeparator;
-        appendInteger(out, t.startHour);
-        out += kFieldSeparator;
-        appendInteger(out, t.startMin);
-        out += kFieldSeparator;
-        appendInteger(out, t.endHour);
-        out += kFieldSeparator;
-        appendInteger(out, t.endMin);
-        out += kFieldSeparator;
-        appendText(out, t.client);
-        out += kFieldSeparator;
-        appendText(out, t.teamMember);
-        out += kRowTerminator;
+        const std::string& date = dates.text(t.date);
+        const std::string& due = dates.text(t.due);
+        // Numbers take at most 27 bytes each, texts at most twice their length.
+        out.makeRoom(date.size() + due.size() + 4 * 27 + 6 * 20 + 5 + 19 +
+                     2 * (t.name.size() + t.desc.size() + t.statusName.size() + t.priorityName.size() + t.key.size() +
+                          t.client.size() + t.teamMember.size()) +
+                     1);
+        out.put(date);
+        out.put(kFieldSeparator);
+        out.text(t.name);
+        out.put(kFieldSeparator);
+        out.text(t.desc);
+        out.put(kFieldSeparator);
+        out.component(c.red);
+        out.put(kFieldSeparator);
+        out.component(c.green);
+        out.put(kFieldSeparator);
+        out.component(c.blue);
+        out.put(kFieldSeparator);
+        out.component(c.alpha);
+        out.put(kFieldSeparator);
+        out.put(due);
+        out.put(kFieldSeparator);
+        out.integer(t.status);
+        out.put(kFieldSeparator);
+        out.integer(t.priority);
+        out.put(kFieldSeparator);
+        out.text(t.statusName);
+        out.put(kFieldSeparator);
+        out.text(t.priorityName);
+        out.put(kFieldSeparator);
+        out.text(t.key);
+        out.put(kFieldSeparator);
+        out.put(t.hidden ? std::string_view("true") : std::string_view("false"));
+        out.put(kFieldSeparator);
+        out.integer(t.startHour);
+        out.put(kFieldSeparator);
+        out.integer(t.startMin);
+        out.put(kFieldSeparator);
+        out.integer(t.endHour);
+        out.put(kFieldSeparator);
+        out.integer(t.endMin);
+        out.put(kFieldSeparator);
+        out.text(t.client);
+        out.put(kFieldSeparator);
+        out.text(t.teamMember);
+        out.put(kRowTerminator);
         if (!keptAfter.empty()) {
             auto it = keptAfter.find(t.key);
             if (it != keptAfter.end()) {
@@ -588,9 +718,11 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
             }
         }
     }
-    if (unfinished)
-        out += unfinished->text;
-    return out;
+    if (unfinished) {
+        out.makeRoom(unfinished->text.size());
+        out.put(unfinished->text);
+    }
+    return out.take();
 }
 
 bool TaskFile::writeTaskFile(TaskManager& store)

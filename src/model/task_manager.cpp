@@ -6,6 +6,8 @@
 #include "platform/uuid.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <numeric>
 
@@ -193,7 +195,22 @@ void TaskManager::moveTask(bool up)
 // Views
 
 namespace {
-bool ownTest(std::int64_t view, const task& t, const platform::Calendar& cal, std::int64_t today)
+// Today as the half-open range of instants [start, end) in the user's time zone, so that the due
+// test of view 9 is two comparisons instead of a calendar question per task.
+struct DayRange
+{
+    TimePoint start = 0;
+    TimePoint end = 0;
+    bool contains(TimePoint t) const { return t >= start && t < end; }
+};
+
+DayRange today(const platform::Calendar& cal)
+{
+    const platform::DateParts p = cal.parts(platform::now());
+    return {cal.make(p.year, p.month, p.day), cal.make(p.year, p.month, p.day + 1)};
+}
+
+bool ownTest(std::int64_t view, const task& t, const DayRange& day, bool trace)
 {
     switch (view) {
     case 3:
@@ -208,27 +225,35 @@ bool ownTest(std::int64_t view, const task& t, const platform::Calendar& cal, st
         return t.status == 0;
     case 8:
         return t.status == 1;
-    case 9: {
-        const std::int64_t dueDay = cal.dayNumber(t.due);
-        TAMSEL_TRACE("Today is " << (today < dueDay ? "before" : today == dueDay ? "on" : "after") << " the due day");
-        return dueDay == today;
-    }
+    case 9:
+        if (trace)
+            TAMSEL_TRACE("Today is " << (t.due >= day.end ? "before" : day.contains(t.due) ? "on" : "after")
+                                     << " the due day");
+        return day.contains(t.due);
     default:
         return false;
     }
+}
+
+// Copies a task over an element of the previous view. The element is left alone when it already
+// holds the same task (the common case: the table reloads after a command that changed one task),
+// so that a rebuild only reads; otherwise the copy reuses the element's text buffers.
+void assignIfDifferent(task& target, const task& source)
+{
+    if (!(target == source))
+        target = source;
 }
 } // namespace
 
 void TaskManager::refreshTasksInView(std::int64_t view)
 {
     const auto& cal = platform::calendar();
-    const std::int64_t today = view == 9 ? cal.dayNumber(platform::now()) : 0;
-    // Elements are assigned over the previous view's, so a rebuild reuses their text buffers
-    // instead of allocating a fresh copy of every task.
+    const DayRange day = view == 9 ? today(cal) : DayRange{};
+    const bool trace = platform::traceEnabled();
     size_t count = 0;
     auto append = [&](const task& t) {
         if (count < tasksInView.size())
-            tasksInView[count] = t;
+            assignIfDifferent(tasksInView[count], t);
         else
             tasksInView.push_back(t);
         ++count;
@@ -236,7 +261,7 @@ void TaskManager::refreshTasksInView(std::int64_t view)
     for (const task& t : tasks) {
         if (!t.hidden && (view == 0 || t.status == view - 1))
             append(t);
-        if (ownTest(view, t, cal, today))
+        if (ownTest(view, t, day, trace))
             append(t);
     }
     tasksInView.resize(count);
@@ -247,117 +272,214 @@ void TaskManager::refreshTasksInView(std::int64_t view)
 // Ordering
 
 namespace {
-std::string timeText(std::int64_t hour, std::int64_t minute, bool withColon)
+// The time columns' texts: "8:5" ascending, "85" descending (no leading zeros, no padding).
+void timeText(std::string& out, std::int64_t hour, std::int64_t minute, bool withColon)
 {
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, withColon ? "%lld:%lld" : "%lld%lld", static_cast<long long>(hour),
-                  static_cast<long long>(minute));
-    return buffer;
+    char* p = std::to_chars(buffer, buffer + 20, hour).ptr;
+    if (withColon)
+        *p++ = ':';
+    p = std::to_chars(p, buffer + sizeof buffer, minute).ptr;
+    out.assign(buffer, p);
 }
 
-// Sorts `tasks` through a key computed once per task, then a stable sort of the indices.
-template <typename Key, typename Less>
-void sortByKey(std::vector<task>& tasks, Key key, Less less)
+// The first eight bytes of a text as a number whose order is the bytes' order (zero-padded, so a
+// shorter text sorts first); texts whose prefixes are equal are compared whole.
+std::uint64_t prefixOf(std::string_view s)
 {
-    using K = decltype(key(tasks.front()));
-    std::vector<K> keys;
-    keys.reserve(tasks.size());
-    for (const task& t : tasks)
-        keys.push_back(key(t));
-    std::vector<size_t> order(tasks.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return less(keys[a], keys[b]); });
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, s.data(), std::min<size_t>(8, s.size()));
+    std::uint64_t v = 0;
+    for (unsigned char b : bytes)
+        v = (v << 8) | b;
+    return v;
+}
+
+struct TextKey
+{
+    std::uint64_t prefix;
+    std::uint32_t index;
+};
+
+// Puts `tasks` in the order of `order` (indices into it), moving each task once. The reads jump
+// around the list, so the next tasks are fetched ahead while the current one moves.
+void permute(std::vector<task>& tasks, const std::vector<std::uint32_t>& order)
+{
+    constexpr size_t kAhead = 8;
     std::vector<task> sorted;
     sorted.reserve(tasks.size());
-    for (size_t i : order)
-        sorted.push_back(std::move(tasks[i]));
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k + kAhead < order.size()) {
+            const char* ahead = reinterpret_cast<const char*>(&tasks[order[k + kAhead]]);
+            for (size_t line = 0; line < sizeof(task); line += 64)
+                __builtin_prefetch(ahead + line);
+        }
+        sorted.push_back(std::move(tasks[order[k]]));
+    }
     tasks = std::move(sorted);
 }
 
+// Sorts keys by prefix, then by the whole text for equal prefixes, and reorders the tasks.
+template <typename TextOf>
+void sortByKeys(std::vector<task>& tasks, std::vector<TextKey>& keys, TextOf textOf, bool ascending)
+{
+    auto less = [&](const TextKey& a, const TextKey& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return textOf(a.index) < textOf(b.index);
+    };
+    if (ascending)
+        std::stable_sort(keys.begin(), keys.end(), less);
+    else
+        std::stable_sort(keys.begin(), keys.end(), [&](const TextKey& a, const TextKey& b) { return less(b, a); });
+    std::vector<std::uint32_t> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
+    permute(tasks, order);
+}
+
+// Texts by code point with canonically equivalent texts equal: NFD forms compared byte by byte
+// (UTF-8 byte order is code point order). The NFD forms are gathered in one buffer first, so
+// that comparisons of texts with equal prefixes stay within it instead of visiting the tasks.
+void sortByText(std::vector<task>& tasks, std::string task::*field, bool ascending)
+{
+    const size_t n = tasks.size();
+    size_t total = 0;
+    for (const task& t : tasks)
+        total += (t.*field).size();
+    std::string arena;
+    arena.reserve(total + total / 8);
+    std::vector<std::pair<size_t, size_t>> spans(n); // offset and length in `arena`
+    std::vector<TextKey> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& text = tasks[i].*field;
+        const size_t offset = arena.size();
+        if (platform::isNfd(text))
+            arena += text;
+        else
+            arena += platform::nfd(text);
+        spans[i] = {offset, arena.size() - offset};
+    }
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = {prefixOf(std::string_view(arena).substr(spans[i].first, spans[i].second)),
+                   static_cast<std::uint32_t>(i)};
+    const std::string_view all(arena);
+    sortByKeys(
+        tasks, keys, [&](std::uint32_t i) { return all.substr(spans[i].first, spans[i].second); }, ascending);
+}
+
 template <typename Key>
-void sortAscOrDesc(std::vector<task>& tasks, Key key, bool ascending)
+void sortByNumber(std::vector<task>& tasks, Key key, bool ascending)
 {
     using K = decltype(key(tasks.front()));
+    std::vector<std::pair<K, std::uint32_t>> keys(tasks.size());
+    for (size_t i = 0; i < tasks.size(); ++i)
+        keys[i] = {key(tasks[i]), static_cast<std::uint32_t>(i)};
     if (ascending)
-        sortByKey(tasks, key, [](const K& a, const K& b) { return a < b; });
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     else
-        sortByKey(tasks, key, [](const K& a, const K& b) { return b < a; });
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+    std::vector<std::uint32_t> order(tasks.size());
+    for (size_t i = 0; i < tasks.size(); ++i)
+        order[i] = keys[i].second;
+    permute(tasks, order);
+}
+
+void sortByTime(std::vector<task>& tasks, bool start, bool ascending)
+{
+    // Ascending compares "8:5"-style texts, descending the digits without the colon ("85"),
+    // so both are text orders, not times of day.
+    const size_t n = tasks.size();
+    std::vector<std::string> texts(n);
+    std::vector<TextKey> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        const task& t = tasks[i];
+        timeText(texts[i], start ? t.startHour : t.endHour, start ? t.startMin : t.endMin, ascending);
+        keys[i] = {prefixOf(texts[i]), static_cast<std::uint32_t>(i)};
+    }
+    sortByKeys(
+        tasks, keys, [&](std::uint32_t i) -> std::string_view { return texts[i]; }, ascending);
 }
 } // namespace
 
 void TaskManager::sortTasks(const std::string& columnId, bool ascending)
 {
-    if (tasks.empty())
+    if (tasks.size() < 2)
         return;
-    // Texts order by code point with canonically equivalent texts equal: compare NFD forms byte
-    // by byte (UTF-8 byte order is code point order).
-    auto text = [](std::string task::*field) { return [field](const task& t) { return platform::nfd(t.*field); }; };
     if (columnId == "NameCellID")
-        sortAscOrDesc(tasks, text(&task::name), ascending);
+        sortByText(tasks, &task::name, ascending);
     else if (columnId == "DescCellID")
-        sortAscOrDesc(tasks, text(&task::desc), ascending);
+        sortByText(tasks, &task::desc, ascending);
     else if (columnId == "ClientCellID")
-        sortAscOrDesc(tasks, text(&task::client), ascending);
+        sortByText(tasks, &task::client, ascending);
     else if (columnId == "TeamMemberCellID")
-        sortAscOrDesc(tasks, text(&task::teamMember), ascending);
+        sortByText(tasks, &task::teamMember, ascending);
     else if (columnId == "KeyCellID")
-        sortAscOrDesc(tasks, text(&task::key), ascending);
+        sortByText(tasks, &task::key, ascending);
     else if (columnId == "StatusCellID")
-        sortAscOrDesc(tasks, [](const task& t) { return t.status; }, ascending);
+        sortByNumber(tasks, [](const task& t) { return t.status; }, ascending);
     else if (columnId == "PriorityCellID")
-        sortAscOrDesc(tasks, [](const task& t) { return t.priority; }, ascending);
+        sortByNumber(tasks, [](const task& t) { return t.priority; }, ascending);
     else if (columnId == "DateCellID")
-        sortAscOrDesc(tasks, [](const task& t) { return t.date; }, ascending);
+        sortByNumber(tasks, [](const task& t) { return t.date; }, ascending);
     else if (columnId == "DueCellID")
-        sortAscOrDesc(tasks, [](const task& t) { return t.due; }, ascending);
-    else if (columnId == "StartTimeID" || columnId == "EndTimeID") {
-        // The time columns compare texts, not times of day: ascending uses "8:5"-style texts,
-        // descending the digits without the colon ("85").
-        const bool start = columnId == "StartTimeID";
-        sortAscOrDesc(
-            tasks,
-            [start, ascending](const task& t) {
-                return start ? timeText(t.startHour, t.startMin, ascending) : timeText(t.endHour, t.endMin, ascending);
-            },
-            ascending);
-    }
+        sortByNumber(tasks, [](const task& t) { return t.due; }, ascending);
+    else if (columnId == "StartTimeID")
+        sortByTime(tasks, true, ascending);
+    else if (columnId == "EndTimeID")
+        sortByTime(tasks, false, ascending);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Search
 
-bool TaskManager::taskMatchesSearch(const task& t, const std::string& term)
+namespace {
+bool matchesLowered(const task& t, const std::string& lowered)
 {
-    const std::string lowered = platform::lowerCase(term);
     return platform::containsLowered(t.name, lowered) || platform::containsLowered(t.desc, lowered) ||
            platform::containsLowered(t.client, lowered) || platform::containsLowered(t.teamMember, lowered);
 }
 
-namespace {
-std::vector<task> matching(const std::vector<task>& all, const std::string& term)
+// Rebuilds `out` with the tasks of `all` that match, reusing the elements `out` already holds.
+void rebuildMatching(std::vector<task>& out, const std::vector<task>& all, const std::string& term)
 {
     const std::string lowered = platform::lowerCase(term);
-    std::vector<task> out;
-    for (const task& t : all)
-        if (platform::containsLowered(t.name, lowered) || platform::containsLowered(t.desc, lowered) ||
-            platform::containsLowered(t.client, lowered) || platform::containsLowered(t.teamMember, lowered))
+    size_t count = 0;
+    for (const task& t : all) {
+        if (!matchesLowered(t, lowered))
+            continue;
+        if (count < out.size())
+            assignIfDifferent(out[count], t);
+        else
             out.push_back(t);
-    return out;
+        ++count;
+    }
+    out.resize(count);
 }
 } // namespace
+
+bool TaskManager::taskMatchesSearch(const task& t, const std::string& term)
+{
+    return matchesLowered(t, platform::lowerCase(term));
+}
 
 void TaskManager::search(const std::string& term)
 {
     if (!term.empty()) {
-        if (!isSearching)
-            backupTasks = tasks;
+        // The full list moves aside whole; `tasks` then holds copies of the matches.
+        if (!isSearching) {
+            backupTasks = std::move(tasks);
+            tasks.clear();
+        }
         isSearching = true;
         searchTerm = term;
-        tasks = matching(backupTasks, term);
+        rebuildMatching(tasks, backupTasks, term);
     } else {
         TAMSEL_TRACE("isEmpty");
-        if (isSearching)
-            tasks = backupTasks;
+        if (isSearching) {
+            tasks = std::move(backupTasks);
+            backupTasks.clear();
+        }
         isSearching = false;
     }
 }
@@ -365,7 +487,7 @@ void TaskManager::search(const std::string& term)
 void TaskManager::refreshSearchResults()
 {
     if (isSearching)
-        tasks = matching(backupTasks, searchTerm);
+        rebuildMatching(tasks, backupTasks, searchTerm);
 }
 
 // ---------------------------------------------------------------------------------------------

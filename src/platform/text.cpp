@@ -32,36 +32,66 @@ std::string lowerCase(std::string_view text)
     return out;
 }
 
+namespace {
+// Finds the lower-case ASCII needle in the haystack, lower-casing the haystack's ASCII letters in
+// place without building a copy.
+bool asciiLoweredFind(std::string_view haystack, std::string_view needle)
+{
+    if (needle.size() > haystack.size())
+        return false;
+    const char first = needle[0];
+    const size_t last = haystack.size() - needle.size();
+    for (size_t i = 0; i <= last; ++i) {
+        char c = haystack[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != first)
+            continue;
+        size_t j = 1;
+        for (; j < needle.size(); ++j) {
+            char h = haystack[i + j];
+            if (h >= 'A' && h <= 'Z')
+                h = static_cast<char>(h - 'A' + 'a');
+            if (h != needle[j])
+                break;
+        }
+        if (j == needle.size())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool containsLowered(std::string_view haystack, std::string_view needle)
 {
     if (needle.empty())
         return true;
-    if (isAscii(haystack)) {
-        // ASCII haystack: compare lower-cased bytes in place, without building a copy.
-        if (needle.size() > haystack.size())
+    if (isAscii(haystack))
+        return asciiLoweredFind(haystack, needle);
+    // Any other haystack: ASCII bytes in UTF-8 are always whole ASCII characters and lower-case
+    // on their own, so for an ASCII needle a match among them is a match of the lower-cased text.
+    // Only two characters lower-case to ASCII letters (KELVIN SIGN to "k", LATIN CAPITAL LETTER I
+    // WITH DOT ABOVE to "i" and a combining dot); without them a miss here is a miss.
+    if (isAscii(needle)) {
+        if (asciiLoweredFind(haystack, needle))
+            return true;
+        if (haystack.find("\xE2\x84\xAA") == std::string_view::npos && haystack.find("\xC4\xB0") == std::string_view::npos)
             return false;
-        const char first = needle[0];
-        const size_t last = haystack.size() - needle.size();
-        for (size_t i = 0; i <= last; ++i) {
-            char c = haystack[i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != first)
-                continue;
-            size_t j = 1;
-            for (; j < needle.size(); ++j) {
-                char h = haystack[i + j];
-                if (h >= 'A' && h <= 'Z')
-                    h = static_cast<char>(h - 'A' + 'a');
-                if (h != needle[j])
-                    break;
-            }
-            if (j == needle.size())
-                return true;
-        }
-        return false;
     }
     return lowerCase(haystack).find(needle) != std::string::npos;
+}
+
+bool isNfd(std::string_view text)
+{
+    if (isAscii(text))
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status))
+        return true;
+    const bool normalized =
+        normalizer->isNormalizedUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), status);
+    return U_SUCCESS(status) && normalized;
 }
 
 std::string nfd(std::string_view text)

@@ -19,6 +19,9 @@ bool containsLowered(std::string_view haystack, std::string_view needleLower);
 /// comparing NFD forms byte by byte orders them by code point.
 std::string nfd(std::string_view text);
 
+/// True when the text is already in NFD (so `nfd` would return it unchanged).
+bool isNfd(std::string_view text);
+
 /// Byte offsets where each user-perceived character (grapheme cluster) starts; a carriage return
 /// followed by a line feed is one character.
 std::vector<std::size_t> graphemeStarts(std::string_view text);

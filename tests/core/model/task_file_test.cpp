@@ -106,6 +106,11 @@ struct LayoutCase
     bool readsContacts;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.fields << " fields";
+}
+
 class TaskFileLayoutTest : public TaskFileTest, public ::testing::WithParamInterface<LayoutCase>
 {
 };

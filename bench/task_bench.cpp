@@ -1,0 +1,288 @@
+// Task list file, views, ordering and search over generated lists of 1,000 to 100,000 tasks.
+// The files are built here, row by row as the program writes them, with the mix a long-used list
+// has: short and long descriptions (some of several lines), colours from a palette, a tenth of the
+// tasks hidden, a third closed, dates over four years.
+
+#include "model/task_file.h"
+#include "model/task_manager.h"
+#include "platform/services.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace tamsel;
+
+namespace {
+
+constexpr double kNow = 1704486600.0; // 2024-01-05 15:30 in New York
+
+const fs::path& benchFolder()
+{
+    static const fs::path folder = [] {
+        std::string tmpl = (fs::temp_directory_path() / "tamsel-bench-XXXXXX").string();
+        fs::path dir = ::mkdtemp(tmpl.data());
+        platform::setClock(std::make_shared<platform::FixedClock>(kNow));
+        platform::setCalendar(std::make_shared<platform::Calendar>("America/New_York", "en_US"));
+        platform::setSettings(std::make_shared<platform::Settings>(dir / "settings.json"));
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(benchFolder(), ec);
+        });
+        return dir;
+    }();
+    return folder;
+}
+
+const char* const kWords[] = {"call",    "client",  "invoice", "review",  "draft",   "meeting", "send",
+                              "report",  "follow",  "up",      "order",   "parts",   "check",   "site",
+                              "plan",    "budget",  "quarter", "email",   "Dana",    "Acme",    "fix",
+                              "printer", "update",  "website", "photos",  "contract", "sign",   "café"};
+const char* const kContacts[] = {"UnAssigned", "Acme Corp", "Dana Lee", "Jordan", "Northwind", "Sam Patel"};
+const char* const kPriorities[] = {"Low", "Normal", "High", "Urgent"};
+
+std::string words(std::mt19937& rng, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += (rng() % 12 == 0) ? "\n" : " ";
+        out += kWords[rng() % std::size(kWords)];
+    }
+    return out;
+}
+
+// The text of a task list file of `count` tasks, about 200 bytes a row.
+std::string generateFile(std::size_t count)
+{
+    std::mt19937 rng(20240105);
+    std::string out;
+    out.reserve(count * 210);
+    char buffer[512];
+    for (std::size_t i = 0; i < count; ++i) {
+        const int dayOffset = static_cast<int>(rng() % 1460) - 730;
+        const int month = 1 + (dayOffset + 730) % 12, dayOfMonth = 1 + (dayOffset + 730) % 28;
+        const int year = 22 + (dayOffset + 730) / 365;
+        const bool dueToday = rng() % 200 == 0;
+        const int status = rng() % 3 == 0 ? 1 : 0;
+        const bool hidden = rng() % 10 == 0;
+        const int sh = static_cast<int>(rng() % 24), sm = static_cast<int>(rng() % 60);
+        const std::string name = words(rng, 1 + static_cast<int>(rng() % 4));
+        const std::string desc = words(rng, static_cast<int>(rng() % 10));
+        const int r = static_cast<int>(rng() % 256), g = static_cast<int>(rng() % 256), b = static_cast<int>(rng() % 8) * 32;
+        char key[48];
+        std::snprintf(key, sizeof key, "%08X-%04X-4%03X-8%03X-%012llX", static_cast<unsigned>(rng()),
+                      static_cast<unsigned>(rng() % 0x10000), static_cast<unsigned>(rng() % 0x1000),
+                      static_cast<unsigned>(rng() % 0x1000), static_cast<unsigned long long>(i));
+        auto component = [](int v) -> const std::string& {
+            static const std::vector<std::string> texts = [] {
+                std::vector<std::string> all;
+                for (int k = 0; k < 256; ++k) {
+                    char c[32];
+                    // The shortest form that reads back: try increasing precision.
+                    for (int p = 1; p <= 17; ++p) {
+                        std::snprintf(c, sizeof c, "%.*g", p, k / 255.0);
+                        if (std::strtod(c, nullptr) == k / 255.0)
+                            break;
+                    }
+                    std::string s = c;
+                    if (s.find('.') == std::string::npos)
+                        s += ".0";
+                    all.push_back(s);
+                }
+                return all;
+            }();
+            return texts[static_cast<std::size_t>(v)];
+        };
+        std::snprintf(buffer, sizeof buffer, "%d/%d/%02d|%s|%s|%s|%s|%s|1.0|%d/%d/%02d|%d|%d|%s|%s|%s|%s|%d|%d|%d|%d|%s|%s^",
+                      month, dayOfMonth, year, name.c_str(), desc.c_str(), component(r).c_str(),
+                      component(g).c_str(), component(b).c_str(), dueToday ? 1 : month, dueToday ? 5 : std::min(28, dayOfMonth + 3),
+                      dueToday ? 24 : year, status,
+                      static_cast<int>(rng() % 4), status ? "Closed" : "Open", kPriorities[rng() % 4], key,
+                      hidden ? "true" : "false", sh, sm, std::min(23, sh + 1), sm,
+                      kContacts[rng() % std::size(kContacts)], kContacts[rng() % std::size(kContacts)]);
+        out += buffer;
+    }
+    return out;
+}
+
+// One file per size, written once.
+const fs::path& fileOf(std::size_t count)
+{
+    static std::map<std::size_t, fs::path> files;
+    auto it = files.find(count);
+    if (it != files.end())
+        return it->second;
+    fs::path path = benchFolder() / ("tamsellist-" + std::to_string(count) + ".txt");
+    const std::string text = generateFile(count);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return files.emplace(count, path).first->second;
+}
+
+// A store loaded from the file of that size, kept for the benchmarks that do not change it.
+TaskManager& loadedStore(std::size_t count)
+{
+    static std::map<std::size_t, std::unique_ptr<TaskManager>> stores;
+    auto& slot = stores[count];
+    if (!slot) {
+        slot = std::make_unique<TaskManager>();
+        TaskFile file(fileOf(count));
+        file.loadTaskFile(file.readTaskFile(), *slot);
+    }
+    return *slot;
+}
+
+long maxRssKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Registered first so that the process peak is that of the loaded store, not of the others.
+void BM_PeakMemoryLoaded(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const fs::path& path = fileOf(count);
+    for (auto _ : state) {
+        TaskManager store;
+        TaskFile file(path);
+        file.loadTaskFile(file.readTaskFile(), store);
+        store.refreshTasksInView(0);
+        benchmark::DoNotOptimize(store.tasksInView.data());
+        state.counters["maxrss_MiB"] = static_cast<double>(maxRssKiB()) / 1024.0;
+        state.counters["file_MiB"] = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
+    }
+}
+BENCHMARK(BM_PeakMemoryLoaded)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndLoad(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const fs::path& path = fileOf(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<TaskManager>();
+        state.ResumeTiming();
+        TaskFile file(path);
+        file.loadTaskFile(file.readTaskFile(), *store);
+        benchmark::DoNotOptimize(store->tasks.data());
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+}
+BENCHMARK(BM_ReadAndLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The whole write: composing the text, the temporary file, flushing it to disk and the rename.
+void BM_Write(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    TaskManager& store = loadedStore(count);
+    TaskFile file(benchFolder() / ("written-" + std::to_string(count) + ".txt"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.writeTaskFile(store));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_Write)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The text alone, without the disk.
+void BM_ComposeText(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    TaskManager& store = loadedStore(count);
+    TaskFile file(std::nullopt);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.taskFileText(store));
+}
+BENCHMARK(BM_ComposeText)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshTasksInView(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const std::int64_t view = state.range(1);
+    TaskManager& store = loadedStore(count);
+    for (auto _ : state) {
+        store.refreshTasksInView(view);
+        benchmark::DoNotOptimize(store.tasksInView.data());
+    }
+    state.counters["rows"] = static_cast<double>(store.tasksInView.size());
+}
+BENCHMARK(BM_RefreshTasksInView)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 6, 9}})
+    ->ArgNames({"tasks", "view"})
+    ->Unit(benchmark::kMillisecond);
+
+// A view switch: the rebuild after another view was shown, so the rows change.
+void BM_SwitchView(benchmark::State& state)
+{
+    TaskManager& store = loadedStore(100000);
+    std::int64_t views[] = {0, 9, 6, 2};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        store.refreshTasksInView(views[i++ % std::size(views)]);
+        benchmark::DoNotOptimize(store.tasksInView.data());
+    }
+}
+BENCHMARK(BM_SwitchView)->Unit(benchmark::kMillisecond);
+
+const char* const kSortColumns[] = {"NameCellID", "DateCellID", "StartTimeID"};
+
+void BM_SortTasks(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const char* column = kSortColumns[state.range(1)];
+    const bool ascending = state.range(2) != 0;
+    TaskManager& source = loadedStore(count);
+    TaskManager store;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.tasks = source.tasks; // the file's order each time, not the already sorted one
+        state.ResumeTiming();
+        store.sortTasks(column, ascending);
+        benchmark::DoNotOptimize(store.tasks.data());
+    }
+    state.SetLabel(std::string(column) + (ascending ? " ascending" : " descending"));
+}
+BENCHMARK(BM_SortTasks)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}, {1, 0}})
+    ->ArgNames({"tasks", "column", "asc"})
+    ->Unit(benchmark::kMillisecond);
+
+// One keystroke in the search field: the store's search with the longer or shorter term, then
+// the table's rebuild of the view.
+void BM_SearchKeystroke(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    TaskManager store;
+    store.tasks = loadedStore(count).tasks;
+    const char* const terms[] = {"c", "ca", "cal", "ca"};
+    std::size_t i = 0;
+    store.search(terms[0]);
+    for (auto _ : state) {
+        store.search(terms[++i % std::size(terms)]);
+        store.refreshTasksInView(0);
+        benchmark::DoNotOptimize(store.tasksInView.data());
+    }
+    state.counters["rows"] = static_cast<double>(store.tasksInView.size());
+}
+BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
