@@ -2,6 +2,7 @@
 
 #include "app/qt_main_thread.h"
 #include "app/screen_wiring.h"
+#include "platform/secret_service_store.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "ui/main/view_controller.h"
@@ -32,6 +33,9 @@ int runApplication(int argc, char** argv)
     platform::setSettings(std::make_shared<platform::Settings>(platform::Settings::defaultFile()));
     platform::setMainThread(std::make_shared<QtMainThread>(&app));
     ui::setAlerts(std::make_shared<ui::MessageBoxAlerts>());
+    // The desktop keyring when one answers; otherwise secrets stay in memory for this run only.
+    if (auto keyring = std::make_shared<platform::SecretServiceStore>(); keyring->available())
+        platform::setCredentialStore(keyring);
 
     // The look before the first window, so the list loads in the colours of the appearance.
     ui::Appearance& appearance = ui::Appearance::instance();

@@ -2,6 +2,8 @@
 
 #include "contacts/view_controller_client_mgmt.h"
 #include "contacts/view_controller_team_mgmt.h"
+#include "messaging/view_controller_sending.h"
+#include "messaging/view_controller_settings.h"
 #include "notes/view_controller_notes.h"
 #include "ui/util/screens.h"
 #include "ui/web/view_controller_web.h"
@@ -15,6 +17,8 @@ void registerScreens()
     // ui::screens::registerOpener("notes", [](QWidget* parent) { ... });
     ui::screens::registerOpener("clients", &contacts::ViewControllerClientMgmt::open);
     ui::screens::registerOpener("teamMembers", &contacts::ViewControllerTeamMgmt::open);
+    ui::screens::registerOpener("messagingSettings", [](QWidget* parent) { messaging::ViewControllerSettings::open(parent); });
+    ui::screens::registerOpener("sendSchedule", [](QWidget* parent) { messaging::ViewControllerSending::open(parent); });
     ui::screens::registerOpener("notes", [](QWidget* parent) { ui::ViewControllerNotes::showPad(parent); });
     ui::screens::registerOpener("whiteboard", [](QWidget* parent) { ui::ViewControllerWhiteboard::showBoard(parent); });
     ui::screens::registerOpener("webPage", [](QWidget* parent) { ui::ViewControllerWeb::showPane(parent); });

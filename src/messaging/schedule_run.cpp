@@ -41,8 +41,8 @@ const char* kindName(ReportEntry::Kind k)
 
 /// Walks a run as the sender does, calling `deliver` for each message in order. `stop` is asked
 /// before each task; `counting` moves the program-wide counters.
-template <typename Deliver, typename Stop>
-void walkRun(const RunInput& in, bool counting, Deliver deliver, Stop stop)
+template <typename Deliver, typename Stop, typename OnRecipient>
+void walkRun(const RunInput& in, bool counting, Deliver deliver, Stop stop, OnRecipient onRecipient)
 {
     auto& s = platform::settings();
     const bool teamRun = in.kind == RunKind::TeamMembers;
@@ -51,6 +51,7 @@ void walkRun(const RunInput& in, bool counting, Deliver deliver, Stop stop)
     for (std::size_t ri = 0; ri < in.recipients.size(); ++ri) {
         const Recipient& r = in.recipients[ri];
         bool matched = false;
+        onRecipient(r);
         TAMSEL_TRACE("Recipient: " << r.name.value_or("") << " " << r.phoneNo);
         if (counting && teamRun)
             TAMSEL_TRACE("Schedules sent: " << schedulesSent.load());
@@ -260,7 +261,7 @@ std::vector<ReportEntry> previewRun(const RunInput& input)
             e.state = ReportEntry::State::Composed;
             out.push_back(std::move(e));
         },
-        [] { return false; });
+        [] { return false; }, [](const Recipient&) {});
     return out;
 }
 
@@ -317,8 +318,16 @@ void ScheduleRun::shutdownAll()
     }
 }
 
+Recipient ScheduleRun::processing() const
+{
+    std::lock_guard lock(m_processingMutex);
+    return m_processing;
+}
+
 ScheduleRun::~ScheduleRun()
 {
+    if (!finished())
+        interruptPauses(); // only at exit: a run still sending is never let go otherwise
     stop();
     for (std::thread* t : {&m_monitor, &m_sender}) {
         if (!t->joinable())
@@ -373,7 +382,11 @@ void ScheduleRun::send()
                 report->answer(index, none);
             }
         },
-        [&] { return m_stop.load(); });
+        [&] { return m_stop.load(); },
+        [&](const Recipient& r) {
+            std::lock_guard lock(m_processingMutex);
+            m_processing = r;
+        });
     m_senderDone.store(true);
 }
 

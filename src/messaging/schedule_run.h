@@ -162,6 +162,8 @@ public:
     std::int64_t maximum() const { return m_maximum; }
     std::shared_ptr<RunReport> report() const { return m_report; }
     bool finished() const { return m_finished.load(); }
+    /// The recipient the sender is working on (the last one once the run has ended).
+    Recipient processing() const;
     /// Blocks until both workers have ended.
     void wait();
 
@@ -181,6 +183,8 @@ private:
     std::thread m_monitor;
     std::thread m_sender;
     std::mutex m_joinMutex;
+    mutable std::mutex m_processingMutex;
+    Recipient m_processing;
 };
 
 /// Ends everything messaging keeps running: the run in progress and the gateway's loader.

@@ -1,0 +1,465 @@
+#include "messaging/view_controller_sending.h"
+
+#include "messaging/messaging_settings.h"
+#include "model/task_manager.h"
+#include "platform/file_io.h"
+#include "platform/log.h"
+#include "platform/services.h"
+#include "ui/util/alerts.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+namespace tamsel::messaging {
+
+namespace {
+
+QDate toQDate(TimePoint t)
+{
+    const platform::DateParts p = platform::calendar().parts(t);
+    return QDate(p.year, p.month, p.day);
+}
+
+TimePoint fromQDate(const QDate& d)
+{
+    return platform::calendar().make(d.year(), d.month(), d.day());
+}
+
+/// Runs `work` on the UI thread while `target` lives.
+template <typename Work>
+void onUiThread(QPointer<ViewControllerSending> target, Work work)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [target, work = std::move(work)]() mutable {
+            if (target)
+                work(target.data());
+        },
+        Qt::QueuedConnection);
+}
+
+QTableWidget* recipientTable(QWidget* parent, const char* name)
+{
+    auto* t = new QTableWidget(0, 2, parent);
+    t->setObjectName(name);
+    t->setHorizontalHeaderLabels({QObject::tr("Name"), QObject::tr("Phone")});
+    t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    t->verticalHeader()->hide();
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::MultiSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return t;
+}
+
+bool connectedQuit = false;
+
+} // namespace
+
+ViewControllerSending::ViewControllerSending(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName("ViewControllerSending");
+    setWindowTitle(tr("Send Schedule"));
+
+    // A run in progress ends with the application rather than holding up its exit.
+    if (!connectedQuit && QCoreApplication::instance()) {
+        connectedQuit = true;
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { shutdownMessaging(); });
+    }
+
+    m_clientsTable = recipientTable(this, "clientsTable");
+    m_teamMembersTable = recipientTable(this, "teamMembers");
+    m_allClients = new QCheckBox(tr("All clients"), this);
+    m_allClients->setObjectName("allClients");
+    m_allTeamMembers = new QCheckBox(tr("All team members"), this);
+    m_allTeamMembers->setObjectName("allTeamMembers");
+    m_sendMsgClients = new QPushButton(tr("Send to Clients"), this);
+    m_sendMsgClients->setObjectName("sendMsgClients");
+    m_sendMsgTeamMembers = new QPushButton(tr("Send to Team Members"), this);
+    m_sendMsgTeamMembers->setObjectName("sendMsgTeamMembers");
+    m_previewClients = new QPushButton(tr("Preview"), this);
+    m_previewClients->setObjectName("previewClients");
+    m_previewClients->setToolTip(tr("List the messages the selected clients would get, without sending"));
+    m_previewTeamMembers = new QPushButton(tr("Preview"), this);
+    m_previewTeamMembers->setObjectName("previewTeamMembers");
+    m_previewTeamMembers->setToolTip(tr("List the messages the selected team members would get, without sending"));
+
+    const QDate today = toQDate(platform::now());
+    m_startSendDate = new QDateEdit(today, this);
+    m_startSendDate->setObjectName("startSendDate");
+    m_startSendDate->setCalendarPopup(true);
+    m_endSendDate = new QDateEdit(today, this);
+    m_endSendDate->setObjectName("endSendDate");
+    m_endSendDate->setCalendarPopup(true);
+
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName("progressBar");
+    m_progressBar->setRange(0, 1);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+    m_sendingInfo = new QLabel(this);
+    m_sendingInfo->setObjectName("sendingInfo");
+    m_sendingInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_sendingHint = new QLabel(this);
+    m_sendingHint->setObjectName("sendingHint");
+    m_sendingHint->setWordWrap(true);
+
+    m_runReport = new QTableWidget(0, 4, this);
+    m_runReport->setObjectName("runReport");
+    m_runReport->setHorizontalHeaderLabels({tr("Recipient"), tr("Number"), tr("Message"), tr("Answer")});
+    m_runReport->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_runReport->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_runReport->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_runReport->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    m_runReport->verticalHeader()->hide();
+    m_runReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_runReport->setWordWrap(true);
+    m_saveReport = new QPushButton(tr("Save Report…"), this);
+    m_saveReport->setObjectName("saveReport");
+    m_saveReport->setEnabled(false);
+    auto* close = new QPushButton(tr("Close"), this);
+    close->setObjectName("closeSending");
+
+    auto column = [this](const QString& title, QTableWidget* table, QCheckBox* all, QPushButton* preview,
+                         QPushButton* send) {
+        auto* box = new QGroupBox(title, this);
+        auto* v = new QVBoxLayout(box);
+        v->addWidget(table);
+        auto* row = new QHBoxLayout;
+        row->addWidget(all);
+        row->addStretch();
+        row->addWidget(preview);
+        row->addWidget(send);
+        v->addLayout(row);
+        return box;
+    };
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(column(tr("Clients"), m_clientsTable, m_allClients, m_previewClients, m_sendMsgClients));
+    lists->addWidget(
+        column(tr("Team Members"), m_teamMembersTable, m_allTeamMembers, m_previewTeamMembers, m_sendMsgTeamMembers));
+
+    auto* days = new QHBoxLayout;
+    days->addWidget(new QLabel(tr("From:"), this));
+    days->addWidget(m_startSendDate);
+    days->addWidget(new QLabel(tr("To:"), this));
+    days->addWidget(m_endSendDate);
+    days->addStretch();
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_saveReport);
+    bottom->addStretch();
+    bottom->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(days);
+    layout->addLayout(lists, 2);
+    layout->addWidget(m_sendingHint);
+    layout->addWidget(m_progressBar);
+    layout->addWidget(m_sendingInfo);
+    layout->addWidget(new QLabel(tr("Run report:"), this));
+    layout->addWidget(m_runReport, 3);
+    layout->addLayout(bottom);
+
+    connect(m_allClients, &QCheckBox::toggled, this, &ViewControllerSending::selectClients);
+    connect(m_allTeamMembers, &QCheckBox::toggled, this, &ViewControllerSending::selectTeamMembers);
+    connect(m_sendMsgClients, &QPushButton::clicked, this, &ViewControllerSending::SendScheduleToClients);
+    connect(m_sendMsgTeamMembers, &QPushButton::clicked, this, &ViewControllerSending::SendScheduleToTeamMembers);
+    connect(m_previewClients, &QPushButton::clicked, this, &ViewControllerSending::PreviewClients);
+    connect(m_previewTeamMembers, &QPushButton::clicked, this, &ViewControllerSending::PreviewTeamMembers);
+    connect(m_saveReport, &QPushButton::clicked, this, &ViewControllerSending::saveReport);
+    connect(close, &QPushButton::clicked, this, &ViewControllerSending::closeSending);
+
+    resize(900, 640);
+    viewDidLoad();
+}
+
+ViewControllerSending::~ViewControllerSending()
+{
+    if (m_report)
+        m_report->setOnChange({});
+}
+
+ViewControllerSending* ViewControllerSending::open(QWidget* parent)
+{
+    ViewControllerSending* screen =
+        parent ? parent->findChild<ViewControllerSending*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!screen)
+        screen = new ViewControllerSending(parent);
+    screen->show();
+    screen->raise();
+    screen->activateWindow();
+    return screen;
+}
+
+const std::shared_ptr<contacts::PersistentContainer>& ViewControllerSending::persistentContainer()
+{
+    if (!m_container)
+        m_container = std::make_shared<contacts::PersistentContainer>();
+    return m_container;
+}
+
+void ViewControllerSending::viewDidLoad()
+{
+    auto container = persistentContainer();
+    m_clients = std::make_unique<contacts::ManagedObjectContext>(container, contacts::Entity::Clients);
+    m_teamMembers = std::make_unique<contacts::ManagedObjectContext>(container, contacts::Entity::TeamMembers);
+    fillTable(m_clientsTable, m_clients.get());
+    fillTable(m_teamMembersTable, m_teamMembers.get());
+}
+
+void ViewControllerSending::fillTable(QTableWidget* table, const contacts::ManagedObjectContext* ctx)
+{
+    const auto& objects = ctx->objects();
+    table->setRowCount(int(objects.size()));
+    for (int row = 0; row < int(objects.size()); ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(objects[row].name.value_or(""))));
+        table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(objects[row].phoneNo.value_or(""))));
+    }
+}
+
+void ViewControllerSending::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        viewDidAppear();
+}
+
+void ViewControllerSending::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    viewWillDisappear();
+}
+
+void ViewControllerSending::viewDidAppear()
+{
+    setSendButtons();
+}
+
+void ViewControllerSending::setSendButtons()
+{
+    const bool account = sendingEnabled();
+    const bool enabled = account && !ScheduleRun::active();
+    m_sendMsgClients->setEnabled(enabled);
+    m_sendMsgTeamMembers->setEnabled(enabled);
+    if (!account)
+        m_sendingHint->setText(tr("Sending is off: switch messaging on and enter the account in Edit > Messaging "
+                                  "Settings…, then open this window again."));
+    else
+        m_sendingHint->clear();
+    m_sendingHint->setVisible(!account);
+}
+
+void ViewControllerSending::viewWillDisappear()
+{
+    // The lists are read-only here; saving keeps the store's rule that a screen saves as it goes away.
+    if (m_clients)
+        m_clients->save();
+    if (m_teamMembers)
+        m_teamMembers->save();
+}
+
+void ViewControllerSending::selectClients()
+{
+    TAMSEL_TRACE("Select all clients: " << m_allClients->isChecked());
+    if (m_allClients->isChecked())
+        m_clientsTable->selectAll();
+    else
+        m_clientsTable->clearSelection();
+}
+
+void ViewControllerSending::selectTeamMembers()
+{
+    TAMSEL_TRACE("Select all team members: " << m_allTeamMembers->isChecked());
+    if (m_allTeamMembers->isChecked())
+        m_teamMembersTable->selectAll();
+    else
+        m_teamMembersTable->clearSelection();
+}
+
+std::vector<Recipient> ViewControllerSending::selectedRecipients(RunKind kind) const
+{
+    const bool clients = kind == RunKind::Clients;
+    QTableWidget* table = clients ? m_clientsTable : m_teamMembersTable;
+    const auto& objects = (clients ? m_clients : m_teamMembers)->objects();
+    std::set<int> rows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+        rows.insert(index.row());
+    std::vector<Recipient> out;
+    for (int row : rows)
+        if (row >= 0 && row < int(objects.size()))
+            out.push_back({objects[row].name, objects[row].phoneNo.value_or("")});
+    return out;
+}
+
+RunInput ViewControllerSending::runInput(RunKind kind) const
+{
+    return makeRunInput(kind, selectedRecipients(kind), taskManager().tasks, fromQDate(m_startSendDate->date()),
+                        fromQDate(m_endSendDate->date()));
+}
+
+Recipient ViewControllerSending::sendingClientTask() const
+{
+    return m_run && m_run->input().kind == RunKind::Clients ? m_run->processing() : Recipient{};
+}
+
+Recipient ViewControllerSending::sendingTeamMemberTask() const
+{
+    return m_run && m_run->input().kind == RunKind::TeamMembers ? m_run->processing() : Recipient{};
+}
+
+void ViewControllerSending::SendScheduleToClients()
+{
+    startRun(RunKind::Clients);
+}
+
+void ViewControllerSending::SendScheduleToTeamMembers()
+{
+    startRun(RunKind::TeamMembers);
+}
+
+void ViewControllerSending::PreviewClients()
+{
+    preview(RunKind::Clients);
+}
+
+void ViewControllerSending::PreviewTeamMembers()
+{
+    preview(RunKind::TeamMembers);
+}
+
+void ViewControllerSending::startRun(RunKind kind)
+{
+    RunInput input = runInput(kind);
+    const std::int64_t maximum = input.maximum();
+    // Busy while nothing can be counted; otherwise the bar follows progressIndex up to the maximum.
+    if (maximum > 0)
+        m_progressBar->setRange(1, int(std::min<std::int64_t>(maximum, INT32_MAX)));
+    else
+        m_progressBar->setRange(0, 0);
+    m_sendMsgClients->setEnabled(false);
+    m_sendMsgTeamMembers->setEnabled(false);
+    m_sendMsgClients->repaint();
+    m_sendMsgTeamMembers->repaint();
+    m_progressBar->setValue(1);
+    m_sendingInfo->setText(tr("Sending..."));
+
+    QPointer<ViewControllerSending> self(this);
+    auto run = ScheduleRun::start(
+        std::move(input),
+        {[self](std::int64_t p) { onUiThread(self, [p](ViewControllerSending* w) { w->showProgress(p); }); },
+         [self](const RunSummary& s) { onUiThread(self, [s](ViewControllerSending* w) { w->runFinished(s); }); }});
+    if (!run) {
+        m_progressBar->setRange(0, 1);
+        m_progressBar->setValue(0);
+        m_sendingInfo->setText(tr("Another schedule run is still sending; try again when it has finished."));
+        setSendButtons();
+        return;
+    }
+    if (m_report)
+        m_report->setOnChange({});
+    m_run = run;
+    m_report = run->report();
+    auto shared = m_shared;
+    m_report->setOnChange([self, shared] {
+        // Answers come in bursts on the gateway's thread: one refresh per burst is enough.
+        if (shared->refreshQueued.exchange(true))
+            return;
+        onUiThread(self, [shared](ViewControllerSending* w) {
+            shared->refreshQueued.store(false);
+            w->refreshReport();
+        });
+    });
+    refreshReport();
+}
+
+void ViewControllerSending::preview(RunKind kind)
+{
+    auto report = std::make_shared<RunReport>();
+    for (auto& e : previewRun(runInput(kind)))
+        report->add(std::move(e));
+    if (m_report)
+        m_report->setOnChange({});
+    m_report = report;
+    m_sendingInfo->setText(tr("Preview: %n message(s) would be sent.", nullptr, int(report->size())));
+    refreshReport();
+}
+
+void ViewControllerSending::showProgress(std::int64_t progress)
+{
+    if (m_progressBar->maximum() > 0)
+        m_progressBar->setValue(int(std::min<std::int64_t>(progress, m_progressBar->maximum())));
+}
+
+void ViewControllerSending::runFinished(const RunSummary& summary)
+{
+    m_progressBar->setRange(0, 1);
+    m_progressBar->setValue(1);
+    setSendButtons();
+    m_sendingInfo->setText(QString::fromStdString(summary.text()));
+    refreshReport();
+}
+
+void ViewControllerSending::refreshReport()
+{
+    const auto entries = m_report ? m_report->entries() : std::vector<ReportEntry>{};
+    m_runReport->setRowCount(int(entries.size()));
+    for (int row = 0; row < int(entries.size()); ++row) {
+        const ReportEntry& e = entries[row];
+        QString text = QString::fromStdString(e.text);
+        text.remove(QLatin1Char('\r'));
+        const QString shown = text.trimmed();
+        auto set = [&](int col, const QString& value) {
+            auto* item = m_runReport->item(row, col);
+            if (!item) {
+                item = new QTableWidgetItem;
+                m_runReport->setItem(row, col, item);
+            }
+            item->setText(value);
+            item->setToolTip(value);
+        };
+        set(0, QString::fromStdString(e.recipient));
+        set(1, QString::fromStdString(e.number));
+        set(2, shown);
+        set(3, QString::fromStdString(entryOutcome(e)));
+    }
+    m_runReport->resizeRowsToContents();
+    m_saveReport->setEnabled(!entries.empty());
+}
+
+void ViewControllerSending::saveReport()
+{
+    if (!m_report)
+        return;
+    const QString path =
+        ui::alerts().saveFileName(tr("Save Run Report"), QStringLiteral("schedule-report.txt"), tr("Text (*.txt)"));
+    if (path.isEmpty())
+        return;
+    std::string text = m_report->text();
+    text += m_sendingInfo->text().toStdString() + "\n";
+    const auto written = platform::writeFileAtomically(path.toStdString(), text);
+    if (!written.ok)
+        ui::alerts().notice(tr("The report could not be saved: %1").arg(QString::fromStdString(written.error)));
+}
+
+void ViewControllerSending::closeSending()
+{
+    if (QWidget* w = window())
+        w->close();
+}
+
+} // namespace tamsel::messaging

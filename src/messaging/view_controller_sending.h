@@ -1,0 +1,105 @@
+#pragma once
+
+#include "contacts/contact_store.h"
+#include "messaging/schedule_run.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+namespace tamsel::messaging {
+
+/// The sending window (Window > Send Schedule…): pick clients or team members and a range of days,
+/// then text each of them their schedule. The run itself goes on in the background (closing the
+/// window does not stop it); the window mirrors its progress, shows the summary once the last
+/// message is out and lists every message with the gateway's answer in the run report, which stays
+/// until the next run and can be saved to a file. Preview lists the messages without sending.
+class ViewControllerSending : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ViewControllerSending(QWidget* parent = nullptr);
+    ~ViewControllerSending() override;
+
+    static ViewControllerSending* open(QWidget* parent);
+
+    const std::shared_ptr<contacts::PersistentContainer>& persistentContainer();
+    /// The client list's and the team member list's contexts (null before the store was opened).
+    contacts::ManagedObjectContext* clientsArray() const { return m_clients.get(); }
+    contacts::ManagedObjectContext* teamMembersArray() const { return m_teamMembers.get(); }
+
+    /// The recipient being processed by the worker, for each kind; empty before the first run.
+    Recipient sendingClientTask() const;
+    Recipient sendingTeamMemberTask() const;
+    /// The report of the last run or preview (null before the first).
+    std::shared_ptr<RunReport> report() const { return m_report; }
+
+    void viewDidLoad();
+    /// Sets both send buttons: enabled when messaging is on, the account is complete and no run
+    /// is sending.
+    void viewDidAppear();
+    void viewWillDisappear();
+
+public slots:
+    void selectClients();
+    void selectTeamMembers();
+    void SendScheduleToClients();
+    void SendScheduleToTeamMembers();
+    void PreviewClients();
+    void PreviewTeamMembers();
+    void saveReport();
+    void closeSending();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    RunInput runInput(RunKind kind) const;
+    std::vector<Recipient> selectedRecipients(RunKind kind) const;
+    void startRun(RunKind kind);
+    void preview(RunKind kind);
+    void fillTable(QTableWidget* table, const contacts::ManagedObjectContext* ctx);
+    void showProgress(std::int64_t progress);
+    void runFinished(const RunSummary& summary);
+    void refreshReport();
+    void setSendButtons();
+
+    std::shared_ptr<contacts::PersistentContainer> m_container;
+    std::unique_ptr<contacts::ManagedObjectContext> m_clients;
+    std::unique_ptr<contacts::ManagedObjectContext> m_teamMembers;
+    std::shared_ptr<RunReport> m_report;
+    std::shared_ptr<ScheduleRun> m_run;
+    /// Shared with the run's callbacks, which may outlive the window.
+    struct Shared
+    {
+        std::atomic<bool> refreshQueued{false};
+    };
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+
+    QTableWidget* m_clientsTable = nullptr;
+    QTableWidget* m_teamMembersTable = nullptr;
+    QCheckBox* m_allClients = nullptr;
+    QCheckBox* m_allTeamMembers = nullptr;
+    QDateEdit* m_startSendDate = nullptr;
+    QDateEdit* m_endSendDate = nullptr;
+    QPushButton* m_sendMsgClients = nullptr;
+    QPushButton* m_sendMsgTeamMembers = nullptr;
+    QPushButton* m_previewClients = nullptr;
+    QPushButton* m_previewTeamMembers = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_sendingInfo = nullptr;
+    QLabel* m_sendingHint = nullptr;
+    QTableWidget* m_runReport = nullptr;
+    QPushButton* m_saveReport = nullptr;
+};
+
+} // namespace tamsel::messaging

@@ -1,0 +1,153 @@
+#include "messaging/view_controller_settings.h"
+
+#include "messaging/messaging_settings.h"
+#include "platform/services.h"
+#include "ui/util/alerts.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QShowEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tamsel::messaging {
+
+namespace {
+QLineEdit* field(QWidget* parent, const char* name, const QString& placeholder)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(name);
+    f->setPlaceholderText(placeholder);
+    f->setClearButtonEnabled(true);
+    return f;
+}
+} // namespace
+
+ViewControllerSettings::ViewControllerSettings(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName("ViewControllerSettings");
+    setWindowTitle(tr("Messaging Settings"));
+
+    m_secureID = field(this, "secureID", tr("AC…"));
+    m_passPhrase = field(this, "passPhrase", tr("Auth token"));
+    m_passPhrase->setEchoMode(QLineEdit::Password);
+    m_sendingPhoneNo = field(this, "sendingPhoneNo", tr("+15005550006"));
+    m_messageTitle = field(this, "messageTitle", tr("First line of each schedule"));
+    m_sendSMS = new QCheckBox(tr("Send text messages"), this);
+    m_sendSMS->setObjectName("sendSMS");
+    m_testPhoneNo = field(this, "testPhoneNo", tr("Receives every message in test mode"));
+    m_overwritePhoneNo = new QCheckBox(tr("Test mode: send every message to the test number"), this);
+    m_overwritePhoneNo->setObjectName("overwritePhoneNo");
+    m_messageFooter = field(this, "messageFooter", tr("Closing message (optional)"));
+    m_delayMS = field(this, "delayMS", QString());
+    m_delayMS->setClearButtonEnabled(false);
+    m_delayMS->setToolTip(tr("Pause after each message, in milliseconds"));
+    m_keyringStatus = new QLabel(this);
+    m_keyringStatus->setObjectName("keyringStatus");
+    m_keyringStatus->setWordWrap(true);
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("Account SID:"), m_secureID);
+    form->addRow(tr("Auth token:"), m_passPhrase);
+    form->addRow(tr("Sending number:"), m_sendingPhoneNo);
+    form->addRow(tr("Message title:"), m_messageTitle);
+    form->addRow(tr("Message footer:"), m_messageFooter);
+    form->addRow(QString(), m_sendSMS);
+    form->addRow(tr("Test number:"), m_testPhoneNo);
+    form->addRow(QString(), m_overwritePhoneNo);
+    form->addRow(tr("Delay (ms):"), m_delayMS);
+
+    auto* buttons = new QDialogButtonBox(this);
+    auto* save = buttons->addButton(tr("Save"), QDialogButtonBox::AcceptRole);
+    save->setObjectName("setSettings");
+    save->setDefault(true);
+    auto* reset = buttons->addButton(tr("Clear Form"), QDialogButtonBox::ResetRole);
+    reset->setObjectName("resetToOriginal");
+    auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel->setObjectName("cancelSettings");
+    connect(save, &QPushButton::clicked, this, &ViewControllerSettings::setSettings);
+    connect(reset, &QPushButton::clicked, this, &ViewControllerSettings::resetToOriginal);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_keyringStatus);
+    layout->addWidget(buttons);
+    resize(480, sizeHint().height());
+}
+
+ViewControllerSettings* ViewControllerSettings::open(QWidget* parent)
+{
+    ViewControllerSettings* screen =
+        parent ? parent->findChild<ViewControllerSettings*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!screen)
+        screen = new ViewControllerSettings(parent);
+    screen->show();
+    screen->raise();
+    screen->activateWindow();
+    return screen;
+}
+
+void ViewControllerSettings::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        viewWillAppear();
+}
+
+void ViewControllerSettings::viewWillAppear()
+{
+    const MessagingSettings v = readMessagingSettings();
+    m_secureID->setText(QString::fromStdString(v.sid));
+    m_passPhrase->setText(QString::fromStdString(v.secret));
+    m_sendingPhoneNo->setText(QString::fromStdString(v.sendingPhoneNo));
+    m_messageTitle->setText(QString::fromStdString(v.messageTitle));
+    m_testPhoneNo->setText(QString::fromStdString(v.testPhoneNo));
+    m_messageFooter->setText(QString::fromStdString(v.messageFooter));
+    m_sendSMS->setChecked(v.notifications);
+    m_overwritePhoneNo->setChecked(v.overwrite);
+    m_delayMS->setText(QString::number(v.delay));
+    if (platform::credentialStore().available())
+        m_keyringStatus->setText(tr("The token is kept in the desktop keyring."));
+    else
+        m_keyringStatus->setText(tr("No keyring (Secret Service) is running: the token is kept for this session "
+                                    "only and is not written anywhere."));
+    resize(std::max(width(), 480), sizeHint().height());
+}
+
+void ViewControllerSettings::setSettings()
+{
+    MessagingSettings v;
+    v.secret = m_passPhrase->text().toStdString();
+    v.sid = m_secureID->text().toStdString();
+    v.sendingPhoneNo = m_sendingPhoneNo->text().toStdString();
+    v.notifications = m_sendSMS->isChecked();
+    v.messageTitle = m_messageTitle->text().toStdString();
+    v.testPhoneNo = m_testPhoneNo->text().toStdString();
+    v.overwrite = m_overwritePhoneNo->isChecked();
+    v.messageFooter = m_messageFooter->text().toStdString();
+    v.delay = leadingInt32(m_delayMS->text().toStdString());
+    const SaveOutcome outcome = saveMessagingSettings(v);
+    if (!outcome.secretSaved) {
+        ui::alerts().notice(tr("The other settings were saved, but the keyring did not take the auth token. "
+                               "Unlock the keyring and save again."));
+        return;
+    }
+    close();
+}
+
+void ViewControllerSettings::resetToOriginal()
+{
+    for (QLineEdit* f : {m_secureID, m_passPhrase, m_sendingPhoneNo, m_messageTitle, m_testPhoneNo, m_messageFooter})
+        f->clear();
+    m_sendSMS->setChecked(false);
+    m_overwritePhoneNo->setChecked(false);
+    m_delayMS->setText("0");
+}
+
+} // namespace tamsel::messaging

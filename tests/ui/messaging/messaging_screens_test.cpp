@@ -1,0 +1,316 @@
+#include "messaging/view_controller_sending.h"
+#include "messaging/view_controller_settings.h"
+
+#include "contacts/contact_store.h"
+#include "messaging/messaging_settings.h"
+#include "messaging/schedule_run.h"
+#include "model/task_manager.h"
+#include "platform/services.h"
+#include "support/test_environment.h"
+#include "ui/recording_alerts.h"
+#include "ui/ui_test.h"
+#include "core/messaging/loopback_gateway.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+using namespace tamsel;
+using namespace tamsel::messaging;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// A keyring that answers but refuses every write.
+class RefusingKeyring : public platform::MemoryCredentialStore
+{
+public:
+    bool available() override { return true; }
+    bool store(const std::string&, const std::string&, const std::string&) override { return false; }
+};
+
+template <typename T>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(name);
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+} // namespace
+
+class MessagingSettingsScreenTest : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<tamsel::testing::RecordingAlerts> m_alerts;
+
+    std::unique_ptr<ViewControllerSettings> openScreen()
+    {
+        auto screen = std::make_unique<ViewControllerSettings>();
+        screen->show();
+        return screen;
+    }
+
+private slots:
+    void init()
+    {
+        tamsel::testing::resetEnvironment();
+        m_alerts = std::make_shared<tamsel::testing::RecordingAlerts>();
+        ui::setAlerts(m_alerts);
+    }
+
+    void newInstallationShowsAnEmptyFormAndSaysWhereTheSecretLives()
+    {
+        auto s = openScreen();
+        for (const char* name : {"secureID", "passPhrase", "sendingPhoneNo", "messageTitle", "testPhoneNo", "messageFooter"})
+            QCOMPARE(child<QLineEdit>(s.get(), name)->text(), QString());
+        QVERIFY(!child<QCheckBox>(s.get(), "sendSMS")->isChecked());
+        QVERIFY(!child<QCheckBox>(s.get(), "overwritePhoneNo")->isChecked());
+        QCOMPARE(child<QLineEdit>(s.get(), "delayMS")->text(), QString("0"));
+        QCOMPARE(child<QLineEdit>(s.get(), "passPhrase")->echoMode(), QLineEdit::Password);
+        QVERIFY(child<QLabel>(s.get(), "keyringStatus")->text().contains("this session only"));
+    }
+
+    void saveStoresEveryFieldAndKeepsTheSecretOutOfTheSettingsFile()
+    {
+        auto s = openScreen();
+        QTest::keyClicks(child<QLineEdit>(s.get(), "secureID"), "AC42");
+        QTest::keyClicks(child<QLineEdit>(s.get(), "passPhrase"), "tok&en");
+        QTest::keyClicks(child<QLineEdit>(s.get(), "sendingPhoneNo"), "+15005550006");
+        QTest::keyClicks(child<QLineEdit>(s.get(), "messageTitle"), "Acme");
+        QTest::keyClicks(child<QLineEdit>(s.get(), "testPhoneNo"), "+1555");
+        QTest::keyClicks(child<QLineEdit>(s.get(), "messageFooter"), "Bye");
+        child<QCheckBox>(s.get(), "sendSMS")->setChecked(true);
+        child<QLineEdit>(s.get(), "delayMS")->setText("250ms");
+        QTest::mouseClick(child<QPushButton>(s.get(), "setSettings"), Qt::LeftButton);
+
+        QVERIFY(!s->isVisible());
+        const MessagingSettings expected{"AC42", "tok&en", "+15005550006", "Acme", "+1555", "Bye", true, false, 250};
+        QCOMPARE(readMessagingSettings() == expected, true);
+        QVERIFY(!QString::fromStdString(tamsel::testing::readBytes(platform::settings().file())).contains("tok&en"));
+
+        // Letters only save 0; the form shows the stored values when it appears again.
+        s->show();
+        QCOMPARE(child<QLineEdit>(s.get(), "passPhrase")->text(), QString("tok&en"));
+        child<QLineEdit>(s.get(), "delayMS")->setText("abc");
+        s->setSettings();
+        QCOMPARE(platform::settings().getInt(kDelayKey), 0);
+    }
+
+    void legacyPlainSecretIsShownAndMovedByTheNextSave()
+    {
+        platform::settings().setString(kSidKey, "AC1");
+        platform::settings().setString(kLegacySecretKey, "legacy");
+        auto s = openScreen();
+        QCOMPARE(child<QLineEdit>(s.get(), "passPhrase")->text(), QString("legacy"));
+        s->setSettings();
+        QVERIFY(!platform::settings().contains(kLegacySecretKey));
+        QCOMPARE(platform::credentialStore().lookup(kSecretKind, "AC1").value_or(""), std::string("legacy"));
+    }
+
+    void clearingTheFormAndClosingChangesNothing()
+    {
+        saveMessagingSettings({"AC1", "sec", "+1", "T", "+2", "F", true, true, 99});
+        auto s = openScreen();
+        QTest::mouseClick(child<QPushButton>(s.get(), "resetToOriginal"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(s.get(), "secureID")->text(), QString());
+        QCOMPARE(child<QLineEdit>(s.get(), "delayMS")->text(), QString("0"));
+        QVERIFY(!child<QCheckBox>(s.get(), "sendSMS")->isChecked());
+        s->close();
+        QCOMPARE(readMessagingSettings() == (MessagingSettings{"AC1", "sec", "+1", "T", "+2", "F", true, true, 99}),
+                 true);
+    }
+
+    void aKeyringThatRefusesTheSecretKeepsTheWindowOpenAndSaysSo()
+    {
+        platform::setCredentialStore(std::make_shared<RefusingKeyring>());
+        auto s = openScreen();
+        QVERIFY(child<QLabel>(s.get(), "keyringStatus")->text().contains("desktop keyring"));
+        child<QLineEdit>(s.get(), "passPhrase")->setText("sec");
+        s->setSettings();
+        QVERIFY(s->isVisible());
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(m_alerts->notices[0].contains("keyring did not take"));
+    }
+};
+
+class SendingScreenTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<tamsel::testing::LoopbackGateway> m_server;
+    std::shared_ptr<tamsel::testing::RecordingAlerts> m_alerts;
+
+    void addContacts(contacts::Entity entity, std::vector<contacts::Contact> list)
+    {
+        contacts::ManagedObjectContext ctx(std::make_shared<contacts::PersistentContainer>(), entity);
+        for (auto& c : list)
+            ctx.insert(c);
+        QVERIFY(ctx.save());
+    }
+
+    static void addTask(const char* name, const char* client, const char* team, int day)
+    {
+        auto& cal = platform::calendar();
+        taskManager().addTask("", cal.make(2024, 1, day, 9), name, "", {}, cal.make(2024, 1, day, 17), 0, 0, "", "",
+                              false, 9, 0, 17, 0, client, team);
+    }
+
+    std::unique_ptr<ViewControllerSending> openScreen()
+    {
+        auto s = std::make_unique<ViewControllerSending>();
+        s->show();
+        child<QDateEdit>(s.get(), "startSendDate")->setDate(QDate(2024, 1, 10));
+        child<QDateEdit>(s.get(), "endSendDate")->setDate(QDate(2024, 1, 11));
+        return s;
+    }
+
+private slots:
+    void init()
+    {
+        tamsel::testing::resetEnvironment();
+        resumePauses();
+        m_alerts = std::make_shared<tamsel::testing::RecordingAlerts>();
+        ui::setAlerts(m_alerts);
+        m_server = std::make_unique<tamsel::testing::LoopbackGateway>();
+        setSmsGateway(std::make_shared<SmsGateway>(SmsGateway::Options{1000ms, 2000ms}));
+        saveMessagingSettings({"AC5", "sec", "+15005550006", "Acme", "", "", true, false, 0});
+        platform::settings().setString(kGatewayUrlKey, m_server->baseUrl());
+        addContacts(contacts::Entity::Clients, {{0, "Ann", "+111"}, {0, "Bob", "+222"}, {0, std::nullopt, "+333"}});
+        addContacts(contacts::Entity::TeamMembers, {{0, "Tom", "+999"}});
+        addTask("Fit boiler", "ANN", "Tom", 10);
+        addTask("Paint", "Bob", "Tom", 11);
+        addTask("Far away", "Ann", "Tom", 20);
+    }
+    void cleanup()
+    {
+        ScheduleRun::shutdownAll();
+        resumePauses();
+        setSmsGateway(nullptr);
+        m_server.reset();
+    }
+
+    void sendButtonsFollowTheSettingsWhenTheWindowAppears()
+    {
+        auto s = openScreen();
+        QVERIFY(child<QPushButton>(s.get(), "sendMsgClients")->isEnabled());
+        QVERIFY(child<QPushButton>(s.get(), "sendMsgTeamMembers")->isEnabled());
+        QVERIFY(child<QLabel>(s.get(), "sendingHint")->isHidden());
+
+        // Switched off while the window is open: nothing changes until it appears again.
+        platform::settings().setBool(kNotificationsKey, false);
+        QVERIFY(child<QPushButton>(s.get(), "sendMsgClients")->isEnabled());
+        s->hide();
+        s->show();
+        QVERIFY(!child<QPushButton>(s.get(), "sendMsgClients")->isEnabled());
+        QVERIFY(!child<QPushButton>(s.get(), "sendMsgTeamMembers")->isEnabled());
+        QVERIFY(!child<QLabel>(s.get(), "sendingHint")->isHidden());
+    }
+
+    void selectAllCheckboxesSelectAndClearEveryRow()
+    {
+        auto s = openScreen();
+        auto* table = child<QTableWidget>(s.get(), "clientsTable");
+        QCOMPARE(table->rowCount(), 3);
+        child<QCheckBox>(s.get(), "allClients")->setChecked(true);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 3);
+        child<QCheckBox>(s.get(), "allClients")->setChecked(false);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 0);
+        child<QCheckBox>(s.get(), "allTeamMembers")->setChecked(true);
+        QCOMPARE(child<QTableWidget>(s.get(), "teamMembers")->selectionModel()->selectedRows().size(), 1);
+    }
+
+    void aClientRunSendsShowsTheSummaryAndReportsEachAnswer()
+    {
+        platform::settings().setInt(kDelayKey, 30);
+        auto s = openScreen();
+        child<QCheckBox>(s.get(), "allClients")->setChecked(true);
+        auto* send = child<QPushButton>(s.get(), "sendMsgClients");
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY(!send->isEnabled());
+        QVERIFY(!child<QPushButton>(s.get(), "sendMsgTeamMembers")->isEnabled());
+        QCOMPARE(child<QLabel>(s.get(), "sendingInfo")->text(), QString("Sending..."));
+        QCOMPARE(child<QProgressBar>(s.get(), "progressBar")->maximum(), 9);
+
+        // 3 recipients x 3 tasks; Ann: header + Fit boiler, Bob: header + Paint, the nameless client nothing.
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(s.get(), "sendingInfo")->text(),
+                                  QString("Steps Performed:9 Schedules Sent:2"), 10000);
+        QVERIFY(send->isEnabled());
+        QVERIFY(m_server->waitFor(4));
+        auto* report = child<QTableWidget>(s.get(), "runReport");
+        QCOMPARE(report->rowCount(), 4);
+        for (int row = 0; row < 4; ++row)
+            QTRY_VERIFY(report->item(row, 3)->text().startsWith("Accepted (HTTP 201)"));
+        QCOMPARE(report->item(0, 0)->text(), QString("Ann"));
+        QCOMPARE(report->item(0, 1)->text(), QString("+111"));
+        QCOMPARE(report->item(1, 2)->text(), QString("1/10/24 09:00AM-1/10/24 05:00PM Fit boiler-Tom"));
+        QCOMPARE(s->sendingClientTask().phoneNo, std::string("+333"));
+
+        // The report is saved as a file.
+        m_alerts->nextFileName = QString::fromStdString((tamsel::testing::environment().home / "report.txt").string());
+        QTest::mouseClick(child<QPushButton>(s.get(), "saveReport"), Qt::LeftButton);
+        const std::string saved = tamsel::testing::readBytes(tamsel::testing::environment().home / "report.txt");
+        QVERIFY(saved.find("1. Header to Ann <+111>: Accepted (HTTP 201)") != std::string::npos);
+        QVERIFY(saved.find("Steps Performed:9 Schedules Sent:2") != std::string::npos);
+        QVERIFY(saved.find("sec") == std::string::npos);
+    }
+
+    void theSummaryAndTheButtonsWaitForTheLastMessage()
+    {
+        platform::settings().setInt(kDelayKey, 150);
+        platform::settings().setString(kMessageFooterKey, "Bye");
+        auto s = openScreen();
+        child<QTableWidget>(s.get(), "teamMembers")->selectRow(0);
+        QTest::mouseClick(child<QPushButton>(s.get(), "sendMsgTeamMembers"), Qt::LeftButton);
+        // Tom: header, two task lines and the footer, 150 ms apart. While they go out no second run starts.
+        QTest::qWait(200);
+        QVERIFY(ScheduleRun::active());
+        QVERIFY(!child<QPushButton>(s.get(), "sendMsgClients")->isEnabled());
+        s->SendScheduleToClients();
+        QVERIFY(child<QLabel>(s.get(), "sendingInfo")->text().contains("still sending"));
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(s.get(), "sendingInfo")->text(),
+                                  QString("Steps Performed:3 Schedules Sent:2"), 10000);
+        QCOMPARE(s->report()->size(), std::size_t(4));
+        QVERIFY(m_server->waitFor(4));
+        QVERIFY(child<QPushButton>(s.get(), "sendMsgClients")->isEnabled());
+    }
+
+    void previewListsTheMessagesWithoutSending()
+    {
+        auto s = openScreen();
+        child<QTableWidget>(s.get(), "clientsTable")->selectRow(1);
+        QTest::mouseClick(child<QPushButton>(s.get(), "previewClients"), Qt::LeftButton);
+        auto* report = child<QTableWidget>(s.get(), "runReport");
+        QCOMPARE(report->rowCount(), 2);
+        QCOMPARE(report->item(0, 2)->text(), QString("Acme\nClient Schedule: Bob\n1/10/24-1/11/24"));
+        QCOMPARE(report->item(1, 3)->text(), QString("Preview, not sent"));
+        QVERIFY(child<QLabel>(s.get(), "sendingInfo")->text().contains("2 message(s)"));
+        QTest::qWait(50);
+        QCOMPARE(m_server->count(), std::size_t(0));
+    }
+
+    void closingTheWindowDoesNotStopTheRun()
+    {
+        platform::settings().setInt(kDelayKey, 50);
+        auto s = openScreen();
+        child<QCheckBox>(s.get(), "allClients")->setChecked(true);
+        QTest::mouseClick(child<QPushButton>(s.get(), "sendMsgClients"), Qt::LeftButton);
+        s.reset();
+        QVERIFY(m_server->waitFor(4));
+        QTRY_VERIFY(!ScheduleRun::active());
+    }
+};
+
+TAMSEL_UI_TEST(MessagingSettingsScreenTest)
+TAMSEL_UI_TEST(SendingScreenTest)
+#include "messaging_screens_test.moc"
