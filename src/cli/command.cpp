@@ -68,15 +68,67 @@ const Option* findOption(const std::vector<Option>& options, std::string_view na
     return nullptr;
 }
 
+constexpr std::size_t kHelpWidth = 100;
+
+// Breaks a text into lines of at most `width` characters at spaces (a longer word stays whole).
+std::vector<std::string> wrap(std::string_view text, std::size_t width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find(' ', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view word = text.substr(pos, end - pos);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        if (!word.empty())
+            line += (line.empty() ? "" : " ") + std::string(word);
+        pos = end + 1;
+    }
+    if (!line.empty() || lines.empty())
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+// Writes a paragraph text, wrapping its long lines; lines that start with a space (examples,
+// commands) are left as they are.
+void printParagraphs(std::ostream& out, std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        if (line.size() <= kHelpWidth || line.front() == ' ')
+            out << line << '\n';
+        else
+            for (const std::string& part : wrap(line, kHelpWidth))
+                out << part << '\n';
+        if (end == text.size())
+            break;
+        pos = end + 1;
+    }
+}
+
 void printColumns(std::ostream& out, const std::vector<std::pair<std::string, std::string>>& rows)
 {
     std::size_t width = 0;
     for (const auto& [left, right] : rows)
         width = std::max(width, left.size());
+    const std::size_t indent = 2 + width + 3;
     for (const auto& [left, right] : rows) {
         out << "  " << left;
-        if (!right.empty())
-            out << std::string(width - left.size() + 3, ' ') << right;
+        if (!right.empty()) {
+            const auto parts = wrap(right, indent + 30 < kHelpWidth ? kHelpWidth - indent : 30);
+            out << std::string(width - left.size() + 3, ' ') << parts.front();
+            for (std::size_t i = 1; i < parts.size(); ++i)
+                out << '\n' << std::string(indent, ' ') << parts[i];
+        }
         out << '\n';
     }
 }
@@ -99,8 +151,11 @@ void printCommandHelp(std::ostream& out, const Command& c)
     if (!c.arguments.empty())
         out << ' ' << c.arguments;
     out << "\n\n" << c.summary << "\n";
-    if (!c.details.empty())
-        out << '\n' << c.details << (c.details.back() == '\n' ? "" : "\n");
+    if (!c.details.empty()) {
+        out << '\n';
+        printParagraphs(out, c.details.back() == '\n' ? std::string_view(c.details).substr(0, c.details.size() - 1)
+                                                      : std::string_view(c.details));
+    }
     std::vector<std::pair<std::string, std::string>> rows;
     for (const Option& o : c.options)
         rows.emplace_back(optionLabel(o), o.help);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace tamsel::testing {
 namespace {
 
@@ -43,6 +45,41 @@ TEST_F(CommandLineTest, WrongTopLevelUseIsAUsageError)
         EXPECT_EQ(r.out, "") << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+TEST_F(CommandLineTest, CommandHelpIsPrintedAndNothingElseDone)
+{
+    const auto file = environment().documents / "tamsellist.txt";
+    for (const auto& args : {std::vector<std::string>{"add", "--help"},
+                             {"help", "add"},
+                             {"--help", "add", "--name", "x"},
+                             {"add", "--name", "x", "-h"}}) {
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("Usage: tamsel-cli add [options]\n", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("  --name TEXT "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("  --file PATH "), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(CommandLineTest, GroupsDispatchToTheirCommands)
+{
+    const CliResult help = runCli({"contacts", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: tamsel-cli contacts <command>"), std::string::npos) << help.out;
+
+    const CliResult bare = runCli({"contacts"});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_NE(bare.err.find("Usage: tamsel-cli contacts <command>"), std::string::npos) << bare.err;
+
+    const CliResult unknown = runCli({"contacts", "frobnicate"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("unknown command \"frobnicate\""), std::string::npos) << unknown.err;
+
+    const CliResult sub = runCli({"help", "contacts", "list"});
+    EXPECT_EQ(sub.status, 0);
+    EXPECT_EQ(sub.out.rfind("Usage: tamsel-cli contacts list", 0), 0u) << sub.out;
 }
 
 } // namespace
