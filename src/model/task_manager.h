@@ -11,7 +11,13 @@
 
 namespace tamsel {
 
+namespace cloud {
 class CloudDatabase;
+struct CloudRun;
+struct AccountAnswer;
+struct SaveAnswer;
+struct QueryAnswer;
+} // namespace cloud
 
 /// The task store: every task of the running program, the selection, the current view, the search
 /// state and the default hours of a new task. One shared instance, `taskManager()`, used from the
@@ -96,7 +102,27 @@ public:
     bool isDarkMode() const;
 
     // --- cloud (implemented in src/cloud) ----------------------------------------------------
-    // The cloud operations are members too; their definitions live with the cloud code.
+    // Each operation returns at once; its completion runs on the main thread with the run's outcome
+    // once every request of the run has answered. Answers are handled on the main thread only.
+    using CloudCompletion = std::function<void(bool cloudOutcome)>;
+    /// The cloud database every run talks to; when empty, each run opens the one the settings choose.
+    std::shared_ptr<cloud::CloudDatabase> cloudDatabase;
+
+    /// Creates a record for the task (a new record name, all twenty fields).
+    void addTaskToCloud(const task& values, CloudCompletion completion = {});
+    /// Updates every record with the task's key, or adds one when there is none.
+    void editTaskInCloud(const task& values, CloudCompletion completion = {});
+    /// Pushes every task of `tasks`; succeeds only when every task was saved.
+    void syncToCloud(CloudCompletion completion = {});
+    /// Deletes every record with the key.
+    void deleteTaskFromCloud(const std::string& key, CloudCompletion completion = {});
+    /// Pulls every record and merges it into the store by key; posts "reload" and "update".
+    void updateFromCloud(CloudCompletion completion = {});
+
+    /// Answer handlers of the runs (main thread).
+    void reportAccountStatus(cloud::CloudRun& run, const cloud::AccountAnswer& answer);
+    void reportSaveResult(cloud::CloudRun& run, const cloud::SaveAnswer& answer);
+    void applyPulledRecords(cloud::CloudRun& run, const cloud::QueryAnswer& answer);
 };
 
 /// The shared store, made on first use.

@@ -1,0 +1,72 @@
+#include "cloud/cloud_settings.h"
+
+#include "cloud/cloudkit_database.h"
+#include "cloud/sqlite_cloud_database.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+
+#include <mutex>
+
+namespace tamsel::cloud {
+
+std::string chosenBackend()
+{
+    return platform::settings().getString(kCloudBackendKey) == kBackendCloudKit ? kBackendCloudKit : kBackendLocal;
+}
+
+std::filesystem::path localDatabaseFile()
+{
+    std::string file = platform::settings().getString(kCloudLocalFileKey);
+    if (!file.empty())
+        return file;
+    return platform::dataDir() / "cloud.sqlite";
+}
+
+CloudKitSettings cloudKitSettings()
+{
+    auto& s = platform::settings();
+    CloudKitSettings c;
+    if (std::string v = s.getString(kCloudKitServerKey); !v.empty())
+        c.server = v;
+    c.container = s.getString(kCloudKitContainerKey);
+    if (std::string v = s.getString(kCloudKitEnvironmentKey); !v.empty())
+        c.environment = v;
+    return c;
+}
+
+int callbackPort()
+{
+    std::int64_t port = platform::settings().getInt(kCloudKitCallbackPortKey);
+    return port > 0 && port < 65536 ? static_cast<int>(port) : kDefaultCallbackPort;
+}
+
+std::shared_ptr<CloudDatabase> openCloudDatabase()
+{
+    static std::mutex mutex;
+    static std::string lastConfig;
+    static std::weak_ptr<CloudDatabase> last;
+
+    std::string config;
+    const bool cloudKit = chosenBackend() == kBackendCloudKit;
+    CloudKitSettings ck;
+    if (cloudKit) {
+        ck = cloudKitSettings();
+        config = "cloudkit\n" + ck.server + "\n" + ck.container + "\n" + ck.environment;
+    } else {
+        config = "local\n" + localDatabaseFile().string();
+    }
+
+    std::lock_guard lock(mutex);
+    if (auto db = last.lock(); db && config == lastConfig)
+        return db;
+    std::shared_ptr<CloudDatabase> db;
+    if (cloudKit)
+        db = std::make_shared<CloudKitDatabase>(ck);
+    else
+        db = std::make_shared<SqliteCloudDatabase>(localDatabaseFile());
+    last = db;
+    lastConfig = config;
+    return db;
+}
+
+} // namespace tamsel::cloud

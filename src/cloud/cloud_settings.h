@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tamsel::cloud {
+
+class CloudDatabase;
+
+/// Settings keys of the cloud sync.
+inline constexpr const char* kCloudBackendKey = "cloudBackend";         ///< "local" (default) or "cloudkit"
+inline constexpr const char* kCloudLocalFileKey = "cloudLocalFile";     ///< the local database file
+inline constexpr const char* kCloudKitServerKey = "cloudKitServer";     ///< scheme and host of the service
+inline constexpr const char* kCloudKitContainerKey = "cloudKitContainer"; ///< "iCloud.…"
+inline constexpr const char* kCloudKitEnvironmentKey = "cloudKitEnvironment"; ///< "development" or "production"
+inline constexpr const char* kCloudKitCallbackPortKey = "cloudKitCallbackPort"; ///< loopback port for sign-in
+
+inline constexpr const char* kBackendLocal = "local";
+inline constexpr const char* kBackendCloudKit = "cloudkit";
+inline constexpr const char* kDefaultCloudKitServer = "https://api.apple-cloudkit.com";
+inline constexpr const char* kDefaultCloudKitEnvironment = "development";
+inline constexpr int kDefaultCallbackPort = 8917;
+
+/// Kinds of the secrets kept in the credential store, by container identifier.
+inline constexpr const char* kApiTokenKind = "cloudkit-api-token";
+inline constexpr const char* kWebAuthTokenKind = "cloudkit-web-auth-token";
+
+/// The CloudKit values in the settings.
+struct CloudKitSettings
+{
+    std::string server = kDefaultCloudKitServer;
+    std::string container;
+    std::string environment = kDefaultCloudKitEnvironment;
+    std::chrono::milliseconds connectTimeout{10'000};
+    std::chrono::milliseconds timeout{30'000};
+};
+
+/// "local" or "cloudkit", as the settings choose ("local" when unset or unknown).
+std::string chosenBackend();
+/// The local database file: the setting, else $XDG_DATA_HOME/tamsel/cloud.sqlite.
+std::filesystem::path localDatabaseFile();
+CloudKitSettings cloudKitSettings();
+int callbackPort();
+
+/// The database the settings choose. While a database of the same configuration is still in use
+/// (a run is under way), the same one is handed out, so a run's requests share one connection.
+std::shared_ptr<CloudDatabase> openCloudDatabase();
+
+} // namespace tamsel::cloud

@@ -1,0 +1,452 @@
+#include "cloud/cloud_run.h"
+#include "cloud_test_support.h"
+#include "memory_cloud_database.h"
+#include "model/task_manager.h"
+#include "platform/services.h"
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+namespace tamsel {
+namespace {
+
+using cloud::AccountStatus;
+using cloud::CloudError;
+using cloud::CloudRecord;
+using testing::LogCapture;
+using testing::MemoryCloudDatabase;
+using testing::NotificationCount;
+using testing::runToCompletion;
+using testing::sampleTask;
+using Kind = MemoryCloudDatabase::Kind;
+
+class CloudSyncTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tamsel::testing::resetEnvironment();
+        useDatabase(false);
+    }
+    void useDatabase(bool hold)
+    {
+        db = std::make_shared<MemoryCloudDatabase>(hold);
+        store().cloudDatabase = db;
+    }
+    TaskManager& store() { return taskManager(); }
+    void add(const task& t)
+    {
+        store().addTask(t.key, t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName,
+                        t.priorityName, t.hidden, t.startHour, t.startMin, t.endHour, t.endMin, t.client,
+                        t.teamMember);
+    }
+    CloudRecord recordOf(const task& t, const std::string& recordName)
+    {
+        CloudRecord r;
+        r.recordName = recordName;
+        cloud::fillTaskRecord(r, t, true);
+        return r;
+    }
+    bool push()
+    {
+        return runToCompletion([&](auto done) { store().syncToCloud(done); });
+    }
+    bool pull()
+    {
+        return runToCompletion([&](auto done) { store().updateFromCloud(done); });
+    }
+    bool drain(const bool& flag) { return tamsel::testing::drainUntilFlag(flag, 10.0); }
+
+    std::shared_ptr<MemoryCloudDatabase> db;
+};
+
+TEST_F(CloudSyncTest, PushingAnEmptyListSucceedsWithoutRequests)
+{
+    bool done = false, outcome = false;
+    store().syncToCloud([&](bool ok) {
+        done = true;
+        outcome = ok;
+    });
+    EXPECT_FALSE(done) << "the completion comes on the main thread, not inside the call";
+    ASSERT_TRUE(drain(done));
+    EXPECT_TRUE(outcome);
+    EXPECT_TRUE(db->requests().empty());
+}
+
+TEST_F(CloudSyncTest, PushCreatesARecordThenUpdatesIt)
+{
+    add(sampleTask("K-1", "Plan"));
+    LogCapture log;
+    ASSERT_TRUE(push());
+    ASSERT_EQ(db->stored().size(), 1u);
+    const CloudRecord first = db->stored()[0];
+    EXPECT_EQ(first.recordName.size(), 36u);
+    EXPECT_NE(first.recordName, "K-1");
+    EXPECT_EQ(std::get<std::string>(first.fields.at("name")), "Plan");
+    EXPECT_TRUE(log.contains("----CloudKit:Save Success----"));
+
+    store().findTask("K-1");
+    task changed = store().selectedTask();
+    store().editTask(changed.date, "Plan v2", changed.desc, changed.color, changed.due, changed.status,
+                     changed.priority, changed.statusName, changed.priorityName, changed.startHour,
+                     changed.startMin, changed.endHour, changed.endMin, changed.client, changed.teamMember);
+    ASSERT_TRUE(push());
+    ASSERT_EQ(db->stored().size(), 1u) << "the second push must update, not add";
+    EXPECT_EQ(db->stored()[0].recordName, first.recordName);
+    EXPECT_EQ(std::get<std::string>(db->stored()[0].fields.at("name")), "Plan v2");
+    EXPECT_EQ(std::get<std::string>(db->stored()[0].fields.at("key")), "K-1");
+}
+
+TEST_F(CloudSyncTest, EditUpdatesEveryRecordOfTheKey)
+{
+    task t = sampleTask("K", "old");
+    db->put(recordOf(t, "R1"));
+    db->put(recordOf(t, "R2"));
+    db->put(recordOf(sampleTask("OTHER", "untouched"), "R3"));
+    t.name = "new";
+    ASSERT_TRUE(runToCompletion([&](auto done) { store().editTaskInCloud(t, done); }));
+    auto stored = db->stored();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(std::get<std::string>(stored[0].fields.at("name")), "new");
+    EXPECT_EQ(std::get<std::string>(stored[1].fields.at("name")), "new");
+    EXPECT_EQ(std::get<std::string>(stored[2].fields.at("name")), "untouched");
+}
+
+TEST_F(CloudSyncTest, AddMakesADistinctRecordNameEachTime)
+{
+    task t = sampleTask("SAME", "n");
+    ASSERT_TRUE(runToCompletion([&](auto done) { store().addTaskToCloud(t, done); }));
+    ASSERT_TRUE(runToCompletion([&](auto done) { store().addTaskToCloud(t, done); }));
+    auto stored = db->stored();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_NE(stored[0].recordName, stored[1].recordName);
+    EXPECT_EQ(stored[0].fields.at("key"), stored[1].fields.at("key"));
+}
+
+TEST_F(CloudSyncTest, PushWithoutAccountStillSendsAndFails)
+{
+    add(sampleTask("K-1", "a"));
+    db->status = AccountStatus::NoAccount;
+    NotificationCount notes;
+    EXPECT_FALSE(push());
+    EXPECT_EQ(store().lastMessage, "----iCloud:User is NOT Logged In----");
+    EXPECT_EQ(db->requestsOf(Kind::Save).size(), 1u) << "the account status never stops the request";
+    EXPECT_EQ(db->stored().size(), 1u);
+    EXPECT_GE(notes.update, 1);
+}
+
+// A push reports success only when every task was saved: a failure on any task, whatever the
+// order of the answers, fails the push.
+struct PushFailureCase
+{
+    const char* name;
+    Kind failing;
+    std::string failingKey; ///< which task's request fails
+};
+
+class PushFailureTest : public CloudSyncTest, public ::testing::WithParamInterface<PushFailureCase>
+{};
+
+TEST_P(PushFailureTest, FailsThePushWhicheverTaskItHits)
+{
+    const auto& c = GetParam();
+    add(sampleTask("FIRST", "a"));
+    add(sampleTask("MIDDLE", "b"));
+    add(sampleTask("LAST", "c"));
+    db->failWith = [c](const MemoryCloudDatabase::Request& r) -> std::optional<CloudError> {
+        bool hit = r.kind == c.failing
+                   && (r.argument == c.failingKey
+                       || (r.kind == Kind::Save && std::get<std::string>(r.record.fields.at("key")) == c.failingKey));
+        if (hit)
+            return CloudError{"QUOTA_EXCEEDED", "full"};
+        return std::nullopt;
+    };
+    LogCapture log;
+    EXPECT_FALSE(push());
+    // The other tasks were still saved.
+    EXPECT_EQ(db->stored().size(), c.failing == Kind::Save || c.failing == Kind::QueryByKey ? 2u : 3u);
+    if (c.failing == Kind::Save) {
+        EXPECT_TRUE(log.contains("----CloudKit:Save Error----"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, PushFailureTest,
+                         ::testing::Values(PushFailureCase{"FirstSave", Kind::Save, "FIRST"},
+                                           PushFailureCase{"MiddleSave", Kind::Save, "MIDDLE"},
+                                           PushFailureCase{"FirstQuery", Kind::QueryByKey, "FIRST"},
+                                           PushFailureCase{"LastQuery", Kind::QueryByKey, "LAST"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CloudSyncTest, PushCompletesOnlyOnceEveryAnswerIsInWhateverTheirOrder)
+{
+    useDatabase(true);
+    add(sampleTask("A", "a"));
+    add(sampleTask("B", "b"));
+    bool done = false, outcome = false;
+    store().syncToCloud([&](bool ok) {
+        done = true;
+        outcome = ok;
+    });
+    // Two account requests and two queries; answer them last first.
+    ASSERT_EQ(db->held().size(), 4u);
+    db->releaseAllReversed();
+    // No record yet: each edit turns into an add, with its own account request and its save.
+    auto savesHeld = [&] {
+        int saves = 0;
+        for (const auto& r : db->held())
+            saves += r.kind == Kind::Save;
+        return saves == 2;
+    };
+    ASSERT_TRUE(tamsel::testing::environment().mainThread->drainUntil(savesHeld));
+    EXPECT_FALSE(done);
+    auto held = db->held();
+    ASSERT_EQ(held.size(), 4u);
+    // Answer all but one save.
+    std::size_t lastSave = 0;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i].kind == Kind::Save)
+            lastSave = i;
+    for (std::size_t i = held.size(); i-- > 0;)
+        if (i != lastSave)
+            db->release(i);
+    tamsel::testing::environment().mainThread->drainUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(done) << "one save is still unanswered";
+    db->release(0);
+    ASSERT_TRUE(drain(done));
+    EXPECT_TRUE(outcome);
+    EXPECT_EQ(db->stored().size(), 2u);
+}
+
+TEST_F(CloudSyncTest, AnswersAreHandledOnTheMainThreadOnly)
+{
+    useDatabase(true);
+    add(sampleTask("A", "a"));
+    bool done = false;
+    store().syncToCloud([&](bool) { done = true; });
+    db->releaseAllReversed();
+    // Answers have been given on the database's thread but nothing reached the store or the run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(store().lastMessage, "");
+    ASSERT_TRUE(tamsel::testing::environment().mainThread->drainUntil([&] { return db->held().size() == 2; }));
+    db->releaseAllReversed();
+    ASSERT_TRUE(drain(done));
+}
+
+struct AccountCase
+{
+    const char* name;
+    AccountStatus status;
+    const char* logLine;
+    const char* message; ///< "" when unchanged
+    bool outcome;
+};
+
+class AccountStatusTest : public CloudSyncTest, public ::testing::WithParamInterface<AccountCase>
+{};
+
+TEST_P(AccountStatusTest, LogsSetsTheStatusTextAndMarksTheOutcome)
+{
+    const auto& c = GetParam();
+    store().lastMessage = "before";
+    cloud::CloudRun run;
+    LogCapture log;
+    NotificationCount notes;
+    store().reportAccountStatus(run, cloud::AccountAnswer{c.status, std::nullopt});
+    EXPECT_TRUE(log.contains(c.logLine));
+    EXPECT_EQ(store().lastMessage, *c.message ? c.message : "before");
+    EXPECT_EQ(run.cloudOutcome, c.outcome);
+    EXPECT_EQ(notes.update, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, AccountStatusTest,
+    ::testing::Values(
+        AccountCase{"CannotDetermine", AccountStatus::CouldNotDetermine, "----CloudKit:Cannot Determine Status----",
+                    "----iCloud:Cannot Login (Unknown)----", false},
+        AccountCase{"Available", AccountStatus::Available, "----CloudKit:User is Logged In----", "", true},
+        AccountCase{"Restricted", AccountStatus::Restricted, "----CloudKit:Restricted----",
+                    "----iCloud:Cannot Login (Restricted)----", false},
+        AccountCase{"NoAccount", AccountStatus::NoAccount, "----CloudKit:User is NOT Logged In----",
+                    "----iCloud:User is NOT Logged In----", false},
+        AccountCase{"Unknown", static_cast<AccountStatus>(7), "----CloudKit:Unknown Status 7----",
+                    "----iCloud:Cannot Login (Unknown)----", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CloudSyncTest, AnAccountStatusErrorChangesNothing)
+{
+    store().lastMessage = "before";
+    cloud::CloudRun run;
+    LogCapture log;
+    NotificationCount notes;
+    store().reportAccountStatus(run, cloud::AccountAnswer{AccountStatus::NoAccount, CloudError{"NETWORK_FAILURE", ""}});
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(store().lastMessage, "before");
+    EXPECT_TRUE(run.cloudOutcome);
+    EXPECT_EQ(notes.update, 0);
+}
+
+TEST_F(CloudSyncTest, PullIntoAnEmptyStoreAddsOneTaskPerRecordKeepingTheirKeys)
+{
+    db->put(recordOf(sampleTask("K-1", "one"), "R1"));
+    task hidden = sampleTask("K-2", "two");
+    hidden.hidden = true;
+    hidden.status = 1;
+    hidden.due = 1800000000.0;
+    db->put(recordOf(hidden, "R2"));
+    NotificationCount notes;
+    ASSERT_TRUE(pull());
+    ASSERT_EQ(store().tasks.size(), 2u);
+    EXPECT_EQ(store().tasks[0], sampleTask("K-1", "one"));
+    EXPECT_EQ(store().tasks[1], hidden);
+    EXPECT_EQ(notes.reload, 1) << "the file is written once, through one reload";
+    EXPECT_EQ(store().lastMessage, "----iCloud:Update Complete!----");
+    EXPECT_GE(notes.update, 1);
+
+    // Pulling again matches by key: still one task per record.
+    ASSERT_TRUE(pull());
+    EXPECT_EQ(store().tasks.size(), 2u);
+}
+
+TEST_F(CloudSyncTest, PullOverwritesTheMatchingTaskAndAppliesHidden)
+{
+    task local = sampleTask("K", "local");
+    task untouched = sampleTask("U", "no record");
+    add(local);
+    add(untouched);
+    task remote = sampleTask("K", "remote");
+    remote.hidden = true;
+    remote.desc = "from the cloud";
+    remote.priority = 0;
+    db->put(recordOf(remote, "R"));
+    ASSERT_TRUE(pull());
+    ASSERT_EQ(store().tasks.size(), 2u);
+    EXPECT_EQ(store().tasks[0], remote);
+    EXPECT_EQ(store().tasks[1], untouched);
+
+    // And back: a record that is not hidden shows the task again.
+    useDatabase(false);
+    remote.hidden = false;
+    db->put(recordOf(remote, "R"));
+    ASSERT_TRUE(pull());
+    EXPECT_FALSE(store().tasks[0].hidden);
+}
+
+TEST_F(CloudSyncTest, PullWithNoRecordsOrAQueryErrorChangesNothingAndPostsNothing)
+{
+    add(sampleTask("K", "local"));
+    store().lastMessage = "status before";
+    for (bool error : {false, true}) {
+        SCOPED_TRACE(error ? "query error" : "no record");
+        useDatabase(false);
+        if (error)
+            db->failWith = [](const MemoryCloudDatabase::Request& r) -> std::optional<CloudError> {
+                if (r.kind == Kind::QueryAll)
+                    return CloudError{"THROTTLED", ""};
+                return std::nullopt;
+            };
+        const auto before = store().tasks;
+        NotificationCount notes;
+        EXPECT_FALSE(pull());
+        EXPECT_EQ(store().tasks, before);
+        EXPECT_EQ(notes.reload, 0);
+        EXPECT_EQ(store().lastMessage, "status before");
+        EXPECT_EQ(notes.update, 1) << "only the account status answer posts";
+    }
+}
+
+TEST_F(CloudSyncTest, PullSkipsAnUnreadableRecordAndAppliesTheRest)
+{
+    CloudRecord broken = recordOf(sampleTask("BAD", "broken"), "R0");
+    broken.fields.erase("due");
+    db->put(broken);
+    db->put(recordOf(sampleTask("GOOD", "good"), "R1"));
+    LogCapture log;
+    EXPECT_FALSE(pull()) << "a pull that left a record out is not complete";
+    ASSERT_EQ(store().tasks.size(), 1u);
+    EXPECT_EQ(store().tasks[0].key, "GOOD");
+    bool logged = false;
+    for (const auto& l : log.lines())
+        logged = logged || (l.find("R0") != std::string::npos && l.find("\"due\" is missing") != std::string::npos);
+    EXPECT_TRUE(logged);
+    EXPECT_NE(store().lastMessage, "----iCloud:Update Complete!----");
+}
+
+TEST_F(CloudSyncTest, DarkAppearanceInvertsPulledColoursAndPushesTheLightOnes)
+{
+    platform::settings().setString("AppleInterfaceStyle", "Dark");
+    task t = sampleTask("K", "n");
+    t.color = {0.2, 0.4, 1.0, 0.5};
+    // The record holds the light colour; written in the light appearance.
+    platform::settings().setString("AppleInterfaceStyle", "Light");
+    db->put(recordOf(t, "R"));
+    platform::settings().setString("AppleInterfaceStyle", "Dark");
+
+    ASSERT_TRUE(pull());
+    ASSERT_EQ(store().tasks.size(), 1u);
+    const Color shown = store().tasks[0].color;
+    EXPECT_NEAR(shown.red, 0.8, 1e-12);
+    EXPECT_NEAR(shown.green, 0.6, 1e-12);
+    EXPECT_NEAR(shown.blue, 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(shown.alpha, 0.5);
+
+    ASSERT_TRUE(push());
+    const auto stored = db->stored();
+    const auto& f = stored[0].fields;
+    EXPECT_NEAR(std::get<double>(f.at("colorRed")), 0.2, 1e-12);
+    EXPECT_NEAR(std::get<double>(f.at("colorGreen")), 0.4, 1e-12);
+    EXPECT_NEAR(std::get<double>(f.at("colorBlue")), 1.0, 1e-12);
+}
+
+TEST_F(CloudSyncTest, DeleteRemovesEveryRecordOfTheKey)
+{
+    db->put(recordOf(sampleTask("K", "a"), "R1"));
+    db->put(recordOf(sampleTask("K", "a"), "R2"));
+    db->put(recordOf(sampleTask("OTHER", "b"), "R3"));
+    ASSERT_TRUE(runToCompletion([&](auto done) { store().deleteTaskFromCloud("K", done); }));
+    ASSERT_EQ(db->stored().size(), 1u);
+    EXPECT_EQ(db->stored()[0].recordName, "R3");
+
+    // Nothing left to delete for that key: the run fails (the delete command ignores it).
+    EXPECT_FALSE(runToCompletion([&](auto done) { store().deleteTaskFromCloud("K", done); }));
+}
+
+TEST_F(CloudSyncTest, AFailedRecordDeleteFailsTheRun)
+{
+    db->put(recordOf(sampleTask("K", "a"), "R1"));
+    db->put(recordOf(sampleTask("K", "a"), "R2"));
+    db->failWith = [](const MemoryCloudDatabase::Request& r) -> std::optional<CloudError> {
+        if (r.kind == Kind::Delete && r.argument == "R1")
+            return CloudError{"NETWORK_FAILURE", "timed out"};
+        return std::nullopt;
+    };
+    EXPECT_FALSE(runToCompletion([&](auto done) { store().deleteTaskFromCloud("K", done); }));
+    ASSERT_EQ(db->stored().size(), 1u);
+    EXPECT_EQ(db->stored()[0].recordName, "R1");
+}
+
+TEST_F(CloudSyncTest, TheStatusLineKeepsTheAccountTextUntilAPullCompletes)
+{
+    add(sampleTask("K", "a"));
+    db->status = AccountStatus::NoAccount;
+    EXPECT_FALSE(push());
+    EXPECT_EQ(store().lastMessage, "----iCloud:User is NOT Logged In----");
+
+    db->status = AccountStatus::Available;
+    EXPECT_TRUE(push());
+    EXPECT_EQ(store().lastMessage, "----iCloud:User is NOT Logged In----") << "a push never writes the status text";
+
+    EXPECT_TRUE(pull());
+    EXPECT_EQ(store().lastMessage, "----iCloud:Update Complete!----");
+}
+
+TEST_F(CloudSyncTest, ARunOpensTheDatabaseTheSettingsChooseWhenNoneIsSet)
+{
+    store().cloudDatabase.reset();
+    add(sampleTask("K", "a"));
+    ASSERT_TRUE(push());
+    EXPECT_TRUE(std::filesystem::exists(tamsel::testing::environment().dataDir / "cloud.sqlite"));
+}
+
+} // namespace
+} // namespace tamsel

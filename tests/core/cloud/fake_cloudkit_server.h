@@ -1,0 +1,76 @@
+#pragma once
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tamsel::testing {
+
+/// A loopback HTTP server speaking the CloudKit web services endpoints the cloud database uses
+/// (users/current, records/query, records/modify) over one private database in memory. It checks
+/// the API token and the user's web auth token, rotates the web auth token on every answer, pages
+/// query answers with continuation markers, and can be told to fail or stall requests.
+class FakeCloudKitServer
+{
+public:
+    FakeCloudKitServer();
+    ~FakeCloudKitServer();
+
+    /// "http://127.0.0.1:<port>"
+    std::string address() const;
+
+    // Settings of the fake service.
+    std::string container = "iCloud.com.example.tamsel";
+    std::string environment = "development";
+    std::string apiToken = "api+token/with=odd chars";
+    std::string redirectUrl = "https://idmsa.example.com/signin?x=1";
+    std::size_t pageSize = 200;
+
+    /// Signs the user in: this token is accepted (once; each answer hands out its successor).
+    void signIn(const std::string& token);
+    std::string currentToken() const;
+
+    /// Makes the next request to `operation` ("users/current", "records/query", "records/modify")
+    /// answer with this HTTP status and server error code.
+    void failNext(const std::string& operation, int status, const std::string& code);
+    /// Makes every answer wait this long first.
+    std::atomic<int> delayMs{0};
+
+    struct Seen
+    {
+        std::string operation;
+        std::string apiToken;     ///< as decoded by the server
+        std::string webAuthToken; ///< as decoded by the server
+        nlohmann::json body;
+    };
+    std::vector<Seen> requests() const;
+    std::vector<Seen> requestsTo(const std::string& operation) const;
+    /// The stored records, in the order they were created.
+    std::vector<nlohmann::json> records() const;
+    void putRecord(nlohmann::json record);
+
+private:
+    void handle(const httplib::Request& req, httplib::Response& res, const std::string& op);
+    nlohmann::json query(const nlohmann::json& body);
+    nlohmann::json modify(const nlohmann::json& body, int& status);
+
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::string m_token;
+    int m_rotation = 0;
+    int m_tag = 0;
+    std::map<std::string, std::pair<int, std::string>> m_failures;
+    std::vector<Seen> m_seen;
+    std::vector<nlohmann::json> m_records;
+};
+
+} // namespace tamsel::testing
