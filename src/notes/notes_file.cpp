@@ -46,10 +46,7 @@ std::optional<fs::path> defaultNotesFile()
     return *documents / kNotesFileName;
 }
 
-NotesFile::NotesFile(std::optional<fs::path> file)
-    : m_file(std::move(file))
-{
-}
+NotesFile::NotesFile(std::optional<fs::path> file) : m_file(std::move(file)) {}
 
 NotesFile::LoadResult NotesFile::load()
 {
@@ -78,8 +75,8 @@ NotesFile::LoadResult NotesFile::load()
     // The file is there but its bytes are not text we can show (another encoding, a damaged file,
     // no permission). The pad starts empty and saves when it closes, so the file must be out of the
     // way before that save, or its content would be replaced by the empty pad.
-    TAMSEL_TRACE("Notes file unreadable: "
-                 << (read.status == platform::ReadStatus::Ok ? std::string("not UTF-8 text") : read.error));
+    TAMSEL_TRACE("Notes file unreadable: " << (read.status == platform::ReadStatus::Ok ? std::string("not UTF-8 text")
+                                                                                       : read.error));
     m_mustKeepAside = true;
     std::string error;
     if (keepUnreadableAside(&error)) {

@@ -23,8 +23,7 @@ QPointer<ViewControllerNotes> g_openPad;
 } // namespace
 
 ViewControllerNotes::ViewControllerNotes(QWidget* parent, notes::NotesFile file)
-    : QWidget(parent, Qt::Window)
-    , m_file(std::move(file))
+    : QWidget(parent, Qt::Window), m_file(std::move(file))
 {
     setObjectName("notesWindow");
     setWindowTitle(tr("Notes"));
@@ -158,10 +157,10 @@ void ViewControllerNotes::closeEvent(QCloseEvent* event)
     m_timer->stop();
     if (!m_savedSinceHidden && m_file.file()) {
         if (!saveNotes()) {
-            const QString question = tr("Your notes could not be saved to \"%1\" (%2). Close the notes pad anyway? "
-                                        "What you typed since the last save will be lost.")
-                                         .arg(QString::fromStdString(m_file.file()->string()),
-                                              QString::fromStdString(m_file.lastError()));
+            const QString question =
+                tr("Your notes could not be saved to \"%1\" (%2). Close the notes pad anyway? "
+                   "What you typed since the last save will be lost.")
+                    .arg(QString::fromStdString(m_file.file()->string()), QString::fromStdString(m_file.lastError()));
             if (!alerts().confirmYesNo(question, QString())) {
                 event->ignore();
                 m_timer->start();

@@ -8,8 +8,7 @@
 
 namespace tamsel::ui {
 
-ColorWell::ColorWell(QWidget* parent)
-    : QToolButton(parent)
+ColorWell::ColorWell(QWidget* parent) : QToolButton(parent)
 {
     setToolTip(tr("Stroke colour"));
     setFixedSize(44, 32);

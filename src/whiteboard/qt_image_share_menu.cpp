@@ -16,9 +16,7 @@
 
 namespace tamsel::ui {
 
-ImageShareMenu::ImageShareMenu(Items items, QWidget* parent)
-    : QMenu(parent)
-    , m_items(std::move(items))
+ImageShareMenu::ImageShareMenu(Items items, QWidget* parent) : QMenu(parent), m_items(std::move(items))
 {
     setObjectName("imageShareMenu");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -57,8 +55,8 @@ void ImageShareMenu::saveImage()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    QString file = alerts().saveFileName(tr("Save Image"), QDir(folder).filePath("Whiteboard.png"),
-                                         tr("PNG image (*.png)"));
+    QString file =
+        alerts().saveFileName(tr("Save Image"), QDir(folder).filePath("Whiteboard.png"), tr("PNG image (*.png)"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())

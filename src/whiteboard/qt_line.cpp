@@ -16,8 +16,7 @@ QColor toQColor(const Color& c)
 }
 } // namespace
 
-ViewControllerWhiteboard::Line::Line(QWidget* parent)
-    : QWidget(parent)
+ViewControllerWhiteboard::Line::Line(QWidget* parent) : QWidget(parent)
 {
     setObjectName("drawingLayer");
     // Transparent: the board image below shows through everywhere the stroke is not.

@@ -68,8 +68,7 @@ QPushButton* toolButton(const QString& objectName, const QString& text, const QS
 }
 } // namespace
 
-ViewControllerWhiteboard::ViewControllerWhiteboard(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+ViewControllerWhiteboard::ViewControllerWhiteboard(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName("whiteboardWindow");
     setWindowTitle(tr("Whiteboard"));
@@ -328,8 +327,8 @@ void ViewControllerWhiteboard::shareImage()
             png = QByteArray::fromStdString(read.data);
     } else if (!written) {
         // The board file could not be replaced; attachments use a fresh copy elsewhere instead.
-        const QString temp = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                                 .filePath("Tamsel Whiteboard.png");
+        const QString temp =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath("Tamsel Whiteboard.png");
         if (platform::writeFileAtomically(temp.toStdString(), std::string_view(png.constData(), png.size())).ok)
             imageFile = temp;
         else

@@ -31,8 +31,7 @@ void allowWebEngineForRoot()
 }
 } // namespace
 
-ViewControllerWeb::ViewControllerWeb(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+ViewControllerWeb::ViewControllerWeb(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     allowWebEngineForRoot();
     setObjectName("webPageWindow");

@@ -124,7 +124,8 @@ TEST_P(NotesRoundTripTest, TextSurvivesSaveAndLoadByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NotesRoundTripTest,
-                         ::testing::Values(TextCase{"Empty", ""}, TextCase{"Accents", "Crème brûlée, Ærøskøbing, naïve"},
+                         ::testing::Values(TextCase{"Empty", ""},
+                                           TextCase{"Accents", "Crème brûlée, Ærøskøbing, naïve"},
                                            TextCase{"Emoji", "Ship 🚀 today 👩‍👩‍👧 and 🇳🇴"},
                                            TextCase{"MixedLineBreaks", "line one\r\nline two\rthree\n"},
                                            TextCase{"NulByte", std::string("nul\0inside", 10)},
@@ -168,7 +169,8 @@ TEST_P(UnreadableNotesTest, FileIsKeptAsideByteForByteBeforeTheFirstSave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, UnreadableNotesTest,
-                         ::testing::Values(TextCase{"Latin1", "Cr\xE8me br\xFBl\xE9" "e\n"},
+                         ::testing::Values(TextCase{"Latin1", "Cr\xE8me br\xFBl\xE9"
+                                                              "e\n"},
                                            TextCase{"Utf16WithBom", std::string("\xFF\xFEh\0i\0", 6)},
                                            TextCase{"TruncatedSequence", "ok so far \xE2\x82"},
                                            TextCase{"EncodedSurrogate", "\xED\xA0\x80"}),

@@ -57,8 +57,8 @@ TEST_F(BoardFileTest, FailedWriteKeepsThePreviousBoardAndSaysWhy)
 
 TEST_F(BoardFileTest, SignatureCarriesTheStoreLinkFromTheSettings)
 {
-    EXPECT_EQ(whiteboard::shareSignature(), std::string("Sent with Tamsel. Download from the App Store for Mac:\n\n") +
-                                                kDefaultStoreLink + "\n");
+    EXPECT_EQ(whiteboard::shareSignature(),
+              std::string("Sent with Tamsel. Download from the App Store for Mac:\n\n") + kDefaultStoreLink + "\n");
     platform::settings().setString(kStoreLinkKey, "https://example.org/tamsel");
     EXPECT_EQ(whiteboard::shareSignature(),
               "Sent with Tamsel. Download from the App Store for Mac:\n\nhttps://example.org/tamsel\n");

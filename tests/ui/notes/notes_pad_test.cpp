@@ -188,7 +188,8 @@ private slots:
 
     void invalidUtf8FileIsKeptAsideAndTheUserIsTold()
     {
-        const std::string bytes = "Cr\xE8me br\xFBl\xE9" "e \xFF\xFE end";
+        const std::string bytes = "Cr\xE8me br\xFBl\xE9"
+                                  "e \xFF\xFE end";
         writeBytes(m_notes, bytes);
         auto* pad = openPad();
         QVERIFY(pad->textEdit()->toPlainText().isEmpty());
@@ -231,8 +232,7 @@ private slots:
         QTest::addColumn<QString>("switchedTo");
         QTest::addColumn<QColor>("expectedAfterSwitch");
         QTest::newRow("light to dark") << QString() << QColor(Qt::black) << QString("Dark") << QColor(Qt::white);
-        QTest::newRow("dark to light") << QString("Dark") << QColor(Qt::white) << QString("Light")
-                                       << QColor(Qt::black);
+        QTest::newRow("dark to light") << QString("Dark") << QColor(Qt::white) << QString("Light") << QColor(Qt::black);
     }
 
     void textColourFollowsTheAppearance()
