@@ -151,3 +151,24 @@ const Registration send{Command{
 }};
 
 } // namespace
+
+// In ThreadSanitizer builds only: GLib's locks are futexes the sanitizer cannot see, so the keyring
+// lookup's hand-over from GDBus's worker thread reads as a race inside GLib. Reports from GLib's and
+// libsecret's own calls are dropped; races in this program's code are still reported.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TAMSEL_CLI_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define TAMSEL_CLI_TSAN 1
+#endif
+#ifdef TAMSEL_CLI_TSAN
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libglib-2.0.so.0\n"
+           "called_from_lib:libgio-2.0.so.0\n"
+           "called_from_lib:libgobject-2.0.so.0\n"
+           "called_from_lib:libsecret-1.so.0\n";
+}
+#endif

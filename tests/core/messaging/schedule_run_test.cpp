@@ -73,6 +73,7 @@ protected:
                                                seen->progress.push_back(p);
                                            },
                                            [seen](const RunSummary& s) {
+                                               std::lock_guard lock(seen->mutex);
                                                seen->reportSizeAtFinish = seen->report ? seen->report->size() : 0;
                                                seen->summary.set_value(s);
                                            }});
@@ -85,7 +86,10 @@ protected:
         }
         EXPECT_EQ(future.wait_for(20s), std::future_status::ready);
         run->wait();
-        lastReportSizeAtFinish = seen->reportSizeAtFinish;
+        {
+            std::lock_guard lock(seen->mutex);
+            lastReportSizeAtFinish = seen->reportSizeAtFinish;
+        }
         if (out)
             *out = run;
         return future.get();
