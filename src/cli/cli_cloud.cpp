@@ -1,0 +1,146 @@
+// tamsel-cli cloud push|pull: the window's cloud push and pull for scripts and cron, over the same
+// task list file (under its lock) and the cloud database the settings choose.
+
+#include "cli/command.h"
+#include "cloud/cloud_settings.h"
+#include "model/task_file.h"
+#include "model/task_manager.h"
+#include "platform/file_io.h"
+#include "platform/main_thread.h"
+#include "platform/notification_center.h"
+#include "platform/secret_service_store.h"
+#include "platform/services.h"
+
+#include <memory>
+#include <ostream>
+
+namespace tamsel::cli {
+namespace {
+
+constexpr double kNoTimeLimit = 365.0 * 24 * 3600; // every request has its own time-outs
+
+/// The run's platform: answers are handed to this thread and run here while the command waits;
+/// the keyring holds the cloud tokens when one answers.
+std::shared_ptr<platform::ManualMainThread> prepareServices()
+{
+    auto mainThread = std::make_shared<platform::ManualMainThread>();
+    platform::setMainThread(mainThread);
+    if (auto keyring = std::make_shared<platform::SecretServiceStore>(); keyring->available())
+        platform::setCredentialStore(keyring);
+    return mainThread;
+}
+
+/// The task list of this run, loaded under the file's lock, which is held until the run ends.
+class CloudSession
+{
+public:
+    explicit CloudSession(Context& ctx)
+    {
+        const auto path = ctx.taskFile();
+        if (!path)
+            throw CommandError("no documents folder to find the task list in; give --file PATH");
+        m_path = *path;
+        m_file = std::make_unique<TaskFile>(m_path);
+        std::error_code ec;
+        const auto folder = m_path.has_parent_path() ? m_path.parent_path() : std::filesystem::path(".");
+        if (!std::filesystem::is_directory(folder, ec))
+            throw CommandError("cannot use " + m_path.string() + ": the folder " + folder.string() + " does not exist");
+        m_lock = std::make_unique<TaskFile::UpdateLock>(*m_file);
+        if (!m_lock->locked())
+            throw CommandError("cannot lock " + m_path.string() + ".lock");
+
+        // A file that cannot be read stops the command with the file left as it is: a pull must
+        // never write a list over tasks it could not read.
+        platform::ReadResult read = platform::readFile(m_path);
+        if (read.status == platform::ReadStatus::Unreadable)
+            throw CommandError("cannot read " + m_path.string() + ": " + read.error);
+        if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(read.data))
+            throw CommandError("cannot read " + m_path.string() + ": it is not UTF-8 text");
+        if (read.data.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            read.data.erase(0, 3);
+        TaskManager& store = taskManager();
+        store.tasks.clear();
+        m_file->loadTaskFile(read.data, store);
+        store.sortTasks("DateCellID", true);
+    }
+
+    void save()
+    {
+        if (!m_file->writeTaskFile(taskManager()))
+            throw CommandError("could not write " + m_path.string() + ": " + m_file->lastError());
+    }
+
+private:
+    std::filesystem::path m_path;
+    std::unique_ptr<TaskFile> m_file;
+    std::unique_ptr<TaskFile::UpdateLock> m_lock;
+};
+
+template <typename Start>
+bool runToEnd(platform::ManualMainThread& mainThread, Start start)
+{
+    bool done = false, outcome = false;
+    start([&](bool ok) {
+        outcome = ok;
+        done = true;
+    });
+    mainThread.drainUntil([&] { return done; }, kNoTimeLimit);
+    return done && outcome;
+}
+
+void printStatus(Context& ctx)
+{
+    const std::string& status = taskManager().lastMessage;
+    if (!status.empty())
+        ctx.out << status << '\n';
+}
+
+int cloudPush(Context& ctx)
+{
+    auto mainThread = prepareServices();
+    CloudSession session(ctx);
+    const bool ok = runToEnd(*mainThread, [](auto done) { taskManager().syncToCloud(done); });
+    printStatus(ctx);
+    ctx.out << (ok ? "Sync to iCloud succesfully!" : "Error sync to iCloud!") << '\n';
+    return ok ? kExitOk : kExitFailure;
+}
+
+int cloudPull(Context& ctx)
+{
+    auto mainThread = prepareServices();
+    CloudSession session(ctx);
+    // The window writes the file when the pull asks it to reload; so does this command.
+    bool reload = false;
+    const auto token = platform::notifications().addObserver(platform::kReloadNotification, [&] { reload = true; });
+    const bool ok = runToEnd(*mainThread, [](auto done) { taskManager().updateFromCloud(done); });
+    platform::notifications().removeObserver(token);
+    if (reload)
+        session.save();
+    printStatus(ctx);
+    ctx.out << (ok ? "Sync from iCloud succesfully!" : "Error sync from iCloud!") << '\n';
+    return ok ? kExitOk : kExitFailure;
+}
+
+const Registration group{Group{"cloud", "Push the task list to the cloud copy or pull it back"}};
+const Registration push{Command{
+    .group = "cloud",
+    .name = "push",
+    .summary = "Save every task to the cloud",
+    .details = "Creates or updates one cloud record per task of the task list, in the cloud database chosen in "
+               "the Cloud settings (a local database file unless CloudKit is chosen). The exit status is 0 only "
+               "when every task was saved.",
+    .run = cloudPush,
+}};
+const Registration pull{Command{
+    .group = "cloud",
+    .name = "pull",
+    .summary = "Bring the tasks saved in the cloud into the task list",
+    .details = "Overwrites every task whose key has a cloud record with the record's values and adds a task for "
+               "every other record; tasks without a record stay as they are and nothing is deleted. The task "
+               "list file is written when records were applied. The exit status is 0 only when every record "
+               "was applied.",
+    .run = cloudPull,
+}};
+
+} // namespace
+} // namespace tamsel::cli
