@@ -129,10 +129,8 @@ ViewController::ViewController(std::optional<std::filesystem::path> taskFilePath
     prepareSound();
     m_taskFile.loadTaskFile(m_taskFile.readTaskFile(), m_store);
     m_viewSelection->setCurrentIndex(0);
-    {
-        QSignalBlocker block(m_tblView->horizontalHeader());
-        m_tblView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    }
+    // Every column's first click sorts ascending; no header shows an order until one is clicked.
+    clearSortIndicator();
     m_store.sortTasks(kColumnIds[0], true);
     reloadTable();
     disableTaskButtons();
@@ -276,6 +274,16 @@ void ViewController::buildWindow()
     for (int c = 0; c < static_cast<int>(kDefaultColumnWidths.size()); ++c)
         header->resizeSection(c, kDefaultColumnWidths[static_cast<std::size_t>(c)]);
     m_tblView->installEventFilter(this);
+    m_emptyHint = new QLabel(m_tblView->viewport());
+    m_emptyHint->setObjectName(QStringLiteral("emptyHint"));
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyHint->setForegroundRole(QPalette::PlaceholderText);
+    QFont hintFont = m_emptyHint->font();
+    hintFont.setPointSizeF(hintFont.pointSizeF() * 1.15);
+    m_emptyHint->setFont(hintFont);
+    m_tblView->viewport()->installEventFilter(this);
     layout->addWidget(m_tblView, 1);
     setCentralWidget(central);
 
@@ -568,6 +576,16 @@ void ViewController::refreshTaskCount()
 {
     const auto n = m_store.tasksInView.size();
     m_statusMessage->setText(n == 1 ? QStringLiteral("1 task") : QStringLiteral("%1 tasks").arg(n));
+    if (n == 0) {
+        m_emptyHint->setText(m_store.fullList().empty()
+                                 ? QStringLiteral("No tasks yet.\nPress New Task (Ctrl+N) to add the first one.")
+                             : m_store.isSearching ? QStringLiteral("No task matches the search.")
+                                                   : QStringLiteral("No tasks in this view."));
+        m_emptyHint->setGeometry(m_tblView->viewport()->rect());
+        m_emptyHint->show();
+    } else {
+        m_emptyHint->hide();
+    }
 }
 
 void ViewController::tableViewSelectionDidChange()
@@ -629,9 +647,22 @@ void ViewController::enableTaskButtons()
 // ---------------------------------------------------------------------------------------------
 // The task list file
 
+void ViewController::clearSortIndicator()
+{
+    QSignalBlocker block(m_tblView->horizontalHeader());
+    m_tblView->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
 void ViewController::writeTaskFile()
 {
-    m_taskFile.writeTaskFile(m_store);
+    // The list stays on screen whatever happens; a failed save is said where the user looks,
+    // and the next change tries again.
+    if (!m_taskFile.writeTaskFile(m_store)) {
+        const QString why = qs(m_taskFile.lastError());
+        statusBar()->showMessage(QStringLiteral("The task list could not be saved") +
+                                     (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why),
+                                 15000);
+    }
     if (m_watcher)
         m_watcher->acceptCurrent();
     showKeptAsideNotice();
@@ -642,6 +673,7 @@ void ViewController::reloadFromFile()
     // The file's rows replace the full list; an active search is applied again to them. A file
     // that cannot be read leaves the list as it is, so that the next write saves it.
     m_taskFile.reloadTaskFile(m_store);
+    clearSortIndicator();
     if (m_watcher)
         m_watcher->acceptCurrent();
     showKeptAsideNotice();
@@ -913,6 +945,8 @@ void ViewController::closeEvent(QCloseEvent* event)
 
 bool ViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_emptyHint && watched == m_tblView->viewport() && event->type() == QEvent::Resize)
+        m_emptyHint->setGeometry(m_tblView->viewport()->rect());
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == m_tblView && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

@@ -116,6 +116,7 @@ private:
     /// Rebuilds the rows and keeps the highlight on the row of the same task (the search field).
     void reloadTableFollowingSelection();
     void writeTaskFile();
+    void clearSortIndicator();
     /// Empties the store and loads the file again, keeping an active search applied.
     void reloadFromFile();
     void setHideButtonState(bool hidden);
@@ -155,6 +156,7 @@ private:
     QLineEdit* m_searchField = nullptr;
     QLabel* m_statusMessageLabel = nullptr;
     QLabel* m_statusMessage = nullptr;
+    QLabel* m_emptyHint = nullptr;
 
     // Actions reachable by name.
     QAction* m_addAction = nullptr;

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -182,6 +183,26 @@ private slots:
         QCOMPARE(taskButtonsEnabled(), QStringList());
         QVERIFY(!std::filesystem::exists(taskFilePath()));
         QVERIFY(m_alerts->notices.isEmpty());
+        auto* hint = m_window->findChild<QLabel*>("emptyHint");
+        QVERIFY(hint->isVisible());
+        QVERIFY(hint->text().startsWith("No tasks yet."));
+    }
+
+    void failedSaveIsShownAndTheListKept()
+    {
+        openWindow();
+        clickTask("Invoice Globex");
+        platform::testing::failNextAtomicWrites(1);
+        QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
+        QVERIFY2(m_window->statusBar()->currentMessage().startsWith("The task list could not be saved"),
+                 qPrintable(m_window->statusBar()->currentMessage()));
+        QCOMPARE(fileBytes(), fixtureText());
+        QCOMPARE(taskManager().fullList().size(), std::size_t(6));
+        // The next change saves everything, the copy included.
+        clickTask("Renew domain");
+        QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
+        const std::string bytes = fileBytes();
+        QCOMPARE(std::count(bytes.begin(), bytes.end(), '^'), 7);
     }
 
     void selectingRowSetsHideButtonByHiddenFlag_data()
