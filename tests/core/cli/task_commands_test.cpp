@@ -459,6 +459,20 @@ TEST_F(TaskCommandsTest, UnreadableFileStopsEveryCommandAndStaysWhereItIs)
     EXPECT_TRUE(fs::is_directory(file));
 }
 
+TEST_F(TaskCommandsTest, RowsTheLoaderCannotReadSurviveAChange)
+{
+    // A byte-order mark from another editor, and a row too short to be a task.
+    writeBytes(file, "\xEF\xBB\xBF" + kA.text() + "not|a|task^" + kC.text());
+    const CliResult listed = run({"list", "--view", "6"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(keysOf(listed.out), (std::vector<std::string>{"C", "A"}));
+
+    ASSERT_EQ(run({"hide", "C"}).status, 0);
+    Row hiddenC = kC;
+    hiddenC.hidden = "true";
+    EXPECT_EQ(readBytes(file), hiddenC.text() + kA.text() + "not|a|task^");
+}
+
 TEST_F(TaskCommandsTest, MissingFileListsNothingAndIsCreatedByAdd)
 {
     const CliResult listed = run({"list"});
