@@ -13,6 +13,8 @@
 #include "model/task_file.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
+#include "platform/main_thread.h"
+#include "platform/secret_service_store.h"
 #include "platform/services.h"
 
 #include <nlohmann/json.hpp>
@@ -467,12 +469,29 @@ int cloneTask(Context& ctx)
 
 int deleteTask(Context& ctx)
 {
-    TaskSession session(ctx, true);
-    TaskManager& store = session.store();
-    session.select(ctx.args.positionals()[0]);
-    store.deleteSelectedTask();
-    store.refreshSearchResults();
-    session.save();
+    // The cloud copy goes too, as in the window, so that a later pull does not bring the task back.
+    // Its answers are handed to this thread and run here while the command waits for them.
+    auto mainThread = std::make_shared<platform::ManualMainThread>();
+    platform::setMainThread(mainThread);
+    if (auto keyring = std::make_shared<platform::SecretServiceStore>(); keyring->available())
+        platform::setCredentialStore(keyring);
+
+    TaskManager* store = nullptr;
+    std::string key;
+    {
+        TaskSession session(ctx, true);
+        store = &session.store();
+        session.select(ctx.args.positionals()[0]);
+        key = store->selectedTask().key;
+        store->deleteSelectedTask();
+        store->refreshSearchResults();
+        session.save();
+    }
+    // Only once the list is written, and with its lock released: the cloud may take its time. As in
+    // the window the outcome is not reported; a task that was never pushed has no record to delete.
+    bool cloudDone = false;
+    store->deleteTaskFromCloud(key, [&cloudDone](bool) { cloudDone = true; });
+    mainThread->drainUntil([&cloudDone] { return cloudDone; }, 24 * 3600.0);
     return kExitOk;
 }
 
@@ -594,11 +613,11 @@ const Registration cloneCommand{Command{
 
 const Registration deleteCommand{Command{
     .name = "delete",
-    .summary = "Delete a task",
+    .summary = "Delete a task, here and in the cloud copy",
     .arguments = "KEY",
     .minPositionals = 1,
     .maxPositionals = 1,
-    .details = kKeyDetails,
+    .details = kKeyDetails + " The task's records in the cloud database the settings choose are deleted as well.",
     .run = deleteTask,
 }};
 

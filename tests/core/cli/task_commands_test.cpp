@@ -1,4 +1,5 @@
 #include "core/cli/cli_runner.h"
+#include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
@@ -373,6 +374,34 @@ TEST_F(TaskCommandsTest, CloneAppendsACopyWithANewKey)
     copy.key = r.out.substr(0, 36);
     EXPECT_NE(copy.key, "B");
     EXPECT_EQ(readBytes(file), fileOf({kB, kA, copy}));
+}
+
+TEST_F(TaskCommandsTest, DeleteAlsoDeletesTheCloudCopy)
+{
+    writeTasks({kA, kC});
+    // Both tasks pushed to the local cloud database, as the window's push does.
+    TaskManager& store = taskManager();
+    for (const Row* r : {&kA, &kC})
+        store.addTask(r->key, kTestNow, r->name, "", Color{}, kTestNow, 0, 0, "Open", "", false, 8, 0, 17, 0, "", "");
+    auto runToEnd = [&](auto start) {
+        bool done = false, outcome = false;
+        start([&](bool ok) {
+            outcome = ok;
+            done = true;
+        });
+        EXPECT_TRUE(environment().mainThread->drainUntil([&] { return done; }));
+        return outcome;
+    };
+    ASSERT_TRUE(runToEnd([&](auto done) { store.syncToCloud(done); }));
+
+    const CliResult r = run({"delete", "A"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readBytes(file), fileOf({kC}));
+
+    store = TaskManager{};
+    runToEnd([&](auto done) { store.updateFromCloud(done); });
+    ASSERT_EQ(store.tasks.size(), 1u);
+    EXPECT_EQ(store.tasks[0].key, "C");
 }
 
 TEST_F(TaskCommandsTest, ClosingATaskThatIsNotOpenIsRefused)
