@@ -1,5 +1,7 @@
 #include "app/screen_wiring.h"
 
+#include "cloud/qt_cloud_commands.h"
+#include "cloud/view_controller_cloud_settings.h"
 #include "contacts/view_controller_client_mgmt.h"
 #include "contacts/view_controller_team_mgmt.h"
 #include "messaging/view_controller_sending.h"
@@ -21,6 +23,8 @@ void registerScreens()
     ui::screens::registerOpener("sendSchedule", [](QWidget* parent) { messaging::ViewControllerSending::open(parent); });
     ui::screens::registerOpener("notes", [](QWidget* parent) { ui::ViewControllerNotes::showPad(parent); });
     ui::screens::registerOpener("whiteboard", [](QWidget* parent) { ui::ViewControllerWhiteboard::showBoard(parent); });
+    ui::screens::registerOpener("cloudSettings", [](QWidget* parent) { cloud::ViewControllerCloudSettings::open(parent); });
+    cloud::installCloudCommands();
     ui::screens::registerOpener("webPage", [](QWidget* parent) { ui::ViewControllerWeb::showPane(parent); });
 }
 

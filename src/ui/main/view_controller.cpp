@@ -349,8 +349,8 @@ void ViewController::updateScreenActions()
         action->setEnabled(screens::has(screen));
     m_enhancementAction->setEnabled(screens::has("webPage"));
     const CloudCommands& cloud = cloudCommands();
-    m_pushAction->setEnabled(static_cast<bool>(cloud.push));
-    m_pullAction->setEnabled(static_cast<bool>(cloud.pull));
+    m_pushAction->setEnabled(static_cast<bool>(cloud.push) && !m_cloudRunning);
+    m_pullAction->setEnabled(static_cast<bool>(cloud.pull) && !m_cloudRunning);
 }
 
 void ViewController::buildMenus()
@@ -863,28 +863,38 @@ void ViewController::openEditForm()
 void ViewController::UpdateToCloud()
 {
     const CloudCommands& cloud = cloudCommands();
-    if (!cloud.push)
+    if (!cloud.push || m_cloudRunning)
         return;
+    // The window stays usable while the push runs; only a second push or pull waits for its end.
+    m_cloudRunning = true;
+    updateScreenActions();
     QPointer<ViewController> self(this);
     cloud.push([self](bool ok) {
-        if (self)
-            alerts().notice(ok ? QStringLiteral("Sync to iCloud succesfully!") : QStringLiteral("Error sync to iCloud!"));
+        if (!self)
+            return;
+        self->m_cloudRunning = false;
+        self->updateScreenActions();
+        alerts().notice(ok ? QStringLiteral("Sync to iCloud succesfully!") : QStringLiteral("Error sync to iCloud!"));
     });
 }
 
 void ViewController::UpdateFromCoud()
 {
     const CloudCommands& cloud = cloudCommands();
-    if (!cloud.pull)
+    if (!cloud.pull || m_cloudRunning)
         return;
     if (!confirmYesNo(kPullQuestion, kPullDetail))
         return;
     TAMSEL_TRACE("Ok Pressed!");
+    m_cloudRunning = true;
+    updateScreenActions();
     QPointer<ViewController> self(this);
     cloud.pull([self](bool ok) {
-        if (self)
-            alerts().notice(ok ? QStringLiteral("Sync from iCloud succesfully!")
-                               : QStringLiteral("Error sync from iCloud!"));
+        if (!self)
+            return;
+        self->m_cloudRunning = false;
+        self->updateScreenActions();
+        alerts().notice(ok ? QStringLiteral("Sync from iCloud succesfully!") : QStringLiteral("Error sync from iCloud!"));
     });
 }
 

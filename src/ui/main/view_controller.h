@@ -171,6 +171,8 @@ private:
     QAction* m_findAction = nullptr;
     QAction* m_pushAction = nullptr;
     QAction* m_pullAction = nullptr;
+    /// A push or pull is under way: the two stay disabled until its outcome is shown.
+    bool m_cloudRunning = false;
     QAction* m_enhancementAction = nullptr;
     QActionGroup* m_viewActions = nullptr;
     QActionGroup* m_appearanceActions = nullptr;

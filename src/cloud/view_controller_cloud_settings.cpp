@@ -1,0 +1,372 @@
+#include "cloud/view_controller_cloud_settings.h"
+
+#include "cloud/cloud_settings.h"
+#include "cloud/cloudkit_database.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+#include "ui/util/alerts.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tamsel::cloud {
+
+namespace {
+
+ViewControllerCloudSettings::UrlOpener& urlOpener()
+{
+    static ViewControllerCloudSettings::UrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string str(const QString& s)
+{
+    return s.trimmed().toStdString();
+}
+
+QLineEdit* field(QWidget* parent, const char* name, const QString& placeholder)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(name);
+    f->setPlaceholderText(placeholder);
+    f->setClearButtonEnabled(true);
+    return f;
+}
+
+const char* const kSignedInPage = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tamsel</title></head>"
+                                  "<body><p>Tamsel is signed in to CloudKit. You can close this page.</p></body></html>";
+
+} // namespace
+
+ViewControllerCloudSettings::ViewControllerCloudSettings(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName("ViewControllerCloudSettings");
+    setWindowTitle(tr("Cloud Settings"));
+
+    m_backend = new QComboBox(this);
+    m_backend->setObjectName("backendChoice");
+    m_backend->addItem(tr("Local database file"), QString(kBackendLocal));
+    m_backend->addItem(tr("CloudKit (iCloud)"), QString(kBackendCloudKit));
+
+    m_localFile = field(this, "localFile", QString());
+    m_browse = new QPushButton(tr("Choose…"), this);
+    m_browse->setObjectName("browseLocalFile");
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_localFile, 1);
+    fileRow->addWidget(m_browse);
+
+    m_container = field(this, "container", tr("iCloud.com.example.tamsel"));
+    m_environment = new QComboBox(this);
+    m_environment->setObjectName("environment");
+    m_environment->addItems({QStringLiteral("development"), QStringLiteral("production")});
+    m_server = field(this, "server", qs(kDefaultCloudKitServer));
+    m_apiToken = field(this, "apiToken", tr("API token of the container"));
+    m_apiToken->setEchoMode(QLineEdit::Password);
+    m_signIn = new QPushButton(tr("Sign In…"), this);
+    m_signIn->setObjectName("signInButton");
+    m_signOut = new QPushButton(tr("Sign Out"), this);
+    m_signOut->setObjectName("signOutButton");
+    m_pastedToken = field(this, "pastedToken", tr("Or paste the web auth token or the address it came back to"));
+    m_pastedToken->setEchoMode(QLineEdit::Password);
+    m_useToken = new QPushButton(tr("Use Token"), this);
+    m_useToken->setObjectName("useTokenButton");
+    m_signInStatus = new QLabel(this);
+    m_signInStatus->setObjectName("signInStatus");
+    m_signInStatus->setWordWrap(true);
+
+    auto* localForm = new QFormLayout;
+    localForm->addRow(tr("Keep the cloud copy in:"), m_backend);
+    localForm->addRow(tr("Database file:"), fileRow);
+
+    m_cloudKit = new QGroupBox(tr("CloudKit"), this);
+    m_cloudKit->setObjectName("cloudKitGroup");
+    auto* ckForm = new QFormLayout(m_cloudKit);
+    ckForm->addRow(tr("Container:"), m_container);
+    ckForm->addRow(tr("Environment:"), m_environment);
+    ckForm->addRow(tr("Server:"), m_server);
+    ckForm->addRow(tr("API token:"), m_apiToken);
+    auto* signRow = new QHBoxLayout;
+    signRow->addWidget(m_signIn);
+    signRow->addWidget(m_signOut);
+    signRow->addStretch(1);
+    ckForm->addRow(QString(), signRow);
+    auto* pasteRow = new QHBoxLayout;
+    pasteRow->addWidget(m_pastedToken, 1);
+    pasteRow->addWidget(m_useToken);
+    ckForm->addRow(tr("Token:"), pasteRow);
+    ckForm->addRow(QString(), m_signInStatus);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Save)->setObjectName("saveButton");
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancelButton");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(localForm);
+    layout->addWidget(m_cloudKit);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+    resize(560, 420);
+
+    connect(m_backend, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
+    connect(m_browse, &QPushButton::clicked, this, [this] {
+        QString chosen = ui::alerts().saveFileName(tr("Cloud database file"), m_localFile->text(),
+                                                   tr("SQLite databases (*.sqlite *.db);;All files (*)"));
+        if (!chosen.isEmpty())
+            m_localFile->setText(chosen);
+    });
+    connect(m_signIn, &QPushButton::clicked, this, &ViewControllerCloudSettings::signIn);
+    connect(m_signOut, &QPushButton::clicked, this, &ViewControllerCloudSettings::signOut);
+    connect(m_useToken, &QPushButton::clicked, this, &ViewControllerCloudSettings::useToken);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ViewControllerCloudSettings::saveSettings);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+}
+
+ViewControllerCloudSettings::~ViewControllerCloudSettings() = default;
+
+ViewControllerCloudSettings* ViewControllerCloudSettings::open(QWidget* parent)
+{
+    auto* existing = parent ? parent->findChild<ViewControllerCloudSettings*>(QString(), Qt::FindDirectChildrenOnly)
+                            : nullptr;
+    auto* window = existing ? existing : new ViewControllerCloudSettings(parent);
+    if (!existing)
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void ViewControllerCloudSettings::setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+void ViewControllerCloudSettings::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        viewWillAppear();
+    QWidget::showEvent(event);
+}
+
+void ViewControllerCloudSettings::viewWillAppear()
+{
+    m_backend->setCurrentIndex(chosenBackend() == kBackendCloudKit ? 1 : 0);
+    m_localFile->setText(qs(localDatabaseFile().string()));
+    const CloudKitSettings ck = cloudKitSettings();
+    m_container->setText(qs(ck.container));
+    m_environment->setCurrentIndex(ck.environment == "production" ? 1 : 0);
+    m_server->setText(ck.server == kDefaultCloudKitServer ? QString() : qs(ck.server));
+    m_apiToken->clear();
+    m_pastedToken->clear();
+    const bool haveApiToken =
+        !ck.container.empty() && platform::credentialStore().lookup(kApiTokenKind, ck.container).has_value();
+    m_apiToken->setPlaceholderText(haveApiToken ? tr("Kept in the keyring; type a new one to replace it")
+                                                : tr("API token of the container"));
+    updateEnabled();
+    showSignInState();
+}
+
+quint16 ViewControllerCloudSettings::callbackPort() const
+{
+    return m_callback && m_callback->isListening() ? m_callback->serverPort() : 0;
+}
+
+void ViewControllerCloudSettings::updateEnabled()
+{
+    const bool cloudKit = m_backend->currentIndex() == 1;
+    m_localFile->setEnabled(!cloudKit);
+    m_browse->setEnabled(!cloudKit);
+    m_cloudKit->setEnabled(cloudKit);
+}
+
+void ViewControllerCloudSettings::showSignInState()
+{
+    const std::string container = str(m_container->text());
+    const bool signedIn =
+        !container.empty() && platform::credentialStore().lookup(kWebAuthTokenKind, container).has_value();
+    QString text = signedIn ? tr("Signed in.") : tr("Not signed in.");
+    if (!platform::credentialStore().available())
+        text += QLatin1Char(' ') + tr("No keyring answers: tokens are kept only until Tamsel quits.");
+    m_signInStatus->setText(text);
+    m_signOut->setEnabled(signedIn);
+}
+
+bool ViewControllerCloudSettings::saveCloudKitValues()
+{
+    auto& s = platform::settings();
+    const std::string container = str(m_container->text());
+    s.setString(kCloudKitContainerKey, container);
+    s.setString(kCloudKitEnvironmentKey, str(m_environment->currentText()));
+    const std::string server = str(m_server->text());
+    if (server.empty() || server == kDefaultCloudKitServer)
+        s.remove(kCloudKitServerKey);
+    else
+        s.setString(kCloudKitServerKey, server);
+    const std::string apiToken = m_apiToken->text().toStdString();
+    if (!apiToken.empty()) {
+        if (container.empty() || !platform::credentialStore().store(kApiTokenKind, container, apiToken)) {
+            ui::alerts().notice(container.empty() ? tr("Enter the container before its API token.")
+                                                  : tr("The API token could not be kept in the keyring."));
+            return false;
+        }
+        m_apiToken->clear();
+        m_apiToken->setPlaceholderText(tr("Kept in the keyring; type a new one to replace it"));
+    }
+    return true;
+}
+
+void ViewControllerCloudSettings::saveSettings()
+{
+    auto& s = platform::settings();
+    const bool cloudKit = m_backend->currentIndex() == 1;
+    s.setString(kCloudBackendKey, cloudKit ? kBackendCloudKit : kBackendLocal);
+    const std::string file = str(m_localFile->text());
+    const std::string defaultFile = (platform::dataDir() / "cloud.sqlite").string();
+    if (file.empty() || file == defaultFile)
+        s.remove(kCloudLocalFileKey);
+    else
+        s.setString(kCloudLocalFileKey, file);
+    if (!saveCloudKitValues())
+        return;
+    close();
+}
+
+void ViewControllerCloudSettings::signIn()
+{
+    if (!saveCloudKitValues())
+        return;
+    CloudKitSettings ck = cloudKitSettings();
+    if (std::string why = CloudKitDatabase::checkSettings(ck); !why.empty()) {
+        m_signInStatus->setText(tr("Cannot sign in: %1.").arg(qs(why)));
+        return;
+    }
+    // The page hands the token to the callback address set for the API token; this machine
+    // listens there (and only there) until it arrives.
+    stopListening();
+    m_callback = new QTcpServer(this);
+    const int port = cloud::callbackPort();
+    if (!m_callback->listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
+        m_signInStatus->setText(
+            tr("Port %1 on this machine is taken, so the sign-in cannot come back here; paste the token instead.")
+                .arg(port));
+        stopListening();
+    } else {
+        connect(m_callback, &QTcpServer::newConnection, this, &ViewControllerCloudSettings::acceptCallbackConnection);
+    }
+    m_signInStatus->setText(m_callback ? tr("Asking CloudKit for its sign-in page…") : m_signInStatus->text());
+
+    QPointer<ViewControllerCloudSettings> self(this);
+    auto db = std::make_shared<CloudKitDatabase>(ck);
+    db->signInAddress([self](std::optional<std::string> address, std::optional<CloudError> error) {
+        platform::mainThread().post([self, address, error] {
+            if (!self)
+                return;
+            QUrl url(address ? qs(*address) : QString());
+            if (!address || !url.isValid() || (url.scheme() != "https" && url.scheme() != "http")) {
+                self->m_signInStatus->setText(tr("CloudKit gave no sign-in page (%1).")
+                                                  .arg(error ? qs(error->code + ": " + error->message)
+                                                             : tr("an unusable address")));
+                self->stopListening();
+                return;
+            }
+            if (!urlOpener()(url)) {
+                self->m_signInStatus->setText(tr("No browser could be opened. Open this address to sign in: %1")
+                                                  .arg(url.toString()));
+                return;
+            }
+            self->m_signInStatus->setText(tr("Finish signing in in your browser."));
+        });
+    });
+}
+
+void ViewControllerCloudSettings::acceptCallbackConnection()
+{
+    while (m_callback && m_callback->hasPendingConnections()) {
+        QTcpSocket* socket = m_callback->nextPendingConnection();
+        // The listener goes once the token is in; the answer to the browser must not go with it.
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine())
+                return;
+            const std::string requestLine = socket->readLine(8192).toStdString();
+            std::optional<std::string> token;
+            if (requestLine.rfind("GET ", 0) == 0)
+                token = webAuthTokenFrom(requestLine);
+            if (!token) {
+                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
+            const QByteArray page(kSignedInPage);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+                          "Content-Length: "
+                          + QByteArray::number(page.size()) + "\r\n\r\n" + page);
+            socket->disconnectFromHost();
+            keepToken(*token);
+            stopListening();
+        });
+    }
+}
+
+void ViewControllerCloudSettings::stopListening()
+{
+    if (!m_callback)
+        return;
+    m_callback->close();
+    m_callback->deleteLater();
+    m_callback = nullptr;
+}
+
+void ViewControllerCloudSettings::keepToken(const std::string& token)
+{
+    const std::string container = str(m_container->text());
+    if (container.empty() || !platform::credentialStore().store(kWebAuthTokenKind, container, token)) {
+        ui::alerts().notice(container.empty() ? tr("Enter the container before signing in.")
+                                              : tr("The sign-in could not be kept in the keyring."));
+        return;
+    }
+    showSignInState();
+}
+
+void ViewControllerCloudSettings::useToken()
+{
+    auto token = webAuthTokenFrom(m_pastedToken->text().toStdString());
+    if (!token) {
+        m_signInStatus->setText(tr("That is no web auth token."));
+        return;
+    }
+    if (!saveCloudKitValues())
+        return;
+    m_pastedToken->clear();
+    keepToken(*token);
+}
+
+void ViewControllerCloudSettings::signOut()
+{
+    stopListening();
+    const std::string container = str(m_container->text());
+    if (!container.empty())
+        platform::credentialStore().clear(kWebAuthTokenKind, container);
+    showSignInState();
+}
+
+} // namespace tamsel::cloud

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTcpServer;
+class QUrl;
+
+namespace tamsel::cloud {
+
+/// The Cloud settings window (Edit > Cloud Settings…): where the cloud copy of the tasks is kept,
+/// either a local database file (the default, which may lie on a shared drive) or CloudKit, with
+/// the container, environment, server and API token, and signing the user in and out. The form is
+/// filled from the settings each time the window appears; only Save writes the choices. The API
+/// token and the user's web auth token go to the keyring, never to the settings file.
+class ViewControllerCloudSettings : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ViewControllerCloudSettings(QWidget* parent = nullptr);
+    ~ViewControllerCloudSettings() override;
+
+    /// Opens the window (one per parent), filled afresh.
+    static ViewControllerCloudSettings* open(QWidget* parent);
+
+    /// How the sign-in page reaches the user's browser; tests replace it.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    static void setUrlOpener(UrlOpener opener);
+
+    /// Fills the form from the settings.
+    void viewWillAppear();
+    /// The loopback port waiting for the sign-in callback, 0 when none is.
+    quint16 callbackPort() const;
+
+public slots:
+    /// Writes the form to the settings (and the API token to the keyring), then closes.
+    void saveSettings();
+    /// Asks CloudKit for its sign-in page, opens it in the browser and waits on a loopback address
+    /// for the token the page hands back.
+    void signIn();
+    /// Forgets the user's web auth token.
+    void signOut();
+    /// Keeps the token (or the callback address holding it) pasted into the field.
+    void useToken();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    /// Writes the CloudKit values of the form; false when the keyring refused the API token.
+    bool saveCloudKitValues();
+    void updateEnabled();
+    void showSignInState();
+    void acceptCallbackConnection();
+    void stopListening();
+    void keepToken(const std::string& token);
+
+    QComboBox* m_backend = nullptr;
+    QLineEdit* m_localFile = nullptr;
+    QPushButton* m_browse = nullptr;
+    QGroupBox* m_cloudKit = nullptr;
+    QLineEdit* m_container = nullptr;
+    QComboBox* m_environment = nullptr;
+    QLineEdit* m_server = nullptr;
+    QLineEdit* m_apiToken = nullptr;
+    QPushButton* m_signIn = nullptr;
+    QPushButton* m_signOut = nullptr;
+    QLineEdit* m_pastedToken = nullptr;
+    QPushButton* m_useToken = nullptr;
+    QLabel* m_signInStatus = nullptr;
+    QTcpServer* m_callback = nullptr;
+};
+
+} // namespace tamsel::cloud

@@ -1,0 +1,259 @@
+#include "cloud/cloud_settings.h"
+#include "cloud/qt_cloud_commands.h"
+#include "cloud/sqlite_cloud_database.h"
+#include "cloud/view_controller_cloud_settings.h"
+#include "model/task_manager.h"
+#include "platform/services.h"
+#include "support/test_environment.h"
+#include "ui/main/cloud_commands.h"
+#include "ui/main/view_controller.h"
+#include "ui/recording_alerts.h"
+#include "ui/ui_test.h"
+#include "ui/util/appearance.h"
+
+#include <httplib.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUrl>
+
+#include <future>
+#include <thread>
+
+using namespace tamsel;
+using tamsel::testing::RecordingAlerts;
+
+namespace {
+
+const char* const kList =
+    "01/08/24|Quarterly report|Compile figures|1.0|0.5|0.25|1.0|01/12/24|0|2|Open|High|KEY-QUARTERLY|false|9|0|12|30|"
+    "Acme Corp|Dana^"
+    "01/05/24|Call back plumber|kitchen sink|0.2|0.4|1.0|0.5|01/05/24|0|1|Open|Medium|KEY-PLUMBER|false|8|5|8|30|"
+    "UnAssigned|UnAssigned^";
+
+} // namespace
+
+class CloudWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<RecordingAlerts> m_alerts;
+    std::unique_ptr<ui::ViewController> m_window;
+    std::filesystem::path m_cloudFile;
+
+    void drain() { tamsel::testing::environment().mainThread->drain(); }
+    std::vector<cloud::CloudRecord> cloudRecords()
+    {
+        auto db = std::make_shared<cloud::SqliteCloudDatabase>(m_cloudFile);
+        std::promise<cloud::QueryAnswer> p;
+        db->queryAll(cloud::kTaskRecordType, [&](cloud::QueryAnswer a) { p.set_value(std::move(a)); });
+        return p.get_future().get().records;
+    }
+    QAction* action(const char* name) { return m_window->findChild<QAction*>(name); }
+    QString statusLine() { return m_window->findChild<QLabel*>("statusMessageLabel")->text(); }
+
+private slots:
+    void init()
+    {
+        tamsel::testing::resetEnvironment();
+        m_alerts = std::make_shared<RecordingAlerts>();
+        ui::setAlerts(m_alerts);
+        ui::Appearance::instance().setDesktopSchemeOverride(0);
+        m_cloudFile = tamsel::testing::environment().home / "cloud.sqlite";
+        platform::settings().setString(cloud::kCloudLocalFileKey, m_cloudFile.string());
+        tamsel::testing::writeBytes(tamsel::testing::environment().documents / "tamsellist.txt", kList);
+        cloud::installCloudCommands();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        ui::setCloudCommands({});
+    }
+
+    void pushDeleteAndPullThroughTheWindow()
+    {
+        m_window = std::make_unique<ui::ViewController>();
+        m_window->show();
+        QVERIFY(action("UpdateToCloud")->isEnabled());
+
+        action("UpdateToCloud")->trigger();
+        // While the push runs the window answers, but neither cloud command starts again.
+        QVERIFY(!action("UpdateToCloud")->isEnabled());
+        QVERIFY(!action("UpdateFromCoud")->isEnabled());
+        m_window->UpdateToCloud();
+        m_window->UpdateFromCoud();
+        QVERIFY(m_alerts->confirmations.isEmpty());
+        QTRY_VERIFY((drain(), !m_alerts->notices.isEmpty()));
+        QCOMPARE(m_alerts->notices, QStringList{"Sync to iCloud succesfully!"});
+        QVERIFY(action("UpdateToCloud")->isEnabled());
+        QCOMPARE(cloudRecords().size(), 2u);
+
+        // Deleting a task deletes its record too, without waiting for it.
+        taskManager().findTask("KEY-PLUMBER");
+        m_window->btnDeleteTask_Click();
+        QCOMPARE(taskManager().tasks.size(), 1u);
+        QTRY_VERIFY((drain(), cloudRecords().size() == 1));
+
+        // Another machine changed the remaining record; the pull brings it in.
+        {
+            auto db = std::make_shared<cloud::SqliteCloudDatabase>(m_cloudFile);
+            cloud::CloudRecord r = cloudRecords().front();
+            r.fields["name"] = std::string("Quarterly report, revised");
+            std::promise<cloud::SaveAnswer> p;
+            db->save(r, [&](cloud::SaveAnswer a) { p.set_value(std::move(a)); });
+            QVERIFY(!p.get_future().get().error);
+        }
+        m_alerts->notices.clear();
+        m_alerts->answers = {true, true};
+        action("UpdateFromCoud")->trigger();
+        QTRY_VERIFY((drain(), !m_alerts->notices.isEmpty()));
+        QCOMPARE(m_alerts->notices, QStringList{"Sync from iCloud succesfully!"});
+        QCOMPARE(statusLine(), QStringLiteral("----iCloud:Update Complete!----"));
+        QCOMPARE(QString::fromStdString(taskManager().tasks.at(0).name), QStringLiteral("Quarterly report, revised"));
+        const std::string file =
+            tamsel::testing::readBytes(tamsel::testing::environment().documents / "tamsellist.txt");
+        QVERIFY(file.find("Quarterly report, revised") != std::string::npos);
+    }
+
+    void anUnusableCloudShowsTheErrorAndTheStatusLine()
+    {
+        std::filesystem::create_directories(m_cloudFile); // a folder where the file should be
+        m_window = std::make_unique<ui::ViewController>();
+        m_window->show();
+        action("UpdateToCloud")->trigger();
+        QTRY_VERIFY((drain(), !m_alerts->notices.isEmpty()));
+        QCOMPARE(m_alerts->notices, QStringList{"Error sync to iCloud!"});
+        QCOMPARE(statusLine(), QStringLiteral("----iCloud:Cannot Login (Unknown)----"));
+    }
+};
+
+class CloudSettingsTest : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<RecordingAlerts> m_alerts;
+    std::vector<QUrl> m_opened;
+
+    template <typename T>
+    static T* child(QWidget* w, const char* name)
+    {
+        return w->findChild<T*>(name);
+    }
+
+private slots:
+    void init()
+    {
+        tamsel::testing::resetEnvironment();
+        m_alerts = std::make_shared<RecordingAlerts>();
+        ui::setAlerts(m_alerts);
+        m_opened.clear();
+        cloud::ViewControllerCloudSettings::setUrlOpener([this](const QUrl& url) {
+            m_opened.push_back(url);
+            return true;
+        });
+    }
+
+    void savesTheChoicesAndKeepsTheTokenOutOfTheSettingsFile()
+    {
+        cloud::ViewControllerCloudSettings window;
+        window.show();
+        QCOMPARE(child<QLineEdit>(&window, "localFile")->text(),
+                 QString::fromStdString((tamsel::testing::environment().dataDir / "cloud.sqlite").string()));
+        QVERIFY(!child<QLineEdit>(&window, "container")->isEnabled());
+
+        child<QComboBox>(&window, "backendChoice")->setCurrentIndex(1);
+        QVERIFY(child<QLineEdit>(&window, "container")->isEnabled());
+        QTest::keyClicks(child<QLineEdit>(&window, "container"), "iCloud.com.example.tamsel");
+        child<QComboBox>(&window, "environment")->setCurrentIndex(1);
+        QTest::keyClicks(child<QLineEdit>(&window, "apiToken"), "secret-api-token");
+        QTest::mouseClick(child<QPushButton>(&window, "saveButton"), Qt::LeftButton);
+
+        QCOMPARE(cloud::chosenBackend(), std::string(cloud::kBackendCloudKit));
+        QCOMPARE(cloud::cloudKitSettings().container, std::string("iCloud.com.example.tamsel"));
+        QCOMPARE(cloud::cloudKitSettings().environment, std::string("production"));
+        QCOMPARE(platform::credentialStore().lookup(cloud::kApiTokenKind, "iCloud.com.example.tamsel").value_or(""),
+                 std::string("secret-api-token"));
+        const std::string settingsFile = tamsel::testing::readBytes(platform::settings().file());
+        QVERIFY(settingsFile.find("iCloud.com.example.tamsel") != std::string::npos);
+        QVERIFY(settingsFile.find("secret-api-token") == std::string::npos);
+    }
+
+    void signsInThroughTheBrowserAndTheLoopbackCallback()
+    {
+        // The service: asks for a sign-in, naming its page.
+        httplib::Server service;
+        service.new_task_queue = [] { return new httplib::ThreadPool(1); };
+        service.Get(R"(/database/1/.*/users/current)", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 421;
+            res.set_content(R"({"serverErrorCode":"AUTHENTICATION_REQUIRED","redirectURL":"https://signin.example.com/x"})",
+                            "application/json");
+        });
+        const int servicePort = service.bind_to_any_port("127.0.0.1");
+        std::thread serviceThread([&] { service.listen_after_bind(); });
+        struct Stop
+        {
+            httplib::Server& server;
+            std::thread& thread;
+            ~Stop()
+            {
+                server.stop();
+                thread.join();
+            }
+        } stop{service, serviceThread};
+        // A free port for the callback.
+        quint16 callbackPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            callbackPort = probe.serverPort();
+        }
+        auto& s = platform::settings();
+        s.setString(cloud::kCloudBackendKey, cloud::kBackendCloudKit);
+        s.setString(cloud::kCloudKitServerKey, "http://127.0.0.1:" + std::to_string(servicePort));
+        s.setString(cloud::kCloudKitContainerKey, "iCloud.x");
+        s.setInt(cloud::kCloudKitCallbackPortKey, callbackPort);
+        platform::credentialStore().store(cloud::kApiTokenKind, "iCloud.x", "api");
+
+        cloud::ViewControllerCloudSettings window;
+        window.show();
+        QCOMPARE(child<QLabel>(&window, "signInStatus")->text().startsWith("Not signed in."), true);
+        QTest::mouseClick(child<QPushButton>(&window, "signInButton"), Qt::LeftButton);
+        QVERIFY2(window.callbackPort() == callbackPort, qPrintable(child<QLabel>(&window, "signInStatus")->text()));
+        QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), !m_opened.empty()));
+        QCOMPARE(m_opened.front(), QUrl("https://signin.example.com/x"));
+
+        // The browser comes back with the token.
+        QTcpSocket browser;
+        browser.connectToHost(QHostAddress::LocalHost, callbackPort);
+        QVERIFY(browser.waitForConnected(2000));
+        browser.write("GET /?ckWebAuthToken=web%2Btoken%2F%3D%3D HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray answer;
+        QTRY_VERIFY((answer += browser.readAll(), answer.contains("signed in")));
+        QVERIFY(answer.startsWith("HTTP/1.1 200 OK"));
+        QCOMPARE(platform::credentialStore().lookup(cloud::kWebAuthTokenKind, "iCloud.x").value_or(""),
+                 std::string("web+token/=="));
+        QCOMPARE(child<QLabel>(&window, "signInStatus")->text().startsWith("Signed in."), true);
+        QTRY_COMPARE(window.callbackPort(), quint16(0));
+
+        QTest::mouseClick(child<QPushButton>(&window, "signOutButton"), Qt::LeftButton);
+        QVERIFY(!platform::credentialStore().lookup(cloud::kWebAuthTokenKind, "iCloud.x"));
+
+        // A pasted callback address works as well.
+        child<QLineEdit>(&window, "pastedToken")->setText("http://127.0.0.1/?ckWebAuthToken=pasted%3D");
+        QTest::mouseClick(child<QPushButton>(&window, "useTokenButton"), Qt::LeftButton);
+        QCOMPARE(platform::credentialStore().lookup(cloud::kWebAuthTokenKind, "iCloud.x").value_or(""),
+                 std::string("pasted="));
+    }
+};
+
+TAMSEL_UI_TEST(CloudWindowTest)
+TAMSEL_UI_TEST(CloudSettingsTest)
+
+#include "cloud_ui_test.moc"
