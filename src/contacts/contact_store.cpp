@@ -223,7 +223,8 @@ void PersistentContainer::loadPersistentStores()
             }
             if (problem.empty()) {
                 for (auto entity : {Entity::Clients, Entity::TeamMembers}) {
-                    Statement probe(db, "SELECT id, name, phoneNo FROM " + std::string(entityName(entity)) + " LIMIT 0");
+                    Statement probe(db,
+                                    "SELECT id, name, phoneNo FROM " + std::string(entityName(entity)) + " LIMIT 0");
                     if (!probe.ok()) {
                         fail(errorText(db));
                         break;
@@ -243,8 +244,8 @@ void PersistentContainer::loadPersistentStores()
     sqlite3_close_v2(db);
     m_loadError = problem;
     platform::logLine("Unable to Add Persistent Store");
-    std::string description = code != SQLITE_OK ? "SQLite error " + std::to_string(code) + " (" +
-                                                      sqlite3_errstr(code) + ") opening " + m_file.string()
+    std::string description = code != SQLITE_OK ? "SQLite error " + std::to_string(code) + " (" + sqlite3_errstr(code) +
+                                                      ") opening " + m_file.string()
                                                 : "Unusable contact store " + m_file.string();
     platform::logLine(description + ", The contact store could not be opened: " + problem);
 }

@@ -45,9 +45,8 @@ ViewControllerClientMgmt::ViewControllerClientMgmt(QWidget* parent) : ContactMgm
 
 void ViewControllerClientMgmt::open(QWidget* parent)
 {
-    ViewControllerClientMgmt* screen = parent ? parent->findChild<ViewControllerClientMgmt*>(
-                                                    QString(), Qt::FindDirectChildrenOnly)
-                                              : nullptr;
+    ViewControllerClientMgmt* screen =
+        parent ? parent->findChild<ViewControllerClientMgmt*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!screen)
         screen = new ViewControllerClientMgmt(parent);
     screen->show();

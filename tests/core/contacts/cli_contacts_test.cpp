@@ -89,12 +89,12 @@ TEST_P(CliContactsErrorTest, FailsWithoutChangingTheStore)
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, CliContactsErrorTest,
-    ::testing::Values(BadCall{"UnknownIdAmongKnownOnes", {"contacts", "remove", "1", "99"}, 1, "no client with id 99"},
-                      BadCall{"IdOfTheOtherList", {"contacts", "edit", "1", "--team", "--name", "X"}, 1,
-                              "no team member with id 1"},
-                      BadCall{"NotAnId", {"contacts", "remove", "1;DROP"}, 2, "not a contact id"},
-                      BadCall{"EditWithoutChange", {"contacts", "edit", "1"}, 2, "nothing to change"},
-                      BadCall{"RemoveWithoutId", {"contacts", "remove"}, 2, ""}),
+    ::testing::Values(
+        BadCall{"UnknownIdAmongKnownOnes", {"contacts", "remove", "1", "99"}, 1, "no client with id 99"},
+        BadCall{"IdOfTheOtherList", {"contacts", "edit", "1", "--team", "--name", "X"}, 1, "no team member with id 1"},
+        BadCall{"NotAnId", {"contacts", "remove", "1;DROP"}, 2, "not a contact id"},
+        BadCall{"EditWithoutChange", {"contacts", "edit", "1"}, 2, "nothing to change"},
+        BadCall{"RemoveWithoutId", {"contacts", "remove"}, 2, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CliContactsTest, UnopenableStoreIsAnErrorAndStaysAsItWas)

@@ -106,8 +106,9 @@ TEST_F(ContactStoreTest, FirstStartCreatesEmptyStoreWithSchemaAndLogsSuccess)
     EXPECT_EQ(file, tamsel::testing::environment().dataDir / "contacts.sqlite");
     EXPECT_EQ(sql(file, "PRAGMA user_version"), "1");
     EXPECT_EQ(sql(file, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(sql(file, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
-              "Clients\nTeamMembers");
+    EXPECT_EQ(
+        sql(file, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
+        "Clients\nTeamMembers");
 
     // One success line for the one load, naming the file as a URL and the store's kind.
     int lines = 0;
@@ -227,11 +228,8 @@ TEST_F(ContactStoreTest, AbsentNameAndNumberSaveAsNullAndLoadAsAbsent)
 TEST_F(ContactStoreTest, TextThatLooksLikeSqlRoundTripsAsText)
 {
     const std::vector<std::string> names{
-        "O'Brien \"Bob\"",
-        "Robert'); DROP TABLE Clients;--",
-        "a;b;c",
-        "Zoë 👩‍💻 ✓",
-        std::string("nul\0inside", 10),
+        "O'Brien \"Bob\"",      "Robert'); DROP TABLE Clients;--", "a;b;c",
+        "Zoë 👩‍💻 ✓", std::string("nul\0inside", 10),
     };
     std::vector<Contact> contacts;
     for (const auto& n : names)

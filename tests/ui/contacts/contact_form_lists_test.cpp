@@ -92,9 +92,9 @@ private slots:
         ctx.insert({0, "Current Client", {}});
         QVERIFY(ctx.save());
         auto& store = tamsel::taskManager();
-        const std::string key = store.addTask("", tamsel::testing::kTestNow, "Invoice", "", tamsel::Color{},
-                                              tamsel::testing::kTestNow, 0, 0, "Open", "Low", false, 9, 0, 10, 0,
-                                              "Former Client", "");
+        const std::string key =
+            store.addTask("", tamsel::testing::kTestNow, "Invoice", "", tamsel::Color{}, tamsel::testing::kTestNow, 0,
+                          0, "Open", "Low", false, 9, 0, 10, 0, "Former Client", "");
         QVERIFY(store.findTask(key) >= 0);
 
         tamsel::ui::ViewControllerEdit form;
