@@ -54,9 +54,9 @@ bool parseInteger(std::string_view s, std::int64_t& out)
 }
 
 // A decimal number with a point as separator, optional sign and exponent, nothing else (no
-// spaces, no "inf" or "nan", no hexadecimal). Numbers of up to 15 significant digits with a small
-// exponent are converted exactly with one multiplication or division (both operands are exact
-// doubles, so the result is correctly rounded); the rest goes through std::from_chars.
+// spaces, no "inf" or "nan", no hexadecimal). A number whose digits fit a double's 53-bit mantissa
+// and whose exponent is small is converted with one multiplication or division (both operands are
+// exact doubles, so the result is correctly rounded); the rest goes through std::from_chars.
 bool parseComponent(std::string_view s, double& out)
 {
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -124,7 +124,7 @@ bool parseComponent(std::string_view s, double& out)
     double value = 0;
     if (mantissa == 0) {
         value = 0;
-    } else if (significant <= 15 && total >= -22 && total <= 22) {
+    } else if (mantissa <= (std::uint64_t{1} << 53) && total >= -22 && total <= 22) {
         value = total >= 0 ? static_cast<double>(mantissa) * kPowersOfTen[total]
                            : static_cast<double>(mantissa) / kPowersOfTen[-total];
     } else {
@@ -331,6 +331,32 @@ public:
 
     std::optional<TimePoint> read(std::string_view text)
     {
+        // Texts of up to eight bytes ("12/31/24") go through a small direct-mapped table first.
+        if (text.size() <= 8) {
+            std::uint64_t packed = 0;
+            std::memcpy(&packed, text.data(), text.size());
+            Slot& slot = m_recent[(packed ^ (packed >> 23) ^ (packed >> 41)) % kSlots];
+            if (slot.used && slot.packed == packed && slot.size == text.size())
+                return slot.value;
+            const auto value = lookup(text);
+            slot = {packed, text.size(), true, value};
+            return value;
+        }
+        return lookup(text);
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096;
+    struct Slot
+    {
+        std::uint64_t packed = 0;
+        std::size_t size = 0;
+        bool used = false;
+        std::optional<TimePoint> value;
+    };
+
+    std::optional<TimePoint> lookup(std::string_view text)
+    {
         auto it = m_cache.find(text);
         if (it != m_cache.end())
             return it->second;
@@ -339,10 +365,10 @@ public:
         return value;
     }
 
-private:
     const platform::Calendar& m_calendar;
     TimePoint m_now;
     std::unordered_map<std::string_view, std::optional<TimePoint>> m_cache;
+    std::vector<Slot> m_recent = std::vector<Slot>(kSlots);
 };
 
 // The file's date text of an instant, cached per instant for one write.
@@ -356,6 +382,27 @@ public:
     }
 
     const std::string& text(TimePoint t)
+    {
+        // A small direct-mapped table in front of the map: most instants of a list repeat.
+        std::uint64_t bits;
+        std::memcpy(&bits, &t, sizeof bits);
+        Slot& slot = m_recent[(bits ^ (bits >> 29) ^ (bits >> 43)) % kSlots];
+        if (slot.text && slot.bits == bits)
+            return *slot.text;
+        const std::string& found = lookup(t);
+        slot = {bits, &found};
+        return found;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096;
+    struct Slot
+    {
+        std::uint64_t bits = 0;
+        const std::string* text = nullptr; // points into the map, whose nodes never move
+    };
+
+    const std::string& lookup(TimePoint t)
     {
         auto it = m_cache.find(t);
         if (it != m_cache.end())
@@ -372,10 +419,10 @@ public:
         return m_cache.emplace(t, std::move(text)).first->second;
     }
 
-private:
     const platform::Calendar& m_calendar;
     int m_windowStart = 0;
     std::unordered_map<double, std::string> m_cache;
+    std::vector<Slot> m_recent = std::vector<Slot>(kSlots);
 };
 
 } // namespace
@@ -603,10 +650,9 @@ Color TaskFile::fileColor(const Color& held) const
 std::string TaskFile::taskFileText(const TaskManager& store) const
 {
     const auto& list = store.fullList();
-    std::size_t expected = 0;
-    for (const task& t : list)
-        expected += 150 + t.name.size() + t.desc.size() + t.key.size() + t.statusName.size() + t.priorityName.size() +
-                    t.client.size() + t.teamMember.size();
+    // A first guess at the size (rows of a long-used list run about 200 bytes); the writer grows
+    // the buffer when a row does not fit, so no extra pass over the tasks is made to measure them.
+    std::size_t expected = 256 * list.size() + 64;
     for (const KeptRow& row : m_keptRows)
         expected += row.text.size() + 1;
     RowWriter out(expected);
