@@ -672,7 +672,12 @@ void ViewController::reloadFromFile()
 {
     // The file's rows replace the full list; an active search is applied again to them. A file
     // that cannot be read leaves the list as it is, so that the next write saves it.
+    // The selection follows its task by key: another program's file may hold the tasks in other
+    // places, and an open edit form must still save to the task it shows.
+    const std::string selectedKey = m_store.hasSelection() ? m_store.selectedTask().key : std::string();
     m_taskFile.reloadTaskFile(m_store);
+    if (!selectedKey.empty())
+        m_store.findTask(selectedKey);
     clearSortIndicator();
     if (m_watcher)
         m_watcher->acceptCurrent();

@@ -619,6 +619,26 @@ private slots:
         QCOMPARE(taskManager().fullList().size(), std::size_t(7));
     }
 
+    void reloadWhileEditingKeepsTheFormOnItsTask()
+    {
+        openWindow();
+        clickTask("Invoice Globex");
+        m_window->openEditForm();
+        auto* form = m_window->findChild<ViewControllerEdit*>();
+        QVERIFY(form);
+        // Another program puts a new task first, so every stored task moves one place.
+        const std::string first = "1/2/24|Inserted first||1.0|1.0|1.0|1.0|1/2/24|0|0|Open|Low|KEY-FIRST|false|"
+                                  "8|0|9|0|||^";
+        QVERIFY(platform::writeFileAtomically(taskFilePath(), first + fixtureText()).ok);
+        QTRY_VERIFY_WITH_TIMEOUT(storeTask("Inserted first"), 5000);
+        form->findChild<QLineEdit*>("txtTaskName")->setText("Invoice Globex, revised");
+        QTest::mouseClick(form->findChild<QPushButton*>("btnEditTask"), Qt::LeftButton);
+        QVERIFY(storeTask("Invoice Globex, revised"));
+        QCOMPARE(storeTask("Invoice Globex, revised")->key, std::string("KEY-INVOICE"));
+        QVERIFY(storeTask("Inserted first"));
+        QVERIFY(storeTask("Call back plumber"));
+    }
+
     void cloudCommandsReportTheirOutcome()
     {
         openWindow();
