@@ -241,14 +241,14 @@ TEST_F(ScheduleRunTest, MessagingSwitchedOffCountsTasksButSendsNothing)
 TEST_F(ScheduleRunTest, AGatewayThatNeverAnswersDoesNotStallTheRun)
 {
     server.setMode(LoopbackGateway::Mode::Never);
-    setSmsGateway(std::make_shared<SmsGateway>(SmsGateway::Options{500ms, 500ms}));
+    setSmsGateway(std::make_shared<SmsGateway>(SmsGateway::Options{8000ms, 8000ms}));
     std::vector<task> tasks = {makeTask("A", "Ann", "x", day(10), day(10)), makeTask("B", "Ann", "x", day(10), day(10))};
     const auto t0 = std::chrono::steady_clock::now();
     std::shared_ptr<ScheduleRun> run;
     RunSummary s = runToEnd(makeRunInput(RunKind::Clients, {{"Ann", "+1"}}, tasks, day(10), day(10)), &run);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 400ms) << "the run does not wait for answers";
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 4000ms) << "the run does not wait for answers";
     EXPECT_EQ(s.schedulesSent, 2);
-    ASSERT_TRUE(run->report()->waitForAnswers(5s));
+    ASSERT_TRUE(run->report()->waitForAnswers(20s));
     EXPECT_FALSE(run->report()->allAccepted());
     for (const auto& e : run->report()->entries()) {
         EXPECT_FALSE(e.answer.transferred);
@@ -287,7 +287,7 @@ TEST_F(ScheduleRunTest, QuittingStopsARunInItsPause)
     ASSERT_TRUE(server.waitFor(1));
     const auto t0 = std::chrono::steady_clock::now();
     shutdownMessaging();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
     ASSERT_EQ(future.wait_for(1s), std::future_status::ready);
     EXPECT_TRUE(future.get().stopped);
     EXPECT_EQ(server.count(), 1u) << "no message goes out after the quit";

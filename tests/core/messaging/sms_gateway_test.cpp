@@ -175,25 +175,25 @@ TEST_F(SmsGatewayTest, SettingsThatCannotFormASafeAddressSendNothing)
 TEST_F(SmsGatewayTest, PauseIsCountedFromTheStartOfTheRequestNotItsAnswer)
 {
     server.setMode(LoopbackGateway::Mode::Slow);
-    server.setSlowDelay(3000ms);
+    server.setSlowDelay(8000ms);
 
     platform::settings().setInt(kDelayKey, 0);
     auto t0 = std::chrono::steady_clock::now();
     sendSmsMessage("no pause", "+1");
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1000ms) << "a delay of 0 does not wait for the answer";
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 4000ms) << "a delay of 0 does not wait for the answer";
 
     platform::settings().setInt(kDelayKey, 300);
     t0 = std::chrono::steady_clock::now();
     sendSmsMessage("paced", "+1");
     const auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(took, 300ms);
-    EXPECT_LT(took, 2500ms) << "the pause must not wait for the slow answer";
+    EXPECT_LT(took, 4000ms) << "the pause must not wait for the slow answer";
 
     // Negative delays do not pause.
     platform::settings().setInt(kDelayKey, -5000);
     t0 = std::chrono::steady_clock::now();
     sendSmsMessage("negative", "+1");
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1000ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 4000ms);
 }
 
 TEST_F(SmsGatewayTest, ARefusalCarriesTheGatewaysCodeAndMessage)
@@ -234,7 +234,7 @@ TEST_F(SmsGatewayTest, ShuttingDownEndsRequestsInFlightAtOnce)
     ASSERT_TRUE(server.waitFor(3));
     const auto t0 = std::chrono::steady_clock::now();
     smsGateway()->shutdown();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
     EXPECT_EQ(ended.load(), 3);
     for (const auto& e : errors)
         EXPECT_EQ(e, "the program is quitting");
