@@ -299,28 +299,46 @@ void appendCell(std::string& out, std::string_view text)
     out.append(text, from);
 }
 
-nlohmann::ordered_json taskJson(const task& t, const TaskSession& session)
+// A JSON value as text, escaped and formatted by the JSON library.
+template <typename T>
+std::string jsonText(const T& value)
+{
+    return nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+/// Appends one task as a JSON object, two-space indented inside the list. Written field by field:
+/// building a document of 100,000 objects first would take seconds.
+void appendTaskJson(std::string& out, const task& t, const TaskSession& session)
 {
     const Color c = session.storedColor(t.color);
-    nlohmann::ordered_json j;
-    j["key"] = t.key;
-    j["date"] = formatIsoLocal(t.date);
-    j["name"] = t.name;
-    j["desc"] = t.desc;
-    j["client"] = t.client;
-    j["teamMember"] = t.teamMember;
-    j["color"] = {{"red", c.red}, {"green", c.green}, {"blue", c.blue}, {"alpha", c.alpha}};
-    j["due"] = formatIsoLocal(t.due);
-    j["status"] = t.status;
-    j["priority"] = t.priority;
-    j["statusName"] = t.statusName;
-    j["priorityName"] = t.priorityName;
-    j["hidden"] = t.hidden;
-    j["startHour"] = t.startHour;
-    j["startMin"] = t.startMin;
-    j["endHour"] = t.endHour;
-    j["endMin"] = t.endMin;
-    return j;
+    auto field = [&out](const char* name, const std::string& valueText, bool last = false) {
+        out += "    \"";
+        out += name;
+        out += "\": ";
+        out += valueText;
+        out += last ? "\n" : ",\n";
+    };
+    out += "  {\n";
+    field("key", jsonText(t.key));
+    field("date", jsonText(formatIsoLocal(t.date)));
+    field("name", jsonText(t.name));
+    field("desc", jsonText(t.desc));
+    field("client", jsonText(t.client));
+    field("teamMember", jsonText(t.teamMember));
+    field("color", "{\n      \"red\": " + jsonText(c.red) + ",\n      \"green\": " + jsonText(c.green) +
+                       ",\n      \"blue\": " + jsonText(c.blue) + ",\n      \"alpha\": " + jsonText(c.alpha) +
+                       "\n    }");
+    field("due", jsonText(formatIsoLocal(t.due)));
+    field("status", std::to_string(t.status));
+    field("priority", std::to_string(t.priority));
+    field("statusName", jsonText(t.statusName));
+    field("priorityName", jsonText(t.priorityName));
+    field("hidden", t.hidden ? "true" : "false");
+    field("startHour", std::to_string(t.startHour));
+    field("startMin", std::to_string(t.startMin));
+    field("endHour", std::to_string(t.endHour));
+    field("endMin", std::to_string(t.endMin), true);
+    out += "  }";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -361,10 +379,20 @@ int listTasks(Context& ctx)
     store.refreshTasksInView(view);
 
     if (ctx.args.has("json")) {
-        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-        for (const task& t : store.tasksInView)
-            rows.push_back(taskJson(t, session));
-        ctx.out << rows.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        if (store.tasksInView.empty()) {
+            ctx.out << "[]\n";
+            return kExitOk;
+        }
+        std::string text = "[\n";
+        for (std::size_t i = 0; i < store.tasksInView.size(); ++i) {
+            appendTaskJson(text, store.tasksInView[i], session);
+            text += i + 1 < store.tasksInView.size() ? ",\n" : "\n]\n";
+            if (text.size() >= (1u << 20)) {
+                ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                text.clear();
+            }
+        }
+        ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
         return kExitOk;
     }
     // Rows are gathered in one buffer of modest size that is written whenever it fills.
