@@ -19,6 +19,9 @@ namespace tamsel {
 
 int runApplication(int argc, char** argv)
 {
+    // The web page window's WebEngine view shares OpenGL contexts with the widgets; Qt needs to be
+    // told before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tamsel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tamsel"));

@@ -93,7 +93,11 @@ WriteResult writeFileAtomically(const fs::path& path, std::string_view data)
 {
     const fs::path target = resolveLinks(path);
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string tmpl = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    // Built by appending: GCC 12 at -O3 reports a spurious overlap for '"." + string'.
+    std::string tempName = ".";
+    tempName += target.filename().string();
+    tempName += ".tmp-XXXXXX";
+    std::string tmpl = (dir / tempName).string();
 
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
