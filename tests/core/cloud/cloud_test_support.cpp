@@ -12,43 +12,6 @@
 
 namespace tamsel::testing {
 
-namespace {
-std::mutex g_mutex;
-std::vector<std::string> g_lines;
-
-void sink(std::string_view line)
-{
-    std::lock_guard lock(g_mutex);
-    g_lines.emplace_back(line);
-}
-} // namespace
-
-LogCapture::LogCapture()
-{
-    {
-        std::lock_guard lock(g_mutex);
-        g_lines.clear();
-    }
-    platform::setLogSink(&sink);
-}
-
-LogCapture::~LogCapture()
-{
-    platform::setLogSink(nullptr);
-}
-
-std::vector<std::string> LogCapture::lines() const
-{
-    std::lock_guard lock(g_mutex);
-    return g_lines;
-}
-
-bool LogCapture::contains(const std::string& line) const
-{
-    auto all = lines();
-    return std::find(all.begin(), all.end(), line) != all.end();
-}
-
 NotificationCount::NotificationCount()
 {
     m_reloadToken = platform::notifications().addObserver(platform::kReloadNotification, [this] { ++reload; });

@@ -1,21 +1,13 @@
 #pragma once
 
+#include "support/log_capture.h"
+
 #include "model/task.h"
 
 #include <string>
 #include <vector>
 
 namespace tamsel::testing {
-
-/// Collects the log lines written while it lives.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> lines() const;
-    bool contains(const std::string& line) const;
-};
 
 /// Counts the "reload" and "update" notifications posted while it lives.
 struct NotificationCount

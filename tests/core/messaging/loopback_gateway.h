@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/log_capture.h"
+
 // A loopback stand-in for the SMS gateway: an HTTP server on 127.0.0.1 that records every request
 // and answers as a test asks (accepting, refusing, slowly or never), plus a log capture.
 
@@ -155,56 +157,5 @@ private:
     std::vector<RecordedRequest> m_requests;
 };
 
-/// Collects every log line (meaningful and trace) while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        {
-            std::lock_guard lock(mutex());
-            lines().clear();
-        }
-        platform::setLogSink(&LogCapture::sink);
-    }
-    ~LogCapture() { platform::setLogSink(nullptr); }
-
-    std::vector<std::string> all() const
-    {
-        std::lock_guard lock(mutex());
-        return lines();
-    }
-    std::size_t countStartingWith(std::string_view prefix) const
-    {
-        std::size_t n = 0;
-        for (const auto& l : all())
-            n += l.rfind(prefix, 0) == 0;
-        return n;
-    }
-    bool anyContains(std::string_view text) const
-    {
-        for (const auto& l : all())
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-private:
-    static void sink(std::string_view line)
-    {
-        std::lock_guard lock(mutex());
-        lines().emplace_back(line);
-    }
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> l;
-        return l;
-    }
-};
 
 } // namespace tamsel::testing
