@@ -2,6 +2,7 @@
 // task list file (under its lock) and the cloud database the settings choose.
 
 #include "cli/command.h"
+#include "cli/task_session.h"
 #include "cloud/cloud_settings.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
@@ -30,54 +31,7 @@ std::shared_ptr<platform::ManualMainThread> prepareServices()
     return mainThread;
 }
 
-/// The task list of this run, loaded under the file's lock, which is held until the run ends.
-class CloudSession
-{
-public:
-    explicit CloudSession(Context& ctx)
-    {
-        const auto path = ctx.taskFile();
-        if (!path)
-            throw CommandError("no documents folder to find the task list in; give --file PATH");
-        m_path = *path;
-        m_file = std::make_unique<TaskFile>(m_path);
-        std::error_code ec;
-        const auto folder = m_path.has_parent_path() ? m_path.parent_path() : std::filesystem::path(".");
-        if (!std::filesystem::is_directory(folder, ec))
-            throw CommandError("cannot use " + m_path.string() + ": the folder " + folder.string() + " does not exist");
-        m_lock = std::make_unique<TaskFile::UpdateLock>(*m_file);
-        if (!m_lock->locked())
-            throw CommandError("cannot lock " + m_path.string() + ".lock");
-
-        // A file that cannot be read stops the command with the file left as it is: a pull must
-        // never write a list over tasks it could not read.
-        platform::ReadResult read = platform::readFile(m_path);
-        if (read.status == platform::ReadStatus::Unreadable)
-            throw CommandError("cannot read " + m_path.string() + ": " + read.error);
-        if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(read.data))
-            throw CommandError("cannot read " + m_path.string() + ": it is not UTF-8 text");
-        if (read.data.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            read.data.erase(0, 3);
-        TaskManager& store = taskManager();
-        store.tasks.clear();
-        m_file->loadTaskFile(read.data, store);
-        store.sortTasks("DateCellID", true);
-    }
-
-    void save()
-    {
-        if (!m_file->writeTaskFile(taskManager()))
-            throw CommandError("could not write " + m_path.string() + ": " + m_file->lastError());
-    }
-
-private:
-    std::filesystem::path m_path;
-    std::unique_ptr<TaskFile> m_file;
-    std::unique_ptr<TaskFile::UpdateLock> m_lock;
-};
-
-template <typename Start>
-bool runToEnd(platform::ManualMainThread& mainThread, Start start)
+template <typename Start> bool runToEnd(platform::ManualMainThread& mainThread, Start start)
 {
     bool done = false, outcome = false;
     start([&](bool ok) {
@@ -98,7 +52,9 @@ void printStatus(Context& ctx)
 int cloudPush(Context& ctx)
 {
     auto mainThread = prepareServices();
-    CloudSession session(ctx);
+    // The task list of this run, loaded under the file's lock, which is held until the run ends;
+    // the cloud operations work on the shared store.
+    TaskSession session(ctx, true, taskManager());
     const bool ok = runToEnd(*mainThread, [](auto done) { taskManager().syncToCloud(done); });
     printStatus(ctx);
     ctx.out << (ok ? "Sync to iCloud succesfully!" : "Error sync to iCloud!") << '\n';
@@ -108,7 +64,9 @@ int cloudPush(Context& ctx)
 int cloudPull(Context& ctx)
 {
     auto mainThread = prepareServices();
-    CloudSession session(ctx);
+    // The task list of this run, loaded under the file's lock, which is held until the run ends;
+    // the cloud operations work on the shared store.
+    TaskSession session(ctx, true, taskManager());
     // The window writes the file when the pull asks it to reload; so does this command.
     bool reload = false;
     const auto token = platform::notifications().addObserver(platform::kReloadNotification, [&] { reload = true; });

@@ -8,6 +8,7 @@
 // the command before anything is changed or written.
 
 #include "cli/command.h"
+#include "cli/task_session.h"
 
 #include "model/task_columns.h"
 #include "model/task_file.h"
@@ -36,89 +37,6 @@ namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------------------------------------
 // Loading and saving
-
-/// The store of this run. It is never destroyed: the process ends right after its one command, and
-/// freeing a large list task by task at exit would take longer than listing it.
-TaskManager& commandStore()
-{
-    static TaskManager& store = *new TaskManager;
-    return store;
-}
-
-/// One load-change-write of the task list file, under its lock.
-class TaskSession
-{
-public:
-    /// Locks and loads. `forChange`: the command will write, so the lock is required.
-    TaskSession(Context& ctx, bool forChange) : m_store(commandStore())
-    {
-        const auto path = ctx.taskFile();
-        if (!path)
-            throw CommandError("no documents folder to find the task list in; give --file PATH");
-        m_path = *path;
-        m_file = std::make_unique<TaskFile>(m_path);
-
-        std::error_code ec;
-        const fs::path folder = m_path.has_parent_path() ? m_path.parent_path() : fs::path(".");
-        if (!fs::is_directory(folder, ec)) {
-            if (forChange)
-                throw CommandError("cannot write " + m_path.string() + ": the folder " + folder.string() +
-                                   " does not exist");
-        } else {
-            m_lock = std::make_unique<TaskFile::UpdateLock>(*m_file);
-            if (forChange && !m_lock->locked())
-                throw CommandError("cannot lock " + m_path.string() + ".lock");
-        }
-
-        // Read here rather than through the file class, which would move an unreadable file aside:
-        // the command stops instead, with the file left exactly where and as it is.
-        platform::ReadResult read = platform::readFile(m_path);
-        if (read.status == platform::ReadStatus::Unreadable)
-            throw CommandError("cannot read " + m_path.string() + ": " + read.error);
-        if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(read.data))
-            throw CommandError("cannot read " + m_path.string() + ": it is not UTF-8 text");
-        if (read.data.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            read.data.erase(0, 3); // a byte-order mark left by another editor
-
-        m_store.tasks.clear();
-        m_file->loadTaskFile(read.data, m_store);
-        // With no search active the load's copy of the list in `backupTasks` is never read; it
-        // goes at once, so that the memory is reused by what follows instead of being taken anew.
-        std::vector<task>().swap(m_store.backupTasks);
-        std::string().swap(read.data);
-        // The window's start-up order. A list written after such a start is mostly in that order
-        // already, and then the stable sort would change nothing.
-        const auto earlier = [](const task& a, const task& b) { return a.date < b.date; };
-        if (!std::is_sorted(m_store.tasks.begin(), m_store.tasks.end(), earlier))
-            m_store.sortTasks("DateCellID", true);
-    }
-
-    TaskManager& store() { return m_store; }
-
-    /// Colours as the file holds them (the light appearance), whatever the appearance: the store
-    /// holds display colours, inverted while the appearance is dark.
-    Color storedColor(const Color& held) const { return m_file->fileColor(held); }
-    Color heldColor(const Color& stored) const { return m_file->invertedColors ? stored.inverted() : stored; }
-
-    /// Selects the task with the key, or fails naming it.
-    void select(const std::string& key)
-    {
-        if (m_store.findTask(key) < 0)
-            throw CommandError("no task with the key " + key);
-    }
-
-    void save()
-    {
-        if (!m_file->writeTaskFile(m_store))
-            throw CommandError("could not write " + m_path.string() + ": " + m_file->lastError());
-    }
-
-private:
-    TaskManager& m_store;
-    fs::path m_path;
-    std::unique_ptr<TaskFile> m_file;
-    std::unique_ptr<TaskFile::UpdateLock> m_lock;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Reading option values
@@ -300,8 +218,7 @@ void appendCell(std::string& out, std::string_view text)
 }
 
 // A JSON value as text, escaped and formatted by the JSON library.
-template <typename T>
-std::string jsonText(const T& value)
+template <typename T> std::string jsonText(const T& value)
 {
     return nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -564,13 +481,16 @@ const std::string kKeyDetails = "KEY is the task's key, as `tamsel-cli list` sho
 const Registration listCommand{Command{
     .name = "list",
     .summary = "Print the tasks of a view, one per line, or as JSON",
-    .options = {{"view", "N", "View 0 to 9 (default 0): 0 all visible, 1 open, 2 closed, 3 hidden, 4 hidden "
-                              "open, 5 hidden closed, 6 everything, 7 all open, 8 all closed, 9 due today"},
-                {"search", "TERM", "Only tasks whose name, description, client or team member contain TERM, "
-                                   "ignoring case"},
-                {"sort", "COLUMN_ID[:desc]", "Order by a column (DateCellID, StartTimeID, EndTimeID, NameCellID, "
-                                             "ClientCellID, TeamMemberCellID, DescCellID, StatusCellID, "
-                                             "PriorityCellID, DueCellID, KeyCellID)"},
+    .options = {{"view", "N",
+                 "View 0 to 9 (default 0): 0 all visible, 1 open, 2 closed, 3 hidden, 4 hidden "
+                 "open, 5 hidden closed, 6 everything, 7 all open, 8 all closed, 9 due today"},
+                {"search", "TERM",
+                 "Only tasks whose name, description, client or team member contain TERM, "
+                 "ignoring case"},
+                {"sort", "COLUMN_ID[:desc]",
+                 "Order by a column (DateCellID, StartTimeID, EndTimeID, NameCellID, "
+                 "ClientCellID, TeamMemberCellID, DescCellID, StatusCellID, "
+                 "PriorityCellID, DueCellID, KeyCellID)"},
                 {"json", "", "Print a JSON array of the tasks with all their fields"}},
     .details = "Without --json each line holds the table's eleven cells, separated by tabs: start date, start "
                "time, end time, name, client, team member, description (first line), status, priority, due date "
