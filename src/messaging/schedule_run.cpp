@@ -311,11 +311,13 @@ void ScheduleRun::shutdownAll()
         std::lock_guard lock(g_runMutex);
         current = g_current;
     }
-    interruptPauses();
-    if (current) {
+    // Stop first, then wake the pause: a sender woken before it is told to stop would send the
+    // next message on its way out.
+    if (current)
         current->stop();
+    interruptPauses();
+    if (current)
         current->wait();
-    }
 }
 
 Recipient ScheduleRun::processing() const
@@ -326,9 +328,9 @@ Recipient ScheduleRun::processing() const
 
 ScheduleRun::~ScheduleRun()
 {
+    stop();
     if (!finished())
         interruptPauses(); // only at exit: a run still sending is never let go otherwise
-    stop();
     for (std::thread* t : {&m_monitor, &m_sender}) {
         if (!t->joinable())
             continue;
