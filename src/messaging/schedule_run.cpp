@@ -95,6 +95,19 @@ void walkRun(const RunInput& in, bool counting, Deliver deliver, Stop stop, OnRe
 std::mutex g_runMutex;
 std::shared_ptr<ScheduleRun> g_current;
 
+/// A message of a run as the report lists it: its recipient, the number it goes to (the test number
+/// in test mode) and its text as the gateway will send it.
+ReportEntry composedEntry(ReportEntry::Kind kind, const Recipient& r, const std::string& text)
+{
+    auto& s = platform::settings();
+    ReportEntry e;
+    e.kind = kind;
+    e.recipient = r.name.value_or("");
+    e.number = s.getBool(kOverwriteKey) ? s.getString(kTestPhoneNoKey) : r.phoneNo;
+    e.text = cutMessage(text);
+    return e;
+}
+
 } // namespace
 
 RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std::vector<task>& tasks,
@@ -248,16 +261,11 @@ std::string RunReport::text() const
 
 std::vector<ReportEntry> previewRun(const RunInput& input)
 {
-    auto& s = platform::settings();
     std::vector<ReportEntry> out;
     walkRun(
         input, false,
         [&](ReportEntry::Kind kind, const Recipient& r, const std::string& text) {
-            ReportEntry e;
-            e.kind = kind;
-            e.recipient = r.name.value_or("");
-            e.number = s.getBool(kOverwriteKey) ? s.getString(kTestPhoneNoKey) : r.phoneNo;
-            e.text = cutMessage(text);
+            ReportEntry e = composedEntry(kind, r, text);
             e.state = ReportEntry::State::Composed;
             out.push_back(std::move(e));
         },
@@ -361,11 +369,7 @@ void ScheduleRun::send()
     walkRun(
         m_input, true,
         [&](ReportEntry::Kind kind, const Recipient& r, const std::string& text) {
-            ReportEntry e;
-            e.kind = kind;
-            e.recipient = r.name.value_or("");
-            e.number = s.getBool(kOverwriteKey) ? s.getString(kTestPhoneNoKey) : r.phoneNo;
-            e.text = cutMessage(text);
+            ReportEntry e = composedEntry(kind, r, text);
             if (!s.getBool(kNotificationsKey)) {
                 e.state = ReportEntry::State::NotSent;
                 e.note = "messaging is switched off";
