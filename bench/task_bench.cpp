@@ -45,10 +45,10 @@ const fs::path& benchFolder()
     return folder;
 }
 
-const char* const kWords[] = {"call",    "client",  "invoice", "review",  "draft",   "meeting", "send",
-                              "report",  "follow",  "up",      "order",   "parts",   "check",   "site",
-                              "plan",    "budget",  "quarter", "email",   "Dana",    "Acme",    "fix",
-                              "printer", "update",  "website", "photos",  "contract", "sign",   "café"};
+const char* const kWords[] = {"call",    "client", "invoice", "review", "draft",    "meeting", "send",
+                              "report",  "follow", "up",      "order",  "parts",    "check",   "site",
+                              "plan",    "budget", "quarter", "email",  "Dana",     "Acme",    "fix",
+                              "printer", "update", "website", "photos", "contract", "sign",    "café"};
 const char* const kContacts[] = {"UnAssigned", "Acme Corp", "Dana Lee", "Jordan", "Northwind", "Sam Patel"};
 const char* const kPriorities[] = {"Low", "Normal", "High", "Urgent"};
 
@@ -80,7 +80,8 @@ std::string generateFile(std::size_t count)
         const int sh = static_cast<int>(rng() % 24), sm = static_cast<int>(rng() % 60);
         const std::string name = words(rng, 1 + static_cast<int>(rng() % 4));
         const std::string desc = words(rng, static_cast<int>(rng() % 10));
-        const int r = static_cast<int>(rng() % 256), g = static_cast<int>(rng() % 256), b = static_cast<int>(rng() % 8) * 32;
+        const int r = static_cast<int>(rng() % 256), g = static_cast<int>(rng() % 256),
+                  b = static_cast<int>(rng() % 8) * 32;
         char key[48];
         std::snprintf(key, sizeof key, "%08X-%04X-4%03X-8%03X-%012llX", static_cast<unsigned>(rng()),
                       static_cast<unsigned>(rng() % 0x10000), static_cast<unsigned>(rng() % 0x1000),
@@ -105,12 +106,12 @@ std::string generateFile(std::size_t count)
             }();
             return texts[static_cast<std::size_t>(v)];
         };
-        std::snprintf(buffer, sizeof buffer, "%d/%d/%02d|%s|%s|%s|%s|%s|1.0|%d/%d/%02d|%d|%d|%s|%s|%s|%s|%d|%d|%d|%d|%s|%s^",
-                      month, dayOfMonth, year, name.c_str(), desc.c_str(), component(r).c_str(),
-                      component(g).c_str(), component(b).c_str(), dueToday ? 1 : month, dueToday ? 5 : std::min(28, dayOfMonth + 3),
-                      dueToday ? 24 : year, status,
-                      static_cast<int>(rng() % 4), status ? "Closed" : "Open", kPriorities[rng() % 4], key,
-                      hidden ? "true" : "false", sh, sm, std::min(23, sh + 1), sm,
+        std::snprintf(buffer, sizeof buffer,
+                      "%d/%d/%02d|%s|%s|%s|%s|%s|1.0|%d/%d/%02d|%d|%d|%s|%s|%s|%s|%d|%d|%d|%d|%s|%s^", month,
+                      dayOfMonth, year, name.c_str(), desc.c_str(), component(r).c_str(), component(g).c_str(),
+                      component(b).c_str(), dueToday ? 1 : month, dueToday ? 5 : std::min(28, dayOfMonth + 3),
+                      dueToday ? 24 : year, status, static_cast<int>(rng() % 4), status ? "Closed" : "Open",
+                      kPriorities[rng() % 4], key, hidden ? "true" : "false", sh, sm, std::min(23, sh + 1), sm,
                       kContacts[rng() % std::size(kContacts)], kContacts[rng() % std::size(kContacts)]);
         out += buffer;
     }

@@ -545,8 +545,7 @@ std::optional<TimePoint> parseIsoLocal(std::string_view text)
         if (pos != text.size())
             return std::nullopt;
     }
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
-        second > 59)
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     return platform::calendar().make(year, month, day, hour, minute, second);
 }

@@ -82,8 +82,7 @@ void fillTaskRecord(CloudRecord& record, const task& values, bool writeKey)
 
 namespace {
 
-template <typename T>
-bool take(const CloudRecord& record, const char* key, T& out, std::string* why)
+template <typename T> bool take(const CloudRecord& record, const char* key, T& out, std::string* why)
 {
     const FieldValue* v = record.field(key);
     if (!v) {
@@ -109,16 +108,16 @@ std::optional<task> readTaskRecord(const CloudRecord& record, std::string* why)
     Timestamp date, due;
     std::int64_t hidden = 0;
     Color c;
-    bool ok = take(record, "key", t.key, why) && take(record, "date", date, why) && take(record, "name", t.name, why)
-              && take(record, "desc", t.desc, why) && take(record, "due", due, why)
-              && take(record, "status", t.status, why) && take(record, "statusName", t.statusName, why)
-              && take(record, "priority", t.priority, why) && take(record, "priorityName", t.priorityName, why)
-              && take(record, "hidden", hidden, why) && take(record, "startHour", t.startHour, why)
-              && take(record, "startMin", t.startMin, why) && take(record, "endHour", t.endHour, why)
-              && take(record, "endMin", t.endMin, why) && take(record, "client", t.client, why)
-              && take(record, "teamMember", t.teamMember, why) && take(record, "colorRed", c.red, why)
-              && take(record, "colorGreen", c.green, why) && take(record, "colorBlue", c.blue, why)
-              && take(record, "colorAlpha", c.alpha, why);
+    bool ok = take(record, "key", t.key, why) && take(record, "date", date, why) && take(record, "name", t.name, why) &&
+              take(record, "desc", t.desc, why) && take(record, "due", due, why) &&
+              take(record, "status", t.status, why) && take(record, "statusName", t.statusName, why) &&
+              take(record, "priority", t.priority, why) && take(record, "priorityName", t.priorityName, why) &&
+              take(record, "hidden", hidden, why) && take(record, "startHour", t.startHour, why) &&
+              take(record, "startMin", t.startMin, why) && take(record, "endHour", t.endHour, why) &&
+              take(record, "endMin", t.endMin, why) && take(record, "client", t.client, why) &&
+              take(record, "teamMember", t.teamMember, why) && take(record, "colorRed", c.red, why) &&
+              take(record, "colorGreen", c.green, why) && take(record, "colorBlue", c.blue, why) &&
+              take(record, "colorAlpha", c.alpha, why);
     if (!ok)
         return std::nullopt;
     t.date = date.at;

@@ -11,11 +11,11 @@ namespace tamsel::cloud {
 class CloudDatabase;
 
 /// Settings keys of the cloud sync.
-inline constexpr const char* kCloudBackendKey = "cloudBackend";         ///< "local" (default) or "cloudkit"
-inline constexpr const char* kCloudLocalFileKey = "cloudLocalFile";     ///< the local database file
-inline constexpr const char* kCloudKitServerKey = "cloudKitServer";     ///< scheme and host of the service
-inline constexpr const char* kCloudKitContainerKey = "cloudKitContainer"; ///< "iCloud.…"
-inline constexpr const char* kCloudKitEnvironmentKey = "cloudKitEnvironment"; ///< "development" or "production"
+inline constexpr const char* kCloudBackendKey = "cloudBackend";                 ///< "local" (default) or "cloudkit"
+inline constexpr const char* kCloudLocalFileKey = "cloudLocalFile";             ///< the local database file
+inline constexpr const char* kCloudKitServerKey = "cloudKitServer";             ///< scheme and host of the service
+inline constexpr const char* kCloudKitContainerKey = "cloudKitContainer";       ///< "iCloud.…"
+inline constexpr const char* kCloudKitEnvironmentKey = "cloudKitEnvironment";   ///< "development" or "production"
 inline constexpr const char* kCloudKitCallbackPortKey = "cloudKitCallbackPort"; ///< loopback port for sign-in
 
 inline constexpr const char* kBackendLocal = "local";

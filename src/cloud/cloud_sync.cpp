@@ -36,8 +36,7 @@ void finishOne(CloudRun& run)
 
 // Counts a request as outstanding and gives the handler the backend calls on its own thread: it
 // hands the answer to the main thread, where `work` runs and the request is counted as answered.
-template <typename Answer, typename Work>
-std::function<void(Answer)> answerOnMain(const RunPtr& run, Work work)
+template <typename Answer, typename Work> std::function<void(Answer)> answerOnMain(const RunPtr& run, Work work)
 {
     ++run->pending;
     return [run, work = std::move(work)](Answer answer) mutable {
@@ -70,8 +69,8 @@ TaskManager::CloudCompletion childOf(const RunPtr& parent)
 
 void logError(const char* what, const cloud::CloudError& error)
 {
-    platform::logLine(std::string("CloudKit ") + what + " error: " + error.code
-                      + (error.message.empty() ? "" : " (" + error.message + ")"));
+    platform::logLine(std::string("CloudKit ") + what + " error: " + error.code +
+                      (error.message.empty() ? "" : " (" + error.message + ")"));
 }
 
 // Every operation but the push begins alike: it asks for the account status and, without waiting
@@ -176,9 +175,8 @@ void TaskManager::editTaskInCloud(const task& values, CloudCompletion completion
                 cloud::fillTaskRecord(record, values, false);
                 TAMSEL_TRACE("Record: " << record.describe());
                 r->database->save(std::move(record),
-                                  answerOnMain<SaveAnswer>(r, [this](const RunPtr& rr, const SaveAnswer& a) {
-                                      reportSaveResult(*rr, a);
-                                  }));
+                                  answerOnMain<SaveAnswer>(
+                                      r, [this](const RunPtr& rr, const SaveAnswer& a) { reportSaveResult(*rr, a); }));
             }
         }));
 }

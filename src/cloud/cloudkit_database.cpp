@@ -151,8 +151,8 @@ CloudKitDatabase::Response CloudKitDatabase::perform(const std::string& operatio
     while (!server.empty() && server.back() == '/')
         server.pop_back();
     // The address carries the tokens: it is never logged.
-    std::string url = server + "/database/1/" + m_settings.container + "/" + m_settings.environment + "/private/"
-                      + operation + "?ckAPIToken=" + escape(curl, apiToken);
+    std::string url = server + "/database/1/" + m_settings.container + "/" + m_settings.environment + "/private/" +
+                      operation + "?ckAPIToken=" + escape(curl, apiToken);
     if (!webToken.empty())
         url += "&ckWebAuthToken=" + escape(curl, webToken);
 
@@ -183,8 +183,8 @@ CloudKitDatabase::Response CloudKitDatabase::perform(const std::string& operatio
     curl_easy_cleanup(curl);
 
     if (rc != CURLE_OK) {
-        response.error = CloudError{rc == CURLE_OPERATION_TIMEDOUT ? "TIMEOUT" : "NETWORK_FAILURE",
-                                    curl_easy_strerror(rc)};
+        response.error =
+            CloudError{rc == CURLE_OPERATION_TIMEDOUT ? "TIMEOUT" : "NETWORK_FAILURE", curl_easy_strerror(rc)};
         return response;
     }
     // The service rotates the user's token; only the newest one keeps working.
@@ -213,8 +213,8 @@ void CloudKitDatabase::accountStatus(AccountHandler handler)
             answer.status = AccountStatus::Available;
         } else if (r.error && r.error->code == "AUTHENTICATION_REQUIRED") {
             answer.status = AccountStatus::NoAccount;
-        } else if (r.error && (r.error->code == "NOT_CONFIGURED" || r.error->code == "AUTHENTICATION_FAILED"
-                               || r.error->code == "ACCESS_DENIED")) {
+        } else if (r.error && (r.error->code == "NOT_CONFIGURED" || r.error->code == "AUTHENTICATION_FAILED" ||
+                               r.error->code == "ACCESS_DENIED")) {
             // The container or its API token is refused: whose account it is cannot be told.
             answer.status = AccountStatus::CouldNotDetermine;
         } else {
@@ -299,8 +299,8 @@ void CloudKitDatabase::queryAll(const std::string& recordType, QueryHandler hand
 void CloudKitDatabase::save(CloudRecord record, SaveHandler handler)
 {
     m_worker.post([self = shared_from_this(), record = std::move(record), handler = std::move(handler)] {
-        json rec = {{"recordType", record.recordType}, {"recordName", record.recordName},
-                    {"fields", fieldsToJson(record)}};
+        json rec = {
+            {"recordType", record.recordType}, {"recordName", record.recordName}, {"fields", fieldsToJson(record)}};
         json op;
         if (record.changeTag.empty()) {
             op = {{"operationType", "create"}, {"record", rec}};
@@ -331,8 +331,8 @@ void CloudKitDatabase::signInAddress(
 {
     m_worker.post([self = shared_from_this(), handler = std::move(handler)] {
         Response r = self->perform("users/current", nullptr, false);
-        if (r.error && r.error->code == "AUTHENTICATION_REQUIRED" && r.body.is_object()
-            && r.body.contains("redirectURL") && r.body["redirectURL"].is_string()) {
+        if (r.error && r.error->code == "AUTHENTICATION_REQUIRED" && r.body.is_object() &&
+            r.body.contains("redirectURL") && r.body["redirectURL"].is_string()) {
             handler(r.body["redirectURL"].get<std::string>(), std::nullopt);
             return;
         }

@@ -33,7 +33,8 @@ public:
 
     /// The address of the service's sign-in page (asked of the service without a web auth token),
     /// or the error that kept the service from giving one. Answers on the worker thread.
-    void signInAddress(std::function<void(std::optional<std::string> address, std::optional<CloudError> error)> handler);
+    void
+    signInAddress(std::function<void(std::optional<std::string> address, std::optional<CloudError> error)> handler);
 
     /// Why the settings cannot be used ("" when they can): an unusable container identifier,
     /// environment or server address.

@@ -140,9 +140,8 @@ void SqliteCloudDatabase::save(CloudRecord record, SaveHandler handler)
 
 void SqliteCloudDatabase::deleteRecord(const std::string& recordName, DeleteHandler handler)
 {
-    m_worker.post([self = shared_from_this(), recordName, handler = std::move(handler)] {
-        handler(self->remove(recordName));
-    });
+    m_worker.post(
+        [self = shared_from_this(), recordName, handler = std::move(handler)] { handler(self->remove(recordName)); });
 }
 
 QueryAnswer SqliteCloudDatabase::query(const std::string& recordType, const std::string* key)
@@ -153,9 +152,10 @@ QueryAnswer SqliteCloudDatabase::query(const std::string& recordType, const std:
         answer.error = CloudError{"DATABASE_UNAVAILABLE", why};
         return answer;
     }
-    Statement st(m_db, key ? "SELECT record_name, change_tag, fields FROM records WHERE record_type = ?1 AND key = ?2 "
-                             "ORDER BY rowid"
-                           : "SELECT record_name, change_tag, fields FROM records WHERE record_type = ?1 ORDER BY rowid");
+    Statement st(m_db,
+                 key ? "SELECT record_name, change_tag, fields FROM records WHERE record_type = ?1 AND key = ?2 "
+                       "ORDER BY rowid"
+                     : "SELECT record_name, change_tag, fields FROM records WHERE record_type = ?1 ORDER BY rowid");
     if (!st.ok()) {
         answer.error = dbError(m_db, "query");
         return answer;

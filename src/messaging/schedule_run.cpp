@@ -283,7 +283,8 @@ std::string RunSummary::text() const
 ScheduleRun::ScheduleRun(RunInput input, Callbacks callbacks)
     : m_input(std::move(input)), m_callbacks(std::move(callbacks)), m_maximum(m_input.maximum()),
       m_report(std::make_shared<RunReport>())
-{}
+{
+}
 
 std::shared_ptr<ScheduleRun> ScheduleRun::start(RunInput input, Callbacks callbacks)
 {

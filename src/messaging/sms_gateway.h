@@ -87,7 +87,8 @@ std::string smsFormBody(std::string_view from, std::string_view to, std::string_
 /// percent-encoded path segment) + "/SMS/Messages". Nothing, with `why` set, when the base or the
 /// SID cannot form a safe address: not http(s), credentials or a path in the base, plain http to
 /// another machine, a SID that is not UTF-8 or is "." or "..".
-std::optional<std::string> smsRequestUrl(std::string_view gatewayBase, std::string_view sid, std::string* why = nullptr);
+std::optional<std::string> smsRequestUrl(std::string_view gatewayBase, std::string_view sid,
+                                         std::string* why = nullptr);
 
 /// The first 160 user-perceived characters of a message.
 std::string cutMessage(std::string_view message);

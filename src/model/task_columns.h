@@ -12,8 +12,8 @@ namespace tamsel {
 
 /// The task table's columns, by position: the identifiers that key their sort order.
 inline constexpr std::array<const char*, 11> kColumnIds = {
-    "DateCellID",  "StartTimeID",  "EndTimeID",     "NameCellID", "ClientCellID", "TeamMemberCellID",
-    "DescCellID",  "StatusCellID", "PriorityCellID", "DueCellID", "KeyCellID"};
+    "DateCellID", "StartTimeID",  "EndTimeID",      "NameCellID", "ClientCellID", "TeamMemberCellID",
+    "DescCellID", "StatusCellID", "PriorityCellID", "DueCellID",  "KeyCellID"};
 
 /// The position of a column identifier, or nothing for an unknown one.
 std::optional<std::size_t> columnPosition(std::string_view columnId);

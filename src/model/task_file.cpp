@@ -59,9 +59,8 @@ bool parseInteger(std::string_view s, std::int64_t& out)
 // exact doubles, so the result is correctly rounded); the rest goes through std::from_chars.
 bool parseComponent(std::string_view s, double& out)
 {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* p = s.data();
     const char* const end = p + s.size();
     bool negative = false;
@@ -524,8 +523,8 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
     const std::size_t firstLoaded = list.size();
 
     std::size_t rows = 0;
-    for (const char* p = text.data(); (p = static_cast<const char*>(
-                                            std::memchr(p, kRowTerminator, text.size() - (p - text.data())))) != nullptr;
+    for (const char* p = text.data();
+         (p = static_cast<const char*>(std::memchr(p, kRowTerminator, text.size() - (p - text.data())))) != nullptr;
          ++p)
         ++rows;
     TAMSEL_TRACE("Pieces: " << rows + 1);

@@ -104,9 +104,9 @@ public:
 private:
     struct KeptRow
     {
-        std::string text;         ///< the row exactly as it stood, without its terminator
-        std::size_t afterLoaded;  ///< number of the load's readable rows before it
-        bool terminated = true;   ///< false for an unfinished last row, which stays last and unfinished
+        std::string text;        ///< the row exactly as it stood, without its terminator
+        std::size_t afterLoaded; ///< number of the load's readable rows before it
+        bool terminated = true;  ///< false for an unfinished last row, which stays last and unfinished
     };
 
     bool moveUnreadableAside(const std::string& why);

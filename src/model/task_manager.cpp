@@ -31,10 +31,9 @@ bool TaskManager::hasSelection() const
 
 std::string TaskManager::addTask(const std::string& key, TimePoint date, const std::string& name,
                                  const std::string& desc, const Color& color, TimePoint due, std::int64_t status,
-                                 std::int64_t priority, const std::string& statusName,
-                                 const std::string& priorityName, bool hidden, std::int64_t startHour,
-                                 std::int64_t startMin, std::int64_t endHour, std::int64_t endMin,
-                                 const std::string& client, const std::string& teamMember)
+                                 std::int64_t priority, const std::string& statusName, const std::string& priorityName,
+                                 bool hidden, std::int64_t startHour, std::int64_t startMin, std::int64_t endHour,
+                                 std::int64_t endMin, const std::string& client, const std::string& teamMember)
 {
     task t;
     t.key = key;
@@ -227,7 +226,9 @@ bool ownTest(std::int64_t view, const task& t, const DayRange& day, bool trace)
         return t.status == 1;
     case 9:
         if (trace)
-            TAMSEL_TRACE("Today is " << (t.due >= day.end ? "before" : day.contains(t.due) ? "on" : "after")
+            TAMSEL_TRACE("Today is " << (t.due >= day.end      ? "before"
+                                         : day.contains(t.due) ? "on"
+                                                               : "after")
                                      << " the due day");
         return day.contains(t.due);
     default:
@@ -368,8 +369,7 @@ void sortByText(std::vector<task>& tasks, std::string task::*field, bool ascendi
         tasks, keys, [&](std::uint32_t i) { return all.substr(spans[i].first, spans[i].second); }, ascending);
 }
 
-template <typename Key>
-void sortByNumber(std::vector<task>& tasks, Key key, bool ascending)
+template <typename Key> void sortByNumber(std::vector<task>& tasks, Key key, bool ascending)
 {
     using K = decltype(key(tasks.front()));
     std::vector<std::pair<K, std::uint32_t>> keys(tasks.size());
@@ -417,13 +417,17 @@ void TaskManager::sortTasks(const std::string& columnId, bool ascending)
     else if (columnId == "KeyCellID")
         sortByText(tasks, &task::key, ascending);
     else if (columnId == "StatusCellID")
-        sortByNumber(tasks, [](const task& t) { return t.status; }, ascending);
+        sortByNumber(
+            tasks, [](const task& t) { return t.status; }, ascending);
     else if (columnId == "PriorityCellID")
-        sortByNumber(tasks, [](const task& t) { return t.priority; }, ascending);
+        sortByNumber(
+            tasks, [](const task& t) { return t.priority; }, ascending);
     else if (columnId == "DateCellID")
-        sortByNumber(tasks, [](const task& t) { return t.date; }, ascending);
+        sortByNumber(
+            tasks, [](const task& t) { return t.date; }, ascending);
     else if (columnId == "DueCellID")
-        sortByNumber(tasks, [](const task& t) { return t.due; }, ascending);
+        sortByNumber(
+            tasks, [](const task& t) { return t.due; }, ascending);
     else if (columnId == "StartTimeID")
         sortByTime(tasks, true, ascending);
     else if (columnId == "EndTimeID")

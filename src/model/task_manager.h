@@ -60,8 +60,8 @@ public:
     /// sets the default hours.
     void editTask(TimePoint date, const std::string& name, const std::string& desc, const Color& color, TimePoint due,
                   std::int64_t status, std::int64_t priority, const std::string& statusName,
-                  const std::string& priorityName, std::int64_t startHour, std::int64_t startMin,
-                  std::int64_t endHour, std::int64_t endMin, const std::string& client, const std::string& teamMember);
+                  const std::string& priorityName, std::int64_t startHour, std::int64_t startMin, std::int64_t endHour,
+                  std::int64_t endMin, const std::string& client, const std::string& teamMember);
     /// Selects the last task of the full list with this key; returns `selected` (-1 when none).
     std::int64_t findTask(const std::string& key);
     /// A copy of the selected task, or a blank task.

@@ -46,8 +46,9 @@ Calendar::Calendar(std::string timeZoneId, std::string localeId)
     : m_timeZoneId(std::move(timeZoneId)), m_localeId(std::move(localeId)), m_impl(std::make_unique<Impl>())
 {
     UErrorCode status = U_ZERO_ERROR;
-    m_impl->zone.reset(m_timeZoneId.empty() ? icu::TimeZone::detectHostTimeZone()
-                                            : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(m_timeZoneId)));
+    m_impl->zone.reset(m_timeZoneId.empty()
+                           ? icu::TimeZone::detectHostTimeZone()
+                           : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(m_timeZoneId)));
     m_impl->locale = m_localeId.empty() ? icu::Locale::getDefault() : icu::Locale(m_localeId.c_str());
     m_impl->calendar = std::make_unique<icu::GregorianCalendar>(*m_impl->zone, m_impl->locale, status);
     if (U_FAILURE(status))

@@ -59,7 +59,9 @@ ReadResult readFile(const fs::path& path)
         result.error = errnoText(errno);
         return result;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         result.status = ReadStatus::Unreadable;
@@ -103,7 +105,9 @@ WriteResult writeFileAtomically(const fs::path& path, std::string_view data)
     if (fd < 0)
         return {false, "cannot create a temporary file in " + dir.string() + ": " + errnoText(errno)};
 
-    struct stat st{};
+    struct stat st
+    {
+    };
     mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : defaultFileMode();
     ::fchmod(fd, mode);
 

@@ -32,8 +32,8 @@ void NotificationCenter::post(const std::string& name)
         bool stillRegistered = false;
         {
             std::lock_guard lock(m_mutex);
-            stillRegistered = std::any_of(m_entries.begin(), m_entries.end(),
-                                          [t = token](const Entry& e) { return e.token == t; });
+            stillRegistered =
+                std::any_of(m_entries.begin(), m_entries.end(), [t = token](const Entry& e) { return e.token == t; });
         }
         if (stillRegistered)
             observer();

@@ -11,15 +11,21 @@ namespace {
 const SecretSchema* schema()
 {
     // Only the kind and the account are attributes: the keyring keeps attributes unencrypted.
-    static const SecretSchema s = {
-        "org.tamsel.Credential",
-        SECRET_SCHEMA_NONE,
-        {
-            {"kind", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema s = {"org.tamsel.Credential",
+                                   SECRET_SCHEMA_NONE,
+                                   {
+                                       {"kind", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                   },
+                                   0,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
     return &s;
 }
 
@@ -111,9 +117,9 @@ bool SecretServiceStore::store(const std::string& kind, const std::string& accou
         return false;
     GError* error = nullptr;
     const std::string label = m_label + ": " + kind + (account.empty() ? "" : " (" + account + ")");
-    gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
-                                             nullptr, &error, "kind", kind.c_str(), "account", account.c_str(),
-                                             nullptr);
+    gboolean ok =
+        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, &error,
+                                   "kind", kind.c_str(), "account", account.c_str(), nullptr);
     if (error) {
         logError("store", error);
         return false;

@@ -13,8 +13,7 @@ std::shared_ptr<MainThread> g_mainThread;
 std::shared_ptr<NotificationCenter> g_notifications;
 std::shared_ptr<CredentialStore> g_credentials;
 
-template <typename T, typename Make>
-T& get(std::shared_ptr<T>& slot, Make make)
+template <typename T, typename Make> T& get(std::shared_ptr<T>& slot, Make make)
 {
     std::lock_guard lock(g_mutex);
     if (!slot)
@@ -22,8 +21,7 @@ T& get(std::shared_ptr<T>& slot, Make make)
     return *slot;
 }
 
-template <typename T>
-void put(std::shared_ptr<T>& slot, std::shared_ptr<T> value)
+template <typename T> void put(std::shared_ptr<T>& slot, std::shared_ptr<T> value)
 {
     std::lock_guard lock(g_mutex);
     slot = std::move(value);

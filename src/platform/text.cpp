@@ -25,7 +25,8 @@ std::string lowerCase(std::string_view text)
                 c = static_cast<char>(c - 'A' + 'a');
         return out;
     }
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     u.toLower(icu::Locale::getRoot());
     std::string out;
     u.toUTF8String(out);
@@ -75,7 +76,8 @@ bool containsLowered(std::string_view haystack, std::string_view needle)
     if (isAscii(needle)) {
         if (asciiLoweredFind(haystack, needle))
             return true;
-        if (haystack.find("\xE2\x84\xAA") == std::string_view::npos && haystack.find("\xC4\xB0") == std::string_view::npos)
+        if (haystack.find("\xE2\x84\xAA") == std::string_view::npos &&
+            haystack.find("\xC4\xB0") == std::string_view::npos)
             return false;
     }
     return lowerCase(haystack).find(needle) != std::string::npos;
@@ -102,7 +104,8 @@ std::string nfd(std::string_view text)
     const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
     if (U_FAILURE(status))
         return std::string(text);
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     icu::UnicodeString out = normalizer->normalize(u, status);
     if (U_FAILURE(status))
         return std::string(text);

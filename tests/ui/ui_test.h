@@ -19,4 +19,5 @@ struct UiTestRegistration
 
 } // namespace tamsel::testing
 
-#define TAMSEL_UI_TEST(Class) static ::tamsel::testing::UiTestRegistration tamsel_ui_test_##Class(#Class, [] { return new Class; });
+#define TAMSEL_UI_TEST(Class)                                                                                          \
+    static ::tamsel::testing::UiTestRegistration tamsel_ui_test_##Class(#Class, [] { return new Class; });

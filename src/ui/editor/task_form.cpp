@@ -30,8 +30,7 @@ QLabel* label(const QString& text, QWidget* buddy)
     return l;
 }
 
-template <typename W>
-W* named(W* w, const char* name, const QString& accessible, const QString& tip = QString())
+template <typename W> W* named(W* w, const char* name, const QString& accessible, const QString& tip = QString())
 {
     w->setObjectName(QString::fromLatin1(name));
     w->setAccessibleName(accessible);
@@ -85,8 +84,8 @@ TaskForm::TaskForm(DateCheck check, QWidget* parent) : QDialog(parent), m_check(
     m_inTaskStatus->addItems(statusItems());
     m_inTaskPriority = named(new QComboBox, "inTaskPriority", QStringLiteral("Priority"));
     m_inTaskPriority->addItems(priorityItems());
-    m_client = named(new QComboBox, "client", QStringLiteral("Client"),
-                     QStringLiteral("Choose a client or type a name"));
+    m_client =
+        named(new QComboBox, "client", QStringLiteral("Client"), QStringLiteral("Choose a client or type a name"));
     m_client->setEditable(true);
     m_client->setInsertPolicy(QComboBox::NoInsert);
     m_teamMember = named(new QComboBox, "teamMember", QStringLiteral("Team member"),
@@ -167,8 +166,8 @@ void TaskForm::loadContactLists()
     // The form's own view of the contact store, as last saved when the form opens; it never saves.
     // A store that cannot be opened leaves the lists empty, and the boxes still take typed names.
     auto container = std::make_shared<contacts::PersistentContainer>();
-    for (auto [box, entity] : {std::pair{m_client, contacts::Entity::Clients},
-                               std::pair{m_teamMember, contacts::Entity::TeamMembers}}) {
+    for (auto [box, entity] :
+         {std::pair{m_client, contacts::Entity::Clients}, std::pair{m_teamMember, contacts::Entity::TeamMembers}}) {
         const QString shown = box->currentText();
         const contacts::ManagedObjectContext context(container, entity);
         for (const std::string& name : context.names())

@@ -52,8 +52,8 @@ ViewControllerAdd::ViewControllerAdd(QWidget* parent) : TaskForm(DateCheck::ByDa
     m_client->setEditText(QString());
     m_teamMember->setEditText(QString());
     m_colorWell = defaultWellColor(store.isDarkMode());
-    TAMSEL_TRACE("Add form " << store.defaultStartHour << ":" << store.defaultStartMin << " to "
-                             << store.defaultEndHour << ":" << store.defaultEndMin);
+    TAMSEL_TRACE("Add form " << store.defaultStartHour << ":" << store.defaultStartMin << " to " << store.defaultEndHour
+                             << ":" << store.defaultEndMin);
 
     setMinimumSize(565, 452);
     resize(565, 613);
@@ -72,8 +72,7 @@ void ViewControllerAdd::btnAddTask_Click()
     TAMSEL_TRACE("Button Pressed");
     const Values v = readForm();
     taskManager().addTask("", v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName,
-                          v.priorityName, false, v.startHour, v.startMin, v.endHour, v.endMin, v.client,
-                          v.teamMember);
+                          v.priorityName, false, v.startHour, v.startMin, v.endHour, v.endMin, v.client, v.teamMember);
     m_txtTaskName->clear();
     m_txtTaskDescription->clear();
     platform::notifications().post(platform::kReloadNotification);

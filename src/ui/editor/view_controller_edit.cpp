@@ -92,8 +92,8 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::By
 void ViewControllerEdit::save()
 {
     const Values v = readForm();
-    taskManager().editTask(v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName,
-                           v.priorityName, v.startHour, v.startMin, v.endHour, v.endMin, v.client, v.teamMember);
+    taskManager().editTask(v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName, v.priorityName,
+                           v.startHour, v.startMin, v.endHour, v.endMin, v.client, v.teamMember);
 }
 
 void ViewControllerEdit::btnEditTask_Click()

@@ -14,7 +14,7 @@
 namespace tamsel::ui {
 
 namespace {
-const std::array<const char*, 11> kTitles = {"Start Date", "Start", "End", "Task", "Client", "Team Member",
+const std::array<const char*, 11> kTitles = {"Start Date",  "Start",  "End",      "Task",     "Client", "Team Member",
                                              "Description", "Status", "Priority", "Due Date", "Key"};
 } // namespace
 

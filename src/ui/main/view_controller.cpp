@@ -48,7 +48,7 @@ namespace {
 
 /// The ten views of the view chooser, by view number.
 const std::array<const char*, 10> kViewNames = {
-    "All Tasks",         "Open Tasks", "Closed Tasks", "Hidden Tasks",          "Hidden Open Tasks",
+    "All Tasks",           "Open Tasks", "Closed Tasks",      "Hidden Tasks",        "Hidden Open Tasks",
     "Hidden Closed Tasks", "Global-All", "Open, with Hidden", "Closed, with Hidden", "Due Today"};
 
 constexpr std::int64_t kGlobalAllView = 6;
@@ -172,8 +172,9 @@ void ViewController::buildWindow()
                              QStringLiteral("Add a new task (Ctrl+N)"), QStringLiteral("New task"));
     m_editButton = makeButton(QStringLiteral("editButton"), QStringLiteral("Edit"),
                               QStringLiteral("Edit the selected task (Ctrl+E)"), QStringLiteral("Edit task"));
-    m_cloneButton = makeButton(QStringLiteral("cloneButton"), QStringLiteral("Clone"),
-                               QStringLiteral("Add a copy of the selected task (Ctrl+D)"), QStringLiteral("Clone task"));
+    m_cloneButton =
+        makeButton(QStringLiteral("cloneButton"), QStringLiteral("Clone"),
+                   QStringLiteral("Add a copy of the selected task (Ctrl+D)"), QStringLiteral("Clone task"));
     m_closeButton = makeButton(QStringLiteral("closeButton"), QStringLiteral("Close Task"),
                                QStringLiteral("Mark the selected task closed (Ctrl+K)"), QStringLiteral("Close task"));
     m_hideButton = makeButton(QStringLiteral("hideButton"), QString(), QStringLiteral("HIDE"),
@@ -184,17 +185,17 @@ void ViewController::buildWindow()
                                 QStringLiteral("Delete the selected task (Delete)"), QStringLiteral("Delete task"));
     m_upperButton = makeButton(QStringLiteral("upperButton"), QStringLiteral("\u25B2"),
                                QStringLiteral("Move the selected task up (Alt+Up)"), QStringLiteral("Move task up"));
-    m_downerButton = makeButton(QStringLiteral("downerButton"), QStringLiteral("\u25BC"),
-                                QStringLiteral("Move the selected task down (Alt+Down)"),
-                                QStringLiteral("Move task down"));
+    m_downerButton =
+        makeButton(QStringLiteral("downerButton"), QStringLiteral("\u25BC"),
+                   QStringLiteral("Move the selected task down (Alt+Down)"), QStringLiteral("Move task down"));
     m_upperButton->setText(QString());
     m_downerButton->setText(QString());
     m_upperButton->setFixedWidth(36);
     m_downerButton->setFixedWidth(36);
     const std::array<std::pair<QPushButton*, const char*>, 7> icons = {
-        std::pair{m_addButton, "new"},          std::pair{m_editButton, "edit"},
-        std::pair{m_cloneButton, "clone"},      std::pair{m_closeButton, "close-task"},
-        std::pair{m_deleteButton, "delete"},    std::pair{m_upperButton, "move-up"},
+        std::pair{m_addButton, "new"},         std::pair{m_editButton, "edit"},
+        std::pair{m_cloneButton, "clone"},     std::pair{m_closeButton, "close-task"},
+        std::pair{m_deleteButton, "delete"},   std::pair{m_upperButton, "move-up"},
         std::pair{m_downerButton, "move-down"}};
     for (const auto& [b, icon] : icons)
         b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
@@ -232,9 +233,9 @@ void ViewController::buildWindow()
     m_searchField->installEventFilter(this);
     bar->addWidget(m_searchField);
 
-    m_shareButton = makeButton(QStringLiteral("shareButton"), QStringLiteral("Share"),
-                               QStringLiteral("Share the selected task: copy, e-mail or save it"),
-                               QStringLiteral("Share task"));
+    m_shareButton =
+        makeButton(QStringLiteral("shareButton"), QStringLiteral("Share"),
+                   QStringLiteral("Share the selected task: copy, e-mail or save it"), QStringLiteral("Share task"));
     m_shareButton->setIcon(QIcon(QStringLiteral(":/icons/share.svg")));
     bar->addWidget(m_shareButton);
     bar->addWidget(separator());
@@ -251,7 +252,8 @@ void ViewController::buildWindow()
     m_tblView = new QTableView;
     m_tblView->setObjectName(QStringLiteral("tblView"));
     m_tblView->setAccessibleName(QStringLiteral("Tasks"));
-    m_model = new TaskTableModel(m_store, [this] { return currentView(); }, this);
+    m_model = new TaskTableModel(
+        m_store, [this] { return currentView(); }, this);
     m_tblView->setModel(m_model);
     m_tblView->setItemDelegate(new VerticalGridDelegate(m_tblView));
     m_tblView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -381,8 +383,8 @@ void ViewController::buildMenus()
     m_downerAction = makeAction(QStringLiteral("downer"), QStringLiteral("Move Do&wn"),
                                 QStringLiteral("Move the selected task one place down"), &ViewController::downer);
     m_downerAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
-    m_findAction = makeAction(QStringLiteral("search"), QStringLiteral("&Find..."),
-                              QStringLiteral("Search the tasks"), nullptr);
+    m_findAction =
+        makeAction(QStringLiteral("search"), QStringLiteral("&Find..."), QStringLiteral("Search the tasks"), nullptr);
     m_findAction->setShortcut(QKeySequence::Find);
     connect(m_findAction, &QAction::triggered, this, [this] {
         m_searchField->setFocus(Qt::ShortcutFocusReason);
@@ -481,8 +483,8 @@ void ViewController::buildMenus()
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
     const std::array<std::tuple<const char*, const char*, const char*>, 5> windows = {
         std::tuple{"openClients", "&Clients", "clients"}, std::tuple{"openTeamMembers", "&Team Members", "teamMembers"},
-        std::tuple{"openSendSchedule", "&Send Schedule...", "sendSchedule"},
-        std::tuple{"openNotes", "&Notes", "notes"}, std::tuple{"openWhiteboard", "&Whiteboard", "whiteboard"}};
+        std::tuple{"openSendSchedule", "&Send Schedule...", "sendSchedule"}, std::tuple{"openNotes", "&Notes", "notes"},
+        std::tuple{"openWhiteboard", "&Whiteboard", "whiteboard"}};
     for (const auto& [name, title, screen] : windows) {
         auto* a = makeAction(QString::fromLatin1(name), QString::fromLatin1(title), QString(), nullptr);
         connectScreenAction(a, screen);
@@ -899,7 +901,8 @@ void ViewController::UpdateFromCoud()
             return;
         self->m_cloudRunning = false;
         self->updateScreenActions();
-        alerts().notice(ok ? QStringLiteral("Sync from iCloud succesfully!") : QStringLiteral("Error sync from iCloud!"));
+        alerts().notice(ok ? QStringLiteral("Sync from iCloud succesfully!")
+                           : QStringLiteral("Error sync from iCloud!"));
     });
 }
 

@@ -101,7 +101,7 @@ void Appearance::setDesktopSchemeOverride(int scheme)
 
 bool Appearance::desktopPrefersDark() const
 {
-    const int scheme = m_schemeOverride != -2 ? m_schemeOverride
+    const int scheme = m_schemeOverride != -2     ? m_schemeOverride
                        : m_lastPortalScheme != -2 ? m_lastPortalScheme
                                                   : desktopColorScheme();
     return scheme == 1;
@@ -116,7 +116,7 @@ void Appearance::followDesktop()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())
         bus.connect(kPortalService, kPortalPath, kPortalInterface, QStringLiteral("SettingChanged"), this,
-                    SLOT(portalSettingChanged(QString,QString,QDBusVariant)));
+                    SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
 }
 
 void Appearance::portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)

@@ -54,9 +54,9 @@ ShareMenu* ShareMenu::forText(const QString& text, const QString& subject, QWidg
     menu->addShareItem(QStringLiteral("Save to File..."), QStringLiteral("shareSaveToFile"), [text, subject] {
         const auto docs = platform::documentsDir();
         const QString folder = docs ? QString::fromStdString(docs->string()) : QDir::homePath();
-        const QString path = alerts().saveFileName(QStringLiteral("Save Task"),
-                                                   QDir(folder).filePath(suggestedFileName(subject)),
-                                                   QStringLiteral("Text files (*.txt);;All files (*)"));
+        const QString path =
+            alerts().saveFileName(QStringLiteral("Save Task"), QDir(folder).filePath(suggestedFileName(subject)),
+                                  QStringLiteral("Text files (*.txt);;All files (*)"));
         if (path.isEmpty())
             return;
         const platform::WriteResult r = platform::writeFileAtomically(path.toStdString(), text.toStdString());
@@ -88,7 +88,8 @@ QUrl ShareMenu::mailtoUrl(const QString& subject, const QString& body)
 {
     QString crlf = body;
     crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QByteArray encoded = "mailto:?subject=" + QUrl::toPercentEncoding(subject) + "&body=" + QUrl::toPercentEncoding(crlf);
+    QByteArray encoded =
+        "mailto:?subject=" + QUrl::toPercentEncoding(subject) + "&body=" + QUrl::toPercentEncoding(crlf);
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 

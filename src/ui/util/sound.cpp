@@ -88,29 +88,31 @@ void prepareSound()
     // The player loads asynchronously; it becomes the program's sound only when it has loaded,
     // so a sound that cannot be opened never displaces a working one.
     auto settled = std::make_shared<bool>(false);
-    QObject::connect(raw, &QMediaPlayer::mediaStatusChanged, raw, [raw, rawOutput, settled](QMediaPlayer::MediaStatus s) {
-        if (*settled)
-            return;
-        if (s == QMediaPlayer::LoadedMedia) {
-            *settled = true;
-            QObject::disconnect(raw, nullptr, raw, nullptr);
-            slot() = std::make_unique<MediaSoundPlayer>(std::unique_ptr<QMediaPlayer>(raw),
-                                                        std::unique_ptr<QAudioOutput>(rawOutput));
-        } else if (s == QMediaPlayer::InvalidMedia) {
-            *settled = true;
-            platform::logLine("Sound player not available: " + raw->errorString().toStdString());
-            raw->deleteLater();
-            rawOutput->deleteLater();
-        }
-    });
-    QObject::connect(raw, &QMediaPlayer::errorOccurred, raw, [raw, rawOutput, settled](QMediaPlayer::Error, const QString& why) {
-        if (*settled)
-            return;
-        *settled = true;
-        platform::logLine("Sound player not available: " + why.toStdString());
-        raw->deleteLater();
-        rawOutput->deleteLater();
-    });
+    QObject::connect(raw, &QMediaPlayer::mediaStatusChanged, raw,
+                     [raw, rawOutput, settled](QMediaPlayer::MediaStatus s) {
+                         if (*settled)
+                             return;
+                         if (s == QMediaPlayer::LoadedMedia) {
+                             *settled = true;
+                             QObject::disconnect(raw, nullptr, raw, nullptr);
+                             slot() = std::make_unique<MediaSoundPlayer>(std::unique_ptr<QMediaPlayer>(raw),
+                                                                         std::unique_ptr<QAudioOutput>(rawOutput));
+                         } else if (s == QMediaPlayer::InvalidMedia) {
+                             *settled = true;
+                             platform::logLine("Sound player not available: " + raw->errorString().toStdString());
+                             raw->deleteLater();
+                             rawOutput->deleteLater();
+                         }
+                     });
+    QObject::connect(raw, &QMediaPlayer::errorOccurred, raw,
+                     [raw, rawOutput, settled](QMediaPlayer::Error, const QString& why) {
+                         if (*settled)
+                             return;
+                         *settled = true;
+                         platform::logLine("Sound player not available: " + why.toStdString());
+                         raw->deleteLater();
+                         rawOutput->deleteLater();
+                     });
     raw->setSource(urlFor(path));
 }
 

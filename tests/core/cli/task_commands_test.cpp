@@ -211,10 +211,31 @@ TEST_F(TaskCommandsTest, ListJsonHoldsEveryField)
 TEST_F(TaskCommandsTest, AddWritesEveryFieldGivenAndPrintsTheKey)
 {
     writeTasks({kA});
-    const CliResult r = run({"add", "--name", "Call back", "--desc", "ring\ntwice", "--date", "2024-01-06T10:00",
-                             "--due=2024-01-09", "--start", "08:05", "--end", "17:00", "--client", "Acme",
-                             "--team-member", "Zoe", "--status", "0", "--priority", "2", "--priority-name", "High",
-                             "--color", "#FF000080", "--hidden"});
+    const CliResult r = run({"add",
+                             "--name",
+                             "Call back",
+                             "--desc",
+                             "ring\ntwice",
+                             "--date",
+                             "2024-01-06T10:00",
+                             "--due=2024-01-09",
+                             "--start",
+                             "08:05",
+                             "--end",
+                             "17:00",
+                             "--client",
+                             "Acme",
+                             "--team-member",
+                             "Zoe",
+                             "--status",
+                             "0",
+                             "--priority",
+                             "2",
+                             "--priority-name",
+                             "High",
+                             "--color",
+                             "#FF000080",
+                             "--hidden"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(std::regex_match(r.out, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\n")))
         << r.out;
@@ -252,9 +273,8 @@ TEST_F(TaskCommandsTest, AddWithoutFieldsTakesTheNewTaskDefaults)
 TEST_F(TaskCommandsTest, EditChangesOnlyTheGivenFields)
 {
     writeTasks({kA, kC});
-    const CliResult r =
-        run({"edit", "C", "--name", "Charles", "--end", "18:45", "--status", "0", "--color", "0.5,0.25,0", "--hidden",
-             "true"});
+    const CliResult r = run({"edit", "C", "--name", "Charles", "--end", "18:45", "--status", "0", "--color",
+                             "0.5,0.25,0", "--hidden", "true"});
     ASSERT_EQ(r.status, 0) << r.err;
     Row edited = kC;
     edited.name = "Charles";
@@ -346,14 +366,10 @@ TEST_F(TaskCommandsTest, CommandsOnOneTaskWriteTheListInStartDateOrder)
     };
     // On disk A, B, C; loaded and sorted by start date: B (1/5), C (1/6), A (1/7).
     const Case cases[] = {
-        {{"hide", "A"}, {hiddenB, kC, hiddenA}},
-        {{"unhide", "B"}, {shownB, kC, kA}},
-        {{"close", "A"}, {hiddenB, kC, closedA}},
-        {{"delete", "C"}, {hiddenB, kA}},
-        {{"move", "C", "up"}, {kC, hiddenB, kA}},
-        {{"move", "C", "down"}, {hiddenB, kA, kC}},
-        {{"move", "B", "up"}, {hiddenB, kC, kA}},
-        {{"move", "A", "down"}, {hiddenB, kC, kA}},
+        {{"hide", "A"}, {hiddenB, kC, hiddenA}},  {{"unhide", "B"}, {shownB, kC, kA}},
+        {{"close", "A"}, {hiddenB, kC, closedA}}, {{"delete", "C"}, {hiddenB, kA}},
+        {{"move", "C", "up"}, {kC, hiddenB, kA}}, {{"move", "C", "down"}, {hiddenB, kA, kC}},
+        {{"move", "B", "up"}, {hiddenB, kC, kA}}, {{"move", "A", "down"}, {hiddenB, kC, kA}},
     };
     for (const Case& c : cases) {
         writeTasks({kA, kB, kC});
@@ -513,7 +529,8 @@ TEST_F(TaskCommandsTest, MissingFileListsNothingAndIsCreatedByAdd)
     ASSERT_EQ(added.status, 0) << added.err;
     EXPECT_NE(readBytes(file).find("|First||1.0|1.0|1.0|1.0|"), std::string::npos);
 
-    const CliResult noFolder = runCli({"add", "--name", "x", "--file", (file.parent_path() / "no/such/t.txt").string()});
+    const CliResult noFolder =
+        runCli({"add", "--name", "x", "--file", (file.parent_path() / "no/such/t.txt").string()});
     EXPECT_EQ(noFolder.status, 1);
     EXPECT_NE(noFolder.err.find("does not exist"), std::string::npos) << noFolder.err;
 }

@@ -87,7 +87,8 @@ struct BrokenRecordCase
 };
 
 class UnreadableRecordTest : public CloudRecordTest, public ::testing::WithParamInterface<BrokenRecordCase>
-{};
+{
+};
 
 TEST_P(UnreadableRecordTest, IsRefusedWithTheReason)
 {

@@ -37,8 +37,7 @@ protected:
     void add(const task& t)
     {
         store().addTask(t.key, t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName,
-                        t.priorityName, t.hidden, t.startHour, t.startMin, t.endHour, t.endMin, t.client,
-                        t.teamMember);
+                        t.priorityName, t.hidden, t.startHour, t.startMin, t.endHour, t.endMin, t.client, t.teamMember);
     }
     CloudRecord recordOf(const task& t, const std::string& recordName)
     {
@@ -88,8 +87,8 @@ TEST_F(CloudSyncTest, PushCreatesARecordThenUpdatesIt)
     store().findTask("K-1");
     task changed = store().selectedTask();
     store().editTask(changed.date, "Plan v2", changed.desc, changed.color, changed.due, changed.status,
-                     changed.priority, changed.statusName, changed.priorityName, changed.startHour,
-                     changed.startMin, changed.endHour, changed.endMin, changed.client, changed.teamMember);
+                     changed.priority, changed.statusName, changed.priorityName, changed.startHour, changed.startMin,
+                     changed.endHour, changed.endMin, changed.client, changed.teamMember);
     ASSERT_TRUE(push());
     ASSERT_EQ(db->stored().size(), 1u) << "the second push must update, not add";
     EXPECT_EQ(db->stored()[0].recordName, first.recordName);
@@ -145,7 +144,8 @@ struct PushFailureCase
 };
 
 class PushFailureTest : public CloudSyncTest, public ::testing::WithParamInterface<PushFailureCase>
-{};
+{
+};
 
 TEST_P(PushFailureTest, FailsThePushWhicheverTaskItHits)
 {
@@ -154,9 +154,9 @@ TEST_P(PushFailureTest, FailsThePushWhicheverTaskItHits)
     add(sampleTask("MIDDLE", "b"));
     add(sampleTask("LAST", "c"));
     db->failWith = [c](const MemoryCloudDatabase::Request& r) -> std::optional<CloudError> {
-        bool hit = r.kind == c.failing
-                   && (r.argument == c.failingKey
-                       || (r.kind == Kind::Save && std::get<std::string>(r.record.fields.at("key")) == c.failingKey));
+        bool hit = r.kind == c.failing &&
+                   (r.argument == c.failingKey ||
+                    (r.kind == Kind::Save && std::get<std::string>(r.record.fields.at("key")) == c.failingKey));
         if (hit)
             return CloudError{"QUOTA_EXCEEDED", "full"};
         return std::nullopt;
@@ -243,7 +243,8 @@ struct AccountCase
 };
 
 class AccountStatusTest : public CloudSyncTest, public ::testing::WithParamInterface<AccountCase>
-{};
+{
+};
 
 TEST_P(AccountStatusTest, LogsSetsTheStatusTextAndMarksTheOutcome)
 {

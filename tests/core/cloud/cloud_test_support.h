@@ -27,13 +27,11 @@ task sampleTask(const std::string& key, const std::string& name);
 
 /// Runs a cloud operation to its completion, draining the test's main thread; returns the outcome.
 /// Fails the test when the completion does not come within the time-out.
-template <typename Start>
-bool runToCompletion(Start start, double timeoutSeconds = 10.0);
+template <typename Start> bool runToCompletion(Start start, double timeoutSeconds = 10.0);
 
 bool drainUntilFlag(const bool& flag, double timeoutSeconds);
 
-template <typename Start>
-bool runToCompletion(Start start, double timeoutSeconds)
+template <typename Start> bool runToCompletion(Start start, double timeoutSeconds)
 {
     bool done = false;
     bool outcome = false;

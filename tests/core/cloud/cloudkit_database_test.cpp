@@ -50,8 +50,14 @@ protected:
                               t.priorityName, t.hidden, t.startHour, t.startMin, t.endHour, t.endMin, t.client,
                               t.teamMember);
     }
-    static bool push() { return runToCompletion([](auto done) { taskManager().syncToCloud(done); }); }
-    static bool pull() { return runToCompletion([](auto done) { taskManager().updateFromCloud(done); }); }
+    static bool push()
+    {
+        return runToCompletion([](auto done) { taskManager().syncToCloud(done); });
+    }
+    static bool pull()
+    {
+        return runToCompletion([](auto done) { taskManager().updateFromCloud(done); });
+    }
     json taskRecordJson(const std::string& key, const std::string& name)
     {
         return {{"recordName", "REC-" + key},
@@ -189,7 +195,8 @@ struct ErrorCase
 };
 
 class CloudKitErrorTest : public CloudKitTest, public ::testing::WithParamInterface<ErrorCase>
-{};
+{
+};
 
 TEST_P(CloudKitErrorTest, AnErrorAnswerFailsThePushWithoutARetry)
 {
@@ -272,9 +279,9 @@ TEST_F(CloudKitTest, UnusableSettingsSendNothing)
         const char* environment;
         std::string server;
     };
-    for (const Bad& b : {Bad{"", "development", server->address()}, Bad{"../../etc", "development", server->address()},
-                         Bad{"iCloud.x", "staging", server->address()},
-                         Bad{"iCloud.x", "development", "http://example.com"}}) {
+    for (const Bad& b :
+         {Bad{"", "development", server->address()}, Bad{"../../etc", "development", server->address()},
+          Bad{"iCloud.x", "staging", server->address()}, Bad{"iCloud.x", "development", "http://example.com"}}) {
         SCOPED_TRACE(std::string(b.container) + " " + b.environment + " " + b.server);
         CloudKitSettings s = settings;
         s.container = b.container;
@@ -326,7 +333,8 @@ struct TokenCase
 };
 
 class WebAuthTokenTest : public ::testing::TestWithParam<TokenCase>
-{};
+{
+};
 
 TEST_P(WebAuthTokenTest, IsFoundInACallbackAPastedAddressOrABareToken)
 {

@@ -144,7 +144,8 @@ json FakeCloudKitServer::query(const json& body)
     for (const json& r : m_records)
         if (r["recordType"] == q["recordType"] && (!filtered || r["fields"]["key"]["value"] == key))
             matches.push_back(r);
-    std::size_t start = body.contains("continuationMarker") ? std::stoul(body["continuationMarker"].get<std::string>()) : 0;
+    std::size_t start =
+        body.contains("continuationMarker") ? std::stoul(body["continuationMarker"].get<std::string>()) : 0;
     std::size_t limit = std::min<std::size_t>(pageSize, body.value("resultsLimit", 200));
     json out = {{"records", json::array()}};
     for (std::size_t i = start; i < matches.size() && i < start + limit; ++i)
@@ -161,7 +162,8 @@ json FakeCloudKitServer::modify(const json& body, int& status)
         const std::string type = op["operationType"];
         const json& rec = op["record"];
         const std::string name = rec["recordName"];
-        auto it = std::find_if(m_records.begin(), m_records.end(), [&](const json& r) { return r["recordName"] == name; });
+        auto it =
+            std::find_if(m_records.begin(), m_records.end(), [&](const json& r) { return r["recordName"] == name; });
         json result;
         if (type == "create") {
             if (it != m_records.end()) {

@@ -40,8 +40,8 @@ void MemoryCloudDatabase::queryByKey(const std::string& recordType, const std::s
                    std::lock_guard lock(self->m_mutex);
                    for (const CloudRecord& rec : self->m_records) {
                        const auto* k = rec.field("key");
-                       if (rec.recordType == recordType && k && std::get_if<std::string>(k)
-                           && *std::get_if<std::string>(k) == key)
+                       if (rec.recordType == recordType && k && std::get_if<std::string>(k) &&
+                           *std::get_if<std::string>(k) == key)
                            a.records.push_back(rec);
                    }
                }
@@ -67,7 +67,8 @@ void MemoryCloudDatabase::queryAll(const std::string& recordType, QueryHandler h
 
 void MemoryCloudDatabase::save(CloudRecord record, SaveHandler handler)
 {
-    submit({Kind::Save, record.recordName, record}, [self = shared_from_this(), handler = std::move(handler)](const Request& r) {
+    submit({Kind::Save, record.recordName, record}, [self = shared_from_this(),
+                                                     handler = std::move(handler)](const Request& r) {
         cloud::SaveAnswer a;
         a.error = self->failWith ? self->failWith(r) : std::nullopt;
         if (!a.error) {

@@ -30,7 +30,7 @@ public:
     struct Request
     {
         Kind kind;
-        std::string argument;  ///< the key of a key query, the record name of a delete
+        std::string argument;      ///< the key of a key query, the record name of a delete
         cloud::CloudRecord record; ///< the record of a save
     };
 

@@ -27,8 +27,7 @@ protected:
     std::shared_ptr<SqliteCloudDatabase> open() { return std::make_shared<SqliteCloudDatabase>(file); }
 
     // Waits for one answer of the database (these tests talk to the backend directly).
-    template <typename Answer, typename Call>
-    Answer ask(Call call)
+    template <typename Answer, typename Call> Answer ask(Call call)
     {
         std::promise<Answer> p;
         auto f = p.get_future();
@@ -49,8 +48,14 @@ protected:
         for (const task& t : tasksThere)
             add(t);
     }
-    static bool push() { return runToCompletion([](auto done) { taskManager().syncToCloud(done); }); }
-    static bool pull() { return runToCompletion([](auto done) { taskManager().updateFromCloud(done); }); }
+    static bool push()
+    {
+        return runToCompletion([](auto done) { taskManager().syncToCloud(done); });
+    }
+    static bool pull()
+    {
+        return runToCompletion([](auto done) { taskManager().updateFromCloud(done); });
+    }
 
     std::filesystem::path file;
 };
@@ -146,8 +151,8 @@ TEST_F(SqliteCloudTest, TwoMachinesSharingOneFileEndWithTheSameTasks)
     ASSERT_EQ(taskManager().tasks.size(), 3u);
     taskManager().findTask("A-1");
     task t = taskManager().selectedTask();
-    taskManager().editTask(t.date, "edited on B", "new\ndescription", Color{0.1, 0.2, 0.3, 0.4}, t.due, 1, 3,
-                           "Closed", "Low", 7, 0, 8, 45, "Other client", t.teamMember);
+    taskManager().editTask(t.date, "edited on B", "new\ndescription", Color{0.1, 0.2, 0.3, 0.4}, t.due, 1, 3, "Closed",
+                           "Low", 7, 0, 8, 45, "Other client", t.teamMember);
     taskManager().findTask("A-2");
     taskManager().hideSelectedTask();
     ASSERT_TRUE(push());

@@ -27,15 +27,16 @@ protected:
     {
         auto& env = testing::resetEnvironment();
         taskFile = env.documents / "tamsellist.txt";
-        contacts::ManagedObjectContext clients(std::make_shared<contacts::PersistentContainer>(), contacts::Entity::Clients);
+        contacts::ManagedObjectContext clients(std::make_shared<contacts::PersistentContainer>(),
+                                               contacts::Entity::Clients);
         clients.insert({0, "Ann", "+15551110000"});
         clients.insert({0, "Bob", "+15552220000"});
         ASSERT_TRUE(clients.save());
 
         TaskManager store;
         auto& cal = platform::calendar();
-        store.addTask("", cal.make(2024, 1, 10, 9), "Fit boiler", "", {}, cal.make(2024, 1, 10, 17), 0, 0, "", "", false,
-                      9, 0, 17, 0, "ann", "Tom");
+        store.addTask("", cal.make(2024, 1, 10, 9), "Fit boiler", "", {}, cal.make(2024, 1, 10, 17), 0, 0, "", "",
+                      false, 9, 0, 17, 0, "ann", "Tom");
         store.addTask("", cal.make(2024, 1, 11, 9), "Not tomorrow", "", {}, cal.make(2024, 1, 11, 17), 0, 0, "", "",
                       false, 9, 0, 17, 0, "Ann", "Tom");
         ASSERT_TRUE(TaskFile(taskFile).writeTaskFile(store));
@@ -49,8 +50,8 @@ protected:
 
     CliResult cli(const std::string& arguments)
     {
-        const std::string command = std::string(TAMSEL_CLI_PATH) + " schedule send --file '" + taskFile.string() + "' " +
-                                    arguments + " 2>/dev/null";
+        const std::string command = std::string(TAMSEL_CLI_PATH) + " schedule send --file '" + taskFile.string() +
+                                    "' " + arguments + " 2>/dev/null";
         CliResult r;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe)
@@ -109,11 +110,11 @@ TEST_F(CliScheduleTest, RefusesBadUsageAndAnAccountThatCannotSend)
         const char* args;
         int status;
     };
-    for (const Case& c : {Case{"--from 2024-01-10 --to 2024-01-10", 2},
-                          Case{"--clients Ann --all-clients --from 2024-01-10 --to 2024-01-10", 2},
-                          Case{"--clients Ann --to 2024-01-10", 2},
-                          Case{"--clients Ann --from tomorrow --to 2024-01-10", 2},
-                          Case{"--clients Nobody --from 2024-01-10 --to 2024-01-10", 1}}) {
+    for (const Case& c :
+         {Case{"--from 2024-01-10 --to 2024-01-10", 2},
+          Case{"--clients Ann --all-clients --from 2024-01-10 --to 2024-01-10", 2},
+          Case{"--clients Ann --to 2024-01-10", 2}, Case{"--clients Ann --from tomorrow --to 2024-01-10", 2},
+          Case{"--clients Nobody --from 2024-01-10 --to 2024-01-10", 1}}) {
         EXPECT_EQ(cli(c.args).status, c.status) << c.args;
     }
     platform::settings().setBool(messaging::kNotificationsKey, false);

@@ -157,5 +157,4 @@ private:
     std::vector<RecordedRequest> m_requests;
 };
 
-
 } // namespace tamsel::testing

@@ -129,22 +129,21 @@ struct LeadingIntCase
 };
 
 class LeadingInt32Test : public ::testing::TestWithParam<LeadingIntCase>
-{};
+{
+};
 
 TEST_P(LeadingInt32Test, ReadsTheIntegerAtTheStart)
 {
     EXPECT_EQ(leadingInt32(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(DelayTexts, LeadingInt32Test,
-                         ::testing::Values(LeadingIntCase{"250", 250}, LeadingIntCase{"250ms", 250},
-                                           LeadingIntCase{"abc", 0}, LeadingIntCase{"", 0},
-                                           LeadingIntCase{"  -42x", -42}, LeadingIntCase{"+7", 7},
-                                           LeadingIntCase{"- 5", 0}, LeadingIntCase{"12 34", 12},
-                                           LeadingIntCase{"2147483647", 2147483647},
-                                           LeadingIntCase{"99999999999999999999", 2147483647},
-                                           LeadingIntCase{"-2147483648", -2147483647 - 1},
-                                           LeadingIntCase{"-99999999999", -2147483647 - 1}));
+INSTANTIATE_TEST_SUITE_P(
+    DelayTexts, LeadingInt32Test,
+    ::testing::Values(LeadingIntCase{"250", 250}, LeadingIntCase{"250ms", 250}, LeadingIntCase{"abc", 0},
+                      LeadingIntCase{"", 0}, LeadingIntCase{"  -42x", -42}, LeadingIntCase{"+7", 7},
+                      LeadingIntCase{"- 5", 0}, LeadingIntCase{"12 34", 12}, LeadingIntCase{"2147483647", 2147483647},
+                      LeadingIntCase{"99999999999999999999", 2147483647},
+                      LeadingIntCase{"-2147483648", -2147483647 - 1}, LeadingIntCase{"-99999999999", -2147483647 - 1}));
 
 } // namespace
 } // namespace tamsel::messaging

@@ -52,7 +52,8 @@ protected:
         testing::resetEnvironment();
         resumePauses();
         setSmsGateway(std::make_shared<SmsGateway>(SmsGateway::Options{1000ms, 2000ms}));
-        saveMessagingSettings({"AC9", "topsecret", "+15005550006", "Acme Plumbing", "+15550000000", "", true, false, 0});
+        saveMessagingSettings(
+            {"AC9", "topsecret", "+15005550006", "Acme Plumbing", "+15550000000", "", true, false, 0});
         platform::settings().setString(kGatewayUrlKey, server.baseUrl());
     }
     void TearDown() override
@@ -166,7 +167,8 @@ TEST_F(ScheduleRunTest, ProgressIsRecipientTimesTaskPositionAndTheSummaryWaitsFo
 TEST_F(ScheduleRunTest, ASecondRunCannotStartWhileOneIsSending)
 {
     platform::settings().setInt(kDelayKey, 150);
-    std::vector<task> tasks = {makeTask("A", "Ann", "x", day(10), day(10)), makeTask("B", "Ann", "x", day(10), day(10))};
+    std::vector<task> tasks = {makeTask("A", "Ann", "x", day(10), day(10)),
+                               makeTask("B", "Ann", "x", day(10), day(10))};
     RunInput in = makeRunInput(RunKind::Clients, {{"Ann", "+1"}}, tasks, day(10), day(10));
     auto first = ScheduleRun::start(in, {});
     ASSERT_TRUE(first);
@@ -205,7 +207,8 @@ TEST_F(ScheduleRunTest, RunsThatSendNothing)
         const char* summary;
     };
     const std::vector<Case> cases = {
-        {"no recipient", makeRunInput(RunKind::Clients, {}, tasks, day(10), day(10)), "Steps Performed:1 Schedules Sent:0"},
+        {"no recipient", makeRunInput(RunKind::Clients, {}, tasks, day(10), day(10)),
+         "Steps Performed:1 Schedules Sent:0"},
         {"no task", makeRunInput(RunKind::Clients, {{"Ann", "+1"}}, {}, day(10), day(10)),
          "Steps Performed:1 Schedules Sent:0"},
         {"first day after the last", makeRunInput(RunKind::Clients, {{"Ann", "+1"}}, tasks, day(11), day(9)),
@@ -227,9 +230,9 @@ TEST_F(ScheduleRunTest, MessagingSwitchedOffCountsTasksButSendsNothing)
 {
     platform::settings().setBool(kNotificationsKey, false);
     std::shared_ptr<ScheduleRun> run;
-    RunSummary s = runToEnd(
-        makeRunInput(RunKind::Clients, {{"Ann", "+1"}}, {makeTask("A", "Ann", "x", day(10), day(10))}, day(10), day(10)),
-        &run);
+    RunSummary s = runToEnd(makeRunInput(RunKind::Clients, {{"Ann", "+1"}},
+                                         {makeTask("A", "Ann", "x", day(10), day(10))}, day(10), day(10)),
+                            &run);
     EXPECT_EQ(s.schedulesSent, 1);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(server.count(), 0u);
@@ -242,7 +245,8 @@ TEST_F(ScheduleRunTest, AGatewayThatNeverAnswersDoesNotStallTheRun)
 {
     server.setMode(LoopbackGateway::Mode::Never);
     setSmsGateway(std::make_shared<SmsGateway>(SmsGateway::Options{8000ms, 8000ms}));
-    std::vector<task> tasks = {makeTask("A", "Ann", "x", day(10), day(10)), makeTask("B", "Ann", "x", day(10), day(10))};
+    std::vector<task> tasks = {makeTask("A", "Ann", "x", day(10), day(10)),
+                               makeTask("B", "Ann", "x", day(10), day(10))};
     const auto t0 = std::chrono::steady_clock::now();
     std::shared_ptr<ScheduleRun> run;
     RunSummary s = runToEnd(makeRunInput(RunKind::Clients, {{"Ann", "+1"}}, tasks, day(10), day(10)), &run);
@@ -260,16 +264,18 @@ TEST_F(ScheduleRunTest, TheReportShowsEachAnswerAndNeverTheSecret)
 {
     server.setMode(LoopbackGateway::Mode::Refuse);
     std::shared_ptr<ScheduleRun> run;
-    runToEnd(makeRunInput(RunKind::Clients, {{"Ann", ""}}, {makeTask("A", "Ann", "x", day(10), day(10))}, day(10), day(10)),
-             &run);
+    runToEnd(
+        makeRunInput(RunKind::Clients, {{"Ann", ""}}, {makeTask("A", "Ann", "x", day(10), day(10))}, day(10), day(10)),
+        &run);
     ASSERT_TRUE(run->report()->waitForAnswers(5s));
     const std::string text = run->report()->text();
-    EXPECT_EQ(text, "1. Header to Ann <>: Refused (HTTP 400, error 21211: The 'To' number  is not a valid phone number.)\n"
-                    "    Acme Plumbing\n"
-                    "    Client Schedule: Ann\n"
-                    "    1/10/24-1/10/24\n"
-                    "2. Task to Ann <>: Refused (HTTP 400, error 21211: The 'To' number  is not a valid phone number.)\n"
-                    "    1/10/24 09:00AM-1/10/24 05:00PM A-x\n");
+    EXPECT_EQ(text,
+              "1. Header to Ann <>: Refused (HTTP 400, error 21211: The 'To' number  is not a valid phone number.)\n"
+              "    Acme Plumbing\n"
+              "    Client Schedule: Ann\n"
+              "    1/10/24-1/10/24\n"
+              "2. Task to Ann <>: Refused (HTTP 400, error 21211: The 'To' number  is not a valid phone number.)\n"
+              "    1/10/24 09:00AM-1/10/24 05:00PM A-x\n");
     EXPECT_EQ(text.find("topsecret"), std::string::npos);
     EXPECT_FALSE(run->report()->allAccepted());
     for (const auto& line : log.all())
@@ -279,7 +285,8 @@ TEST_F(ScheduleRunTest, TheReportShowsEachAnswerAndNeverTheSecret)
 TEST_F(ScheduleRunTest, QuittingStopsARunInItsPause)
 {
     platform::settings().setInt(kDelayKey, 60000);
-    std::vector<task> tasks = {makeTask("A", "Ann", "x", day(10), day(10)), makeTask("B", "Ann", "x", day(10), day(10))};
+    std::vector<task> tasks = {makeTask("A", "Ann", "x", day(10), day(10)),
+                               makeTask("B", "Ann", "x", day(10), day(10))};
     auto seen = std::make_shared<std::promise<RunSummary>>();
     auto future = seen->get_future();
     auto run = ScheduleRun::start(makeRunInput(RunKind::Clients, {{"Ann", "+1"}}, tasks, day(10), day(10)),
@@ -316,7 +323,9 @@ TEST(SchedulePreviewTest, MatchesByNameIgnoringCaseWithinTheInclusiveDayRange)
         {"the first day at 00:00 counts, the day before does not",
          {makeTask("before", "ann", "x", day(9, 23, 59), day(10)), makeTask("in", "ann", "x", day(10, 0, 0), day(10))},
          {header, "1/10/24 09:00AM-1/10/24 05:00PM in-x", "F"}},
-        {"no partial or trimmed match", {makeTask("a", "ann ", "x", day(10), day(10)), makeTask("b", "anna", "x", day(10), day(10))}, {}},
+        {"no partial or trimmed match",
+         {makeTask("a", "ann ", "x", day(10), day(10)), makeTask("b", "anna", "x", day(10), day(10))},
+         {}},
         {"hidden and closed tasks are sent too",
          [] {
              task t = makeTask("done", "Ann", "x", day(10), day(10));

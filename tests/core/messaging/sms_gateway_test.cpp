@@ -165,8 +165,10 @@ TEST_F(SmsGatewayTest, SettingsThatCannotFormASafeAddressSendNothing)
     EXPECT_EQ(server.count(), 0u);
 
     // Twilio's own host over https, and loopback over http, are accepted.
-    EXPECT_EQ(smsRequestUrl("https://api.twilio.com", "AC1"), "https://api.twilio.com/2010-04-01/Accounts/AC1/SMS/Messages");
-    EXPECT_EQ(smsRequestUrl("https://API.twilio.com/", "AC1"), "https://api.twilio.com/2010-04-01/Accounts/AC1/SMS/Messages");
+    EXPECT_EQ(smsRequestUrl("https://api.twilio.com", "AC1"),
+              "https://api.twilio.com/2010-04-01/Accounts/AC1/SMS/Messages");
+    EXPECT_EQ(smsRequestUrl("https://API.twilio.com/", "AC1"),
+              "https://api.twilio.com/2010-04-01/Accounts/AC1/SMS/Messages");
     EXPECT_TRUE(smsRequestUrl("http://localhost:8080", "AC1").has_value());
     // The settings file cannot hold broken UTF-8, but the address check refuses it all the same.
     EXPECT_FALSE(smsRequestUrl(server.baseUrl(), "AC\xFF\xFE").has_value());

@@ -37,9 +37,26 @@ bool logHasErrorLine()
 // A full row of the file as the program writes it; `fields` override single fields by number.
 std::string row(std::vector<std::pair<int, std::string>> overrides = {})
 {
-    std::vector<std::string> f = {"1/5/24", "Call back", "Ring the client", "0.2", "0.4", "1.0", "0.5", "1/9/24",
-                                  "0",      "1",         "Open",            "High", "5A1B0C3D-0000-4000-8000-00000000000A",
-                                  "false",  "9",         "30",              "12",   "15", "Acme", "Dana"};
+    std::vector<std::string> f = {"1/5/24",
+                                  "Call back",
+                                  "Ring the client",
+                                  "0.2",
+                                  "0.4",
+                                  "1.0",
+                                  "0.5",
+                                  "1/9/24",
+                                  "0",
+                                  "1",
+                                  "Open",
+                                  "High",
+                                  "5A1B0C3D-0000-4000-8000-00000000000A",
+                                  "false",
+                                  "9",
+                                  "30",
+                                  "12",
+                                  "15",
+                                  "Acme",
+                                  "Dana"};
     for (auto& [i, v] : overrides)
         f[static_cast<size_t>(i)] = v;
     std::string out;
@@ -156,21 +173,19 @@ TEST_P(TaskFileLayoutTest, RowLayoutTakesItsFieldsAndDefaultsTheRest)
     EXPECT_EQ(file.keptRowCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TaskFileLayoutTest,
-                         ::testing::Values(LayoutCase{12, false, false, false, false},
-                                           LayoutCase{13, true, false, false, false},
-                                           LayoutCase{14, true, true, false, false},
-                                           LayoutCase{18, true, true, true, false},
-                                           LayoutCase{19, true, true, true, false},
-                                           LayoutCase{20, true, true, true, true},
-                                           LayoutCase{21, false, false, false, false},
-                                           LayoutCase{25, false, false, false, false}),
-                         [](const auto& info) { return std::to_string(info.param.fields) + "Fields"; });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TaskFileLayoutTest,
+    ::testing::Values(LayoutCase{12, false, false, false, false}, LayoutCase{13, true, false, false, false},
+                      LayoutCase{14, true, true, false, false}, LayoutCase{18, true, true, true, false},
+                      LayoutCase{19, true, true, true, false}, LayoutCase{20, true, true, true, true},
+                      LayoutCase{21, false, false, false, false}, LayoutCase{25, false, false, false, false}),
+    [](const auto& info) { return std::to_string(info.param.fields) + "Fields"; });
 
 TEST_F(TaskFileTest, OnlyTheExactWordTrueHides)
 {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"true", true}, {"True", false}, {"TRUE", false}, {"false", false}, {"", false}, {"yes", false}, {" true", false}};
+    const std::vector<std::pair<std::string, bool>> cases = {{"true", true},   {"True", false}, {"TRUE", false},
+                                                             {"false", false}, {"", false},     {"yes", false},
+                                                             {" true", false}};
     std::string text;
     for (const auto& [word, hidden] : cases)
         text += row({{13, word}});
@@ -203,13 +218,14 @@ TEST_F(TaskFileTest, NumbersAndDatesAreReadStrictly)
         std::string text;
         bool readable;
     };
-    const std::vector<Case> cases = {
-        {0, "01/05/24", true}, {0, "1/5/2024", true}, {0, "13/01/24", false}, {0, "2/30/24", false},
-        {0, "1/5/24 ", false}, {0, "1-5-24", false},  {0, "", false},         {3, "-0.25", true},
-        {3, "+1", true},       {3, "1e-3", true},     {3, " 0.5", false},     {3, "0,5", false},
-        {3, "nan", false},     {3, "inf", false},     {3, "0x1p-2", false},   {3, "", false},
-        {8, "-3", true},       {8, "+2", true},       {8, "2.0", false},      {8, "1 ", false},
-        {8, "99999999999999999999", false},           {14, "x", false},       {17, "", false}};
+    const std::vector<Case> cases = {{0, "01/05/24", true}, {0, "1/5/2024", true}, {0, "13/01/24", false},
+                                     {0, "2/30/24", false}, {0, "1/5/24 ", false}, {0, "1-5-24", false},
+                                     {0, "", false},        {3, "-0.25", true},    {3, "+1", true},
+                                     {3, "1e-3", true},     {3, " 0.5", false},    {3, "0,5", false},
+                                     {3, "nan", false},     {3, "inf", false},     {3, "0x1p-2", false},
+                                     {3, "", false},        {8, "-3", true},       {8, "+2", true},
+                                     {8, "2.0", false},     {8, "1 ", false},      {8, "99999999999999999999", false},
+                                     {14, "x", false},      {17, "", false}};
     for (const Case& c : cases) {
         TaskManager s;
         TaskFile file(path);
@@ -249,7 +265,7 @@ TEST_F(TaskFileTest, ProgramWrittenRowsAreWrittenBackByteForByte)
 TEST_F(TaskFileTest, ComponentsAreShortestDecimalsWithAPoint)
 {
     const std::vector<std::pair<double, std::string>> cases = {
-        {1.0, "1.0"}, {0.0, "0.0"}, {0.5, "0.5"}, {67.0 / 255.0, "0.2627450980392157"},
+        {1.0, "1.0"},      {0.0, "0.0"},         {0.5, "0.5"},   {67.0 / 255.0, "0.2627450980392157"},
         {1e-7, "1.0e-07"}, {2.5e-10, "2.5e-10"}, {-0.0, "-0.0"}, {0.1, "0.1"}};
     for (const auto& [value, expected] : cases) {
         TaskManager s;
@@ -327,9 +343,11 @@ TEST_F(TaskFileTest, DatesAreWrittenMonthDayYearWhateverTheLocale)
 TEST_F(TaskFileTest, YearsOutsideTheTwoDigitWindowKeepTheirCentury)
 {
     // Now is 2024: two digits cover 1944 to 2043.
-    const std::vector<std::pair<TimePoint, std::string>> cases = {
-        {day(2043, 12, 31), "12/31/43"}, {day(1944, 1, 1), "1/1/44"},  {day(2044, 3, 1), "3/1/2044"},
-        {day(1943, 12, 31), "12/31/1943"}, {day(1900, 2, 3), "2/3/1900"}};
+    const std::vector<std::pair<TimePoint, std::string>> cases = {{day(2043, 12, 31), "12/31/43"},
+                                                                  {day(1944, 1, 1), "1/1/44"},
+                                                                  {day(2044, 3, 1), "3/1/2044"},
+                                                                  {day(1943, 12, 31), "12/31/1943"},
+                                                                  {day(1900, 2, 3), "2/3/1900"}};
     for (const auto& [when, expected] : cases) {
         TaskManager s;
         s.addTask("K", when, "n", "", Color{}, when, 0, 0, "", "", false, 8, 0, 17, 0, "", "");
@@ -348,8 +366,17 @@ TEST_F(TaskFileTest, YearsOutsideTheTwoDigitWindowKeepTheirCentury)
 
 TEST_F(TaskFileTest, SeparatorsInTextsSurviveAWriteAndARead)
 {
-    const std::vector<std::string> texts = {"a|b", "x^y", "^|^", "|", "tab\there", "\x10", "\x10" "f",
-                                            "ends with \x10", "multi\nline | with ^ both", "naïve 日本 😀"};
+    const std::vector<std::string> texts = {"a|b",
+                                            "x^y",
+                                            "^|^",
+                                            "|",
+                                            "tab\there",
+                                            "\x10",
+                                            "\x10"
+                                            "f",
+                                            "ends with \x10",
+                                            "multi\nline | with ^ both",
+                                            "naïve 日本 😀"};
     for (const std::string& s : texts)
         store.addTask(s, day(2024, 1, 5), s, s + "\n" + s, Color{}, day(2024, 1, 5), 0, 0, s, s, false, 8, 0, 17, 0, s,
                       s);
@@ -515,8 +542,7 @@ TEST_F(TaskFileTest, FailedWriteLeavesThePreviousFileWhole)
     writeBytes(path, before);
     TaskFile file(path);
     file.loadTaskFile(file.readTaskFile(), store);
-    store.addTask("", day(2024, 1, 5), "lost?", "", Color{}, day(2024, 1, 5), 0, 0, "", "", false, 8, 0, 17, 0, "",
-                  "");
+    store.addTask("", day(2024, 1, 5), "lost?", "", Color{}, day(2024, 1, 5), 0, 0, "", "", false, 8, 0, 17, 0, "", "");
     platform::testing::failNextAtomicWrites(1);
     EXPECT_FALSE(file.writeTaskFile(store));
     EXPECT_TRUE(logHasErrorLine());
@@ -541,7 +567,9 @@ TEST_F(TaskFileTest, SymbolicLinkKeepsPointingAtItsTargetWithItsPermissions)
     ASSERT_TRUE(file.writeTaskFile(store));
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_NE(readBytes(target).find("|added|"), std::string::npos);
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
@@ -574,8 +602,8 @@ TEST_F(TaskFileTest, DefaultPathIsInTheDocumentsFolder)
 
 TEST_F(TaskFileTest, ReloadDuringASearchHoldsExactlyTheFileAndSearchesAgain)
 {
-    const std::string text = row({{1, "apple"}, {12, "K1"}}) + row({{1, "banana"}, {12, "K2"}}) +
-                             row({{1, "apricot"}, {12, "K3"}});
+    const std::string text =
+        row({{1, "apple"}, {12, "K1"}}) + row({{1, "banana"}, {12, "K2"}}) + row({{1, "apricot"}, {12, "K3"}});
     writeBytes(path, text);
     TaskFile file(path);
     file.loadTaskFile(file.readTaskFile(), store);

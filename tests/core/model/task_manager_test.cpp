@@ -49,7 +49,8 @@ TEST_F(TaskManagerTest, StartsEmptyWithTheStandardDefaults)
 TEST_F(TaskManagerTest, AddGivesAFreshUpperCaseUuidOnlyToAnEmptyKey)
 {
     const std::string fresh = add("", "a");
-    EXPECT_TRUE(std::regex_match(fresh, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+    EXPECT_TRUE(
+        std::regex_match(fresh, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
         << fresh;
     EXPECT_NE(add("", "b"), fresh);
     EXPECT_EQ(add("SAME", "c"), "SAME");
@@ -60,9 +61,11 @@ TEST_F(TaskManagerTest, AddGivesAFreshUpperCaseUuidOnlyToAnEmptyKey)
 
 TEST_F(TaskManagerTest, AddKeepsEveryValueAndSetsTheDefaultHours)
 {
-    store.addTask("K", 10.0, "n", "d", Color{0.1, 0.2, 0.3, 0.4}, 20.0, 3, 4, "sn", "pn", true, 9, 30, 12, 15, "c", "t");
+    store.addTask("K", 10.0, "n", "d", Color{0.1, 0.2, 0.3, 0.4}, 20.0, 3, 4, "sn", "pn", true, 9, 30, 12, 15, "c",
+                  "t");
     const task& t = store.tasks.at(0);
-    task expected{"K", 10.0, "n", "d", "c", "t", Color{0.1, 0.2, 0.3, 0.4}, 20.0, 3, 4, "sn", "pn", true, 9, 30, 12, 15};
+    task expected{"K",  10.0, "n", "d", "c", "t", Color{0.1, 0.2, 0.3, 0.4}, 20.0, 3, 4, "sn",
+                  "pn", true, 9,   30,  12,  15};
     EXPECT_EQ(t, expected);
     const task blank = store.selectedTask();
     EXPECT_EQ((std::vector<std::int64_t>{blank.startHour, blank.startMin, blank.endHour, blank.endMin}),
@@ -198,8 +201,8 @@ TEST_F(TaskManagerTest, MoveExchangesWithTheNeighbourAndStopsAtTheEnds)
     for (const Case& c : cases) {
         TaskManager s;
         for (const char* k : {"A", "B", "C"})
-            s.addTask(k, 0, std::string(1, static_cast<char>(k[0] - 'A' + 'a')), "", Color{}, 0, 0, 0, "", "", false,
-                      8, 0, 17, 0, "", "");
+            s.addTask(k, 0, std::string(1, static_cast<char>(k[0] - 'A' + 'a')), "", Color{}, 0, 0, 0, "", "", false, 8,
+                      0, 17, 0, "", "");
         const std::int64_t index = s.findTask(c.key);
         s.moveTask(c.up);
         EXPECT_EQ(names(s.tasks), c.expected) << c.key << (c.up ? " up" : " down");
@@ -230,7 +233,8 @@ TEST_F(TaskManagerTest, DuringASearchOperationsActOnTheFullList)
     EXPECT_EQ(store.tasks.size(), 1u) << "the clone shows after the search is refreshed";
 
     store.moveTask(true);
-    EXPECT_EQ(names(store.backupTasks), (std::vector<std::string>{"apple", "cherry pie", "banana", "date", "cherry pie"}));
+    EXPECT_EQ(names(store.backupTasks),
+              (std::vector<std::string>{"apple", "cherry pie", "banana", "date", "cherry pie"}));
 
     store.findTask("B");
     store.closeSelectedTask();
@@ -257,7 +261,8 @@ TEST_F(TaskManagerTest, AddDuringASearchLandsInTheFullList)
 
 TEST_F(TaskManagerTest, DarkModeIsTheExactSettingDark)
 {
-    const std::vector<std::pair<std::string, bool>> cases = {{"Dark", true}, {"dark", false}, {"Light", false}, {"", false}};
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"Dark", true}, {"dark", false}, {"Light", false}, {"", false}};
     EXPECT_FALSE(store.isDarkMode()) << "absent";
     for (const auto& [value, dark] : cases) {
         platform::settings().setString("AppleInterfaceStyle", value);

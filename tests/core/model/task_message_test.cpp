@@ -19,8 +19,8 @@ protected:
     {
         tamsel::testing::resetEnvironment();
         const auto& cal = platform::calendar();
-        store.addTask("TASK-KEY", cal.make(2024, 1, 5, 9, 0), "Call back", "Ask about the invoice", Color{}, cal.make(2024, 11, 23),
-                      0, 1, "Open", "High", false, 8, 5, 17, 0, "UnAssigned", "UnAssigned");
+        store.addTask("TASK-KEY", cal.make(2024, 1, 5, 9, 0), "Call back", "Ask about the invoice", Color{},
+                      cal.make(2024, 11, 23), 0, 1, "Open", "High", false, 8, 5, 17, 0, "UnAssigned", "UnAssigned");
     }
     TaskManager store;
 };

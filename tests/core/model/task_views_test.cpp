@@ -30,10 +30,14 @@ struct Fixture
 std::vector<Fixture> fixtures()
 {
     // Now is 2024-01-05 15:30 in New York.
-    return {{"O", 0, false, day(2024, 1, 4, 23, 59)},   {"C", 1, false, day(2024, 1, 3)},
-            {"Oh", 0, true, day(2024, 2, 1)},           {"Ch", 1, true, day(2023, 1, 5)},
-            {"S2", 2, false, day(2024, 1, 6, 0, 0)},    {"S2h", 2, true, day(2024, 1, 10)},
-            {"Otoday", 0, false, day(2024, 1, 5, 0, 0)}, {"Chtoday", 1, true, day(2024, 1, 5, 23, 59)}};
+    return {{"O", 0, false, day(2024, 1, 4, 23, 59)},
+            {"C", 1, false, day(2024, 1, 3)},
+            {"Oh", 0, true, day(2024, 2, 1)},
+            {"Ch", 1, true, day(2023, 1, 5)},
+            {"S2", 2, false, day(2024, 1, 6, 0, 0)},
+            {"S2h", 2, true, day(2024, 1, 10)},
+            {"Otoday", 0, false, day(2024, 1, 5, 0, 0)},
+            {"Chtoday", 1, true, day(2024, 1, 5, 23, 59)}};
 }
 
 void load(TaskManager& store, const std::vector<Fixture>& list)
@@ -76,21 +80,17 @@ TEST_P(TaskViewTest, ViewHoldsExactlyItsTasksInStoredOrder)
 
 // Statuses 2 and up pass the general test for view status+1 when visible, so S2 (visible, status
 // 2) is in view 3, and in views 6 and 9 a visible task can be admitted by both tests.
-INSTANTIATE_TEST_SUITE_P(
-    TenViews, TaskViewTest,
-    ::testing::Values(ViewCase{0, {"O", "C", "S2", "Otoday"}},
-                      ViewCase{1, {"O", "Otoday"}},
-                      ViewCase{2, {"C"}},
-                      ViewCase{3, {"Oh", "Ch", "S2", "S2h", "Chtoday"}},
-                      ViewCase{4, {"Oh"}},
-                      ViewCase{5, {"Ch", "Chtoday"}},
-                      ViewCase{6, {"O", "C", "Oh", "Ch", "S2", "S2h", "Otoday", "Chtoday"}},
-                      ViewCase{7, {"O", "Oh", "Otoday"}},
-                      ViewCase{8, {"C", "Ch", "Chtoday"}},
-                      ViewCase{9, {"Otoday", "Chtoday"}},
-                      ViewCase{-1, {}},
-                      ViewCase{10, {}}),
-    [](const auto& info) { return "View" + std::string(info.param.view < 0 ? "Minus" : "") + std::to_string(std::abs(info.param.view)); });
+INSTANTIATE_TEST_SUITE_P(TenViews, TaskViewTest,
+                         ::testing::Values(ViewCase{0, {"O", "C", "S2", "Otoday"}}, ViewCase{1, {"O", "Otoday"}},
+                                           ViewCase{2, {"C"}}, ViewCase{3, {"Oh", "Ch", "S2", "S2h", "Chtoday"}},
+                                           ViewCase{4, {"Oh"}}, ViewCase{5, {"Ch", "Chtoday"}},
+                                           ViewCase{6, {"O", "C", "Oh", "Ch", "S2", "S2h", "Otoday", "Chtoday"}},
+                                           ViewCase{7, {"O", "Oh", "Otoday"}}, ViewCase{8, {"C", "Ch", "Chtoday"}},
+                                           ViewCase{9, {"Otoday", "Chtoday"}}, ViewCase{-1, {}}, ViewCase{10, {}}),
+                         [](const auto& info) {
+                             return "View" + std::string(info.param.view < 0 ? "Minus" : "") +
+                                    std::to_string(std::abs(info.param.view));
+                         });
 
 class TaskViewsTest : public ::testing::Test
 {
@@ -151,8 +151,7 @@ void loadRows(TaskManager& store, const std::vector<Row>& rows)
 {
     for (const Row& r : rows)
         store.addTask(r.key.empty() ? r.name : r.key, r.date, r.name, r.desc, Color{}, r.date + 86400, r.status,
-                      r.priority, "", "", false, r.startHour, r.startMin, r.endHour, r.endMin, r.client,
-                      r.teamMember);
+                      r.priority, "", "", false, r.startHour, r.startMin, r.endHour, r.endMin, r.client, r.teamMember);
 }
 
 struct SortCase
@@ -189,49 +188,82 @@ INSTANTIATE_TEST_SUITE_P(
     Columns, TaskSortTest,
     ::testing::Values(
         // Code point order: capitals before small letters, a prefix first; equal texts keep their order.
-        SortCase{"NameCellID", true, {{"apple"}, {"Zebra"}, {"app"}, {"b1"}, {"Zebra", 1}, {"b1", 2}},
+        SortCase{"NameCellID",
+                 true,
+                 {{"apple"}, {"Zebra"}, {"app"}, {"b1"}, {"Zebra", 1}, {"b1", 2}},
                  {"Zebra", "Zebra", "app", "apple", "b1", "b1"}},
-        SortCase{"NameCellID", false, {{"apple"}, {"Zebra"}, {"app"}, {"b1", 1}, {"b1", 2}},
+        SortCase{"NameCellID",
+                 false,
+                 {{"apple"}, {"Zebra"}, {"app"}, {"b1", 1}, {"b1", 2}},
                  {"b1", "b1", "apple", "app", "Zebra"}},
         // Canonically equivalent: precomposed é and e + combining acute are equal, so they keep
         // their order; both sort after "ez" by their NFD forms (e, U+0301 > z).
-        SortCase{"NameCellID", true, {{"caf\xC3\xA9"}, {"cafe\xCC\x81"}, {"cafez"}, {"caf\xC3\xA9s"}},
+        SortCase{"NameCellID",
+                 true,
+                 {{"caf\xC3\xA9"}, {"cafe\xCC\x81"}, {"cafez"}, {"caf\xC3\xA9s"}},
                  {"cafez", "caf\xC3\xA9", "cafe\xCC\x81", "caf\xC3\xA9s"}},
         // By code point of the NFD forms: é decomposes to e and a combining accent, ø does not.
-        SortCase{"NameCellID", true, {{"\xE6\x97\xA5"}, {"\xC3\xA9"}, {"z"}, {"\xF0\x9F\x98\x80"}, {"\xC3\xB8"}},
+        SortCase{"NameCellID",
+                 true,
+                 {{"\xE6\x97\xA5"}, {"\xC3\xA9"}, {"z"}, {"\xF0\x9F\x98\x80"}, {"\xC3\xB8"}},
                  {"\xC3\xA9", "z", "\xC3\xB8", "\xE6\x97\xA5", "\xF0\x9F\x98\x80"}},
-        SortCase{"NameCellID", true, {{std::string("a\0b", 3)}, {"a"}, {std::string("a\0", 2)}},
+        SortCase{"NameCellID",
+                 true,
+                 {{std::string("a\0b", 3)}, {"a"}, {std::string("a\0", 2)}},
                  {"a", std::string("a\0", 2), std::string("a\0b", 3)}},
-        SortCase{"DescCellID", true, {{"x", 8, 0, 17, 0, 0, 0, 0, "", "", "b"}, {"y", 8, 0, 17, 0, 0, 0, 0, "", "", "a"}},
+        SortCase{"DescCellID",
+                 true,
+                 {{"x", 8, 0, 17, 0, 0, 0, 0, "", "", "b"}, {"y", 8, 0, 17, 0, 0, 0, 0, "", "", "a"}},
                  {"y", "x"}},
-        SortCase{"ClientCellID", false, {{"x", 8, 0, 17, 0, 0, 0, 0, "Acme"}, {"y", 8, 0, 17, 0, 0, 0, 0, "Zed"}},
+        SortCase{"ClientCellID",
+                 false,
+                 {{"x", 8, 0, 17, 0, 0, 0, 0, "Acme"}, {"y", 8, 0, 17, 0, 0, 0, 0, "Zed"}},
                  {"y", "x"}},
-        SortCase{"TeamMemberCellID", true,
-                 {{"x", 8, 0, 17, 0, 0, 0, 0, "", "bo"}, {"y", 8, 0, 17, 0, 0, 0, 0, "", "Al"}}, {"y", "x"}},
-        SortCase{"KeyCellID", true,
+        SortCase{"TeamMemberCellID",
+                 true,
+                 {{"x", 8, 0, 17, 0, 0, 0, 0, "", "bo"}, {"y", 8, 0, 17, 0, 0, 0, 0, "", "Al"}},
+                 {"y", "x"}},
+        SortCase{"KeyCellID",
+                 true,
                  {{"x", 8, 0, 17, 0, 0, 0, 0, "", "", "", "K2"}, {"y", 8, 0, 17, 0, 0, 0, 0, "", "", "", "K10"}},
                  {"y", "x"}},
-        SortCase{"StatusCellID", true, {{"s1", 8, 0, 17, 0, 0, 1}, {"s0", 8, 0, 17, 0, 0, 0}, {"s-1", 8, 0, 17, 0, 0, -1},
-                                        {"s0b", 8, 0, 17, 0, 0, 0}},
+        SortCase{"StatusCellID",
+                 true,
+                 {{"s1", 8, 0, 17, 0, 0, 1},
+                  {"s0", 8, 0, 17, 0, 0, 0},
+                  {"s-1", 8, 0, 17, 0, 0, -1},
+                  {"s0b", 8, 0, 17, 0, 0, 0}},
                  {"s-1", "s0", "s0b", "s1"}},
-        SortCase{"StatusCellID", false, {{"s1", 8, 0, 17, 0, 0, 1}, {"s0", 8, 0, 17, 0, 0, 0}, {"s1b", 8, 0, 17, 0, 0, 1}},
+        SortCase{"StatusCellID",
+                 false,
+                 {{"s1", 8, 0, 17, 0, 0, 1}, {"s0", 8, 0, 17, 0, 0, 0}, {"s1b", 8, 0, 17, 0, 0, 1}},
                  {"s1", "s1b", "s0"}},
         SortCase{"PriorityCellID", true, {{"p10", 8, 0, 17, 0, 0, 0, 10}, {"p9", 8, 0, 17, 0, 0, 0, 9}}, {"p9", "p10"}},
-        SortCase{"PriorityCellID", false, {{"p9", 8, 0, 17, 0, 0, 0, 9}, {"p10", 8, 0, 17, 0, 0, 0, 10}},
-                 {"p10", "p9"}},
+        SortCase{
+            "PriorityCellID", false, {{"p9", 8, 0, 17, 0, 0, 0, 9}, {"p10", 8, 0, 17, 0, 0, 0, 10}}, {"p10", "p9"}},
         // Dates compare as full instants, not days.
-        SortCase{"DateCellID", true, {{"noon", 8, 0, 17, 0, 43200}, {"dawn", 8, 0, 17, 0, 3600}, {"same", 8, 0, 17, 0, 3600}},
+        SortCase{"DateCellID",
+                 true,
+                 {{"noon", 8, 0, 17, 0, 43200}, {"dawn", 8, 0, 17, 0, 3600}, {"same", 8, 0, 17, 0, 3600}},
                  {"dawn", "same", "noon"}},
-        SortCase{"DateCellID", false, {{"dawn", 8, 0, 17, 0, 3600}, {"noon", 8, 0, 17, 0, 43200}, {"same", 8, 0, 17, 0, 3600}},
+        SortCase{"DateCellID",
+                 false,
+                 {{"dawn", 8, 0, 17, 0, 3600}, {"noon", 8, 0, 17, 0, 43200}, {"same", 8, 0, 17, 0, 3600}},
                  {"noon", "dawn", "same"}},
         SortCase{"DueCellID", true, {{"later", 8, 0, 17, 0, 100}, {"sooner", 8, 0, 17, 0, 50}}, {"sooner", "later"}},
         // The time columns compare texts: ascending "10:0" < "8:0" and "8:30" < "8:5".
-        SortCase{"StartTimeID", true, {{"8:00", 8, 0}, {"10:00", 10, 0}, {"8:05", 8, 5}, {"8:30", 8, 30}},
+        SortCase{"StartTimeID",
+                 true,
+                 {{"8:00", 8, 0}, {"10:00", 10, 0}, {"8:05", 8, 5}, {"8:30", 8, 30}},
                  {"10:00", "8:00", "8:30", "8:05"}},
         // Descending compares the digits: "85" before "830", "100" before "10".
-        SortCase{"StartTimeID", false, {{"8:30", 8, 30}, {"8:05", 8, 5}, {"1:00", 1, 0}, {"10:00", 10, 0}},
+        SortCase{"StartTimeID",
+                 false,
+                 {{"8:30", 8, 30}, {"8:05", 8, 5}, {"1:00", 1, 0}, {"10:00", 10, 0}},
                  {"8:05", "8:30", "10:00", "1:00"}},
-        SortCase{"EndTimeID", true, {{"17:00", 8, 0, 17, 0}, {"9:15", 8, 0, 9, 15}, {"-1:0", 8, 0, -1, 0}},
+        SortCase{"EndTimeID",
+                 true,
+                 {{"17:00", 8, 0, 17, 0}, {"9:15", 8, 0, 9, 15}, {"-1:0", 8, 0, -1, 0}},
                  {"-1:0", "17:00", "9:15"}},
         SortCase{"EndTimeID", false, {{"17:00", 8, 0, 17, 0}, {"9:15", 8, 0, 9, 15}}, {"9:15", "17:00"}},
         SortCase{"NoSuchCellID", true, {{"b"}, {"a"}}, {"b", "a"}},
@@ -264,7 +296,8 @@ TEST_F(TaskViewsTest, EverySortIsStableOverManyEqualKeys)
             for (size_t i = 1; i < s.tasks.size(); ++i) {
                 const bool sameGroup = s.tasks[i - 1].name == s.tasks[i].name;
                 if (sameGroup) {
-                    ASSERT_LT(s.tasks[i - 1].key, s.tasks[i].key) << column << (ascending ? " asc" : " desc") << " at " << i;
+                    ASSERT_LT(s.tasks[i - 1].key, s.tasks[i].key)
+                        << column << (ascending ? " asc" : " desc") << " at " << i;
                 }
             }
             EXPECT_EQ(s.tasks.front().name, ascending ? "g0" : "g2") << column;
@@ -302,9 +335,9 @@ TEST_F(TaskViewsTest, SearchMatchesNameDescriptionClientOrTeamMemberIgnoringCase
     t.teamMember = "Dana Lee";
     t.statusName = "Overdue";
     t.key = "KEYWORD";
-    const std::vector<Case> cases = {{"call", true},     {"BACK", true},    {"invoice", true}, {"e\nsec", true},
-                                     {"acme c", true},   {"dana", true},    {"LEE", true},     {"overdue", false},
-                                     {"keyword", false}, {"calls", false},  {"", true}};
+    const std::vector<Case> cases = {{"call", true},     {"BACK", true},   {"invoice", true}, {"e\nsec", true},
+                                     {"acme c", true},   {"dana", true},   {"LEE", true},     {"overdue", false},
+                                     {"keyword", false}, {"calls", false}, {"", true}};
     for (const Case& c : cases)
         EXPECT_EQ(TaskManager::taskMatchesSearch(t, c.term), c.matches) << c.term;
 }
@@ -318,15 +351,21 @@ TEST_F(TaskViewsTest, SearchFoldsCaseBeyondAscii)
         bool matches;
     };
     const std::vector<Case> cases = {
-        {"CAF\xC3\x89 noir", "caf\xC3\xA9", true},   // É and é
+        {"CAF\xC3\x89 noir", "caf\xC3\xA9", true}, // É and é
         {"caf\xC3\xA9", "CAF\xC3\x89", true},
-        {"\xC3\x9C" "ber caf\xC3\xA9", "ber", true}, // ASCII term in a non-ASCII text
-        {"\xC3\x9C" "ber", "bier", false},
-        {"10 \xE2\x84\xAA", "10 k", true},           // KELVIN SIGN lower-cases to k
-        {"\xC4\xB0stanbul", "istanbul", false},        // İ lower-cases to i and a combining dot
+        {"\xC3\x9C"
+         "ber caf\xC3\xA9",
+         "ber", true}, // ASCII term in a non-ASCII text
+        {"\xC3\x9C"
+         "ber",
+         "bier", false},
+        {"10 \xE2\x84\xAA", "10 k", true},      // KELVIN SIGN lower-cases to k
+        {"\xC4\xB0stanbul", "istanbul", false}, // İ lower-cases to i and a combining dot
         {"\xC4\xB0stanbul", "i\xCC\x87stanbul", true},
         {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91", "\xCF\x83\xCE\xBF\xCF\x86", true}, // ΣΟΦΙΑ, σοφ
-        {"stra\xC3\x9F" "e", "STRASSE", false}};
+        {"stra\xC3\x9F"
+         "e",
+         "STRASSE", false}};
     for (const Case& c : cases) {
         task t;
         t.desc = c.haystack;

@@ -94,14 +94,13 @@ TEST_P(TruncateTest, CutsAtTheFirstLoneLineFeed)
     EXPECT_EQ(uiUtil().truncateAtNewline(GetParam().text), GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, TruncateTest,
-                         ::testing::Values(TruncateCase{"Buy milk\nand eggs", "Buy milk..."},
-                                           TruncateCase{"Buy milk", "Buy milk"},
-                                           TruncateCase{"Ends here\n", "Ends here..."},
-                                           TruncateCase{"\nstarts with a break", "..."}, TruncateCase{"", ""},
-                                           TruncateCase{"Windows\r\nline", "Windows\r\nline"},
-                                           TruncateCase{"Windows\r\nline\nthird", "Windows\r\nline..."},
-                                           TruncateCase{"Caf\xC3\xA9 \xF0\x9F\x98\x80\nmore", "Caf\xC3\xA9 \xF0\x9F\x98\x80..."}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, TruncateTest,
+    ::testing::Values(TruncateCase{"Buy milk\nand eggs", "Buy milk..."}, TruncateCase{"Buy milk", "Buy milk"},
+                      TruncateCase{"Ends here\n", "Ends here..."}, TruncateCase{"\nstarts with a break", "..."},
+                      TruncateCase{"", ""}, TruncateCase{"Windows\r\nline", "Windows\r\nline"},
+                      TruncateCase{"Windows\r\nline\nthird", "Windows\r\nline..."},
+                      TruncateCase{"Caf\xC3\xA9 \xF0\x9F\x98\x80\nmore", "Caf\xC3\xA9 \xF0\x9F\x98\x80..."}));
 
 TEST_F(UIUtilTest, CellTextsFollowTheColumnOrder)
 {
@@ -119,8 +118,8 @@ TEST_F(UIUtilTest, CellTextsFollowTheColumnOrder)
     t.startMin = 5;
     t.endHour = 17;
     t.endMin = 0;
-    const std::vector<std::string> expected = {"1/5/24", "08:05", "17:00",  "Call back", "Acme", "Ann",
-                                               "first...", "Open", "High", "12/31/24", "K"};
+    const std::vector<std::string> expected = {"1/5/24",   "08:05", "17:00", "Call back", "Acme", "Ann",
+                                               "first...", "Open",  "High",  "12/31/24",  "K"};
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(cellText(t, i), expected[i]) << "column " << kColumnIds[i];
     EXPECT_EQ(cellText(t, 11), "");

@@ -27,19 +27,29 @@ TEST_F(CalendarTest, ReadsFileDatesStrictly)
         std::string text;
         std::optional<std::vector<int>> ymd;
     };
-    const std::vector<Case> cases = {
-        {"1/5/24", std::vector{2024, 1, 5}},   {"01/05/24", std::vector{2024, 1, 5}},
-        {"12/31/99", std::vector{1999, 12, 31}}, {"2/29/24", std::vector{2024, 2, 29}},
-        {"1/5/2024", std::vector{2024, 1, 5}}, {"3/1/0024", std::vector{24, 3, 1}},
-        {"2/29/23", std::nullopt},             {"2/29/1900", std::nullopt},
-        {"2/29/2000", std::vector{2000, 2, 29}}, {"13/01/24", std::nullopt},
-        {"0/5/24", std::nullopt},              {"1/0/24", std::nullopt},
-        {"4/31/24", std::nullopt},             {"1/5/245", std::nullopt},
-        {"1/5/4", std::nullopt},               {"001/5/24", std::nullopt},
-        {"1/5/24 ", std::nullopt},             {" 1/5/24", std::nullopt},
-        {"1-5-24", std::nullopt},              {"1/5", std::nullopt},
-        {"", std::nullopt},                    {"+1/5/24", std::nullopt},
-        {"1/5/20245", std::nullopt}};
+    const std::vector<Case> cases = {{"1/5/24", std::vector{2024, 1, 5}},
+                                     {"01/05/24", std::vector{2024, 1, 5}},
+                                     {"12/31/99", std::vector{1999, 12, 31}},
+                                     {"2/29/24", std::vector{2024, 2, 29}},
+                                     {"1/5/2024", std::vector{2024, 1, 5}},
+                                     {"3/1/0024", std::vector{24, 3, 1}},
+                                     {"2/29/23", std::nullopt},
+                                     {"2/29/1900", std::nullopt},
+                                     {"2/29/2000", std::vector{2000, 2, 29}},
+                                     {"13/01/24", std::nullopt},
+                                     {"0/5/24", std::nullopt},
+                                     {"1/0/24", std::nullopt},
+                                     {"4/31/24", std::nullopt},
+                                     {"1/5/245", std::nullopt},
+                                     {"1/5/4", std::nullopt},
+                                     {"001/5/24", std::nullopt},
+                                     {"1/5/24 ", std::nullopt},
+                                     {" 1/5/24", std::nullopt},
+                                     {"1-5-24", std::nullopt},
+                                     {"1/5", std::nullopt},
+                                     {"", std::nullopt},
+                                     {"+1/5/24", std::nullopt},
+                                     {"1/5/20245", std::nullopt}};
     for (const Case& c : cases) {
         auto parsed = cal.parseFileDate(c.text, now);
         ASSERT_EQ(parsed.has_value(), c.ymd.has_value()) << "'" << c.text << "'";

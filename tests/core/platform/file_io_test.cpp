@@ -23,7 +23,11 @@ namespace {
 class FileIoTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { dir = tamsel::testing::resetEnvironment().home / "files"; fs::create_directories(dir); }
+    void SetUp() override
+    {
+        dir = tamsel::testing::resetEnvironment().home / "files";
+        fs::create_directories(dir);
+    }
     void TearDown() override { platform::testing::failNextAtomicWrites(0); }
 
     std::vector<std::string> entries() const
@@ -39,7 +43,9 @@ protected:
 
 mode_t modeOf(const fs::path& p)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     ::stat(p.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -162,17 +168,19 @@ TEST_F(FileIoTest, Utf8Validation)
         {"", true},
         {"plain ascii longer than eight bytes", true},
         {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80", true},
-        {"\xEF\xBB\xBF" "bom", true},
-        {"\xC3", false},                  // cut short
+        {"\xEF\xBB\xBF"
+         "bom",
+         true},
+        {"\xC3", false}, // cut short
         {"\xE6\x97", false},
-        {"\x80", false},                  // a lone continuation byte
-        {"\xC0\xAF", false},              // overlong "/"
-        {"\xE0\x80\xAF", false},          // overlong
-        {"\xED\xA0\x80", false},          // a UTF-16 surrogate
-        {"\xF4\x90\x80\x80", false},      // above U+10FFFF
-        {"\xF8\x88\x80\x80\x80", false},  // five-byte form
-        {"Caf\xE9", false},               // Latin-1
-        {"12345678\xC3\xA9", true},       // the ASCII fast path ends exactly on a boundary
+        {"\x80", false},                 // a lone continuation byte
+        {"\xC0\xAF", false},             // overlong "/"
+        {"\xE0\x80\xAF", false},         // overlong
+        {"\xED\xA0\x80", false},         // a UTF-16 surrogate
+        {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false}, // five-byte form
+        {"Caf\xE9", false},              // Latin-1
+        {"12345678\xC3\xA9", true},      // the ASCII fast path ends exactly on a boundary
         {"1234567\xC3", false}};
     for (const auto& [bytes, valid] : cases)
         EXPECT_EQ(platform::isValidUtf8(bytes), valid) << ::testing::PrintToString(bytes);

@@ -1,7 +1,7 @@
 #include "cloud/cloud_settings.h"
-#include "cloud/qt_cloud_commands.h"
+#include "ui/cloud/cloud_commands_wiring.h"
 #include "cloud/sqlite_cloud_database.h"
-#include "cloud/view_controller_cloud_settings.h"
+#include "ui/cloud/view_controller_cloud_settings.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
@@ -141,11 +141,7 @@ class CloudSettingsTest : public QObject
     std::shared_ptr<RecordingAlerts> m_alerts;
     std::vector<QUrl> m_opened;
 
-    template <typename T>
-    static T* child(QWidget* w, const char* name)
-    {
-        return w->findChild<T*>(name);
-    }
+    template <typename T> static T* child(QWidget* w, const char* name) { return w->findChild<T*>(name); }
 
 private slots:
     void init()
@@ -192,8 +188,9 @@ private slots:
         service.new_task_queue = [] { return new httplib::ThreadPool(1); };
         service.Get(R"(/database/1/.*/users/current)", [](const httplib::Request&, httplib::Response& res) {
             res.status = 421;
-            res.set_content(R"({"serverErrorCode":"AUTHENTICATION_REQUIRED","redirectURL":"https://signin.example.com/x"})",
-                            "application/json");
+            res.set_content(
+                R"({"serverErrorCode":"AUTHENTICATION_REQUIRED","redirectURL":"https://signin.example.com/x"})",
+                "application/json");
         });
         const int servicePort = service.bind_to_any_port("127.0.0.1");
         std::thread serviceThread([&] { service.listen_after_bind(); });

@@ -1,6 +1,6 @@
 #include "contacts/contact_store.h"
-#include "contacts/view_controller_client_mgmt.h"
-#include "contacts/view_controller_team_mgmt.h"
+#include "ui/contacts/view_controller_client_mgmt.h"
+#include "ui/contacts/view_controller_team_mgmt.h"
 #include "model/task_manager.h"
 #include "support/test_environment.h"
 #include "ui/editor/view_controller_add.h"

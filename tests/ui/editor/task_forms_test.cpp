@@ -45,8 +45,7 @@ class TaskFormsTest : public QObject
     int m_reloads = 0;
     platform::NotificationCenter::Token m_reloadObserver = 0;
 
-    template <typename T>
-    static T* child(QWidget* form, const char* name)
+    template <typename T> static T* child(QWidget* form, const char* name)
     {
         T* w = form->findChild<T*>(QString::fromLatin1(name));
         if (!w)
@@ -57,9 +56,8 @@ class TaskFormsTest : public QObject
     /// A stored task, selected, as the main window leaves the store before opening the edit form.
     static void selectStoredTask(TimePoint date, TimePoint due, const Color& color = kRed)
     {
-        const std::string key =
-            taskManager().addTask("", date, "Invoice Globex", "December hours", color, due, 0, 2, "Open", "High",
-                                  true, 14, 0, 15, 30, "Globex", "Dana");
+        const std::string key = taskManager().addTask("", date, "Invoice Globex", "December hours", color, due, 0, 2,
+                                                      "Open", "High", true, 14, 0, 15, 30, "Globex", "Dana");
         taskManager().findTask(key);
     }
 
@@ -88,7 +86,8 @@ private slots:
         setAlerts(m_alerts);
         Appearance::instance().setDesktopSchemeOverride(0);
         m_reloads = 0;
-        m_reloadObserver = platform::notifications().addObserver(platform::kReloadNotification, [this] { ++m_reloads; });
+        m_reloadObserver =
+            platform::notifications().addObserver(platform::kReloadNotification, [this] { ++m_reloads; });
     }
 
     void cleanup()
@@ -100,8 +99,8 @@ private slots:
     void addFormOpensWithDefaultsAndAddsThem()
     {
         // The default times follow the task added last.
-        taskManager().addTask("", kTestNow, "Earlier", "", kWhite, kTestNow, 0, 0, "Open", "Low", false, 9, 30, 12,
-                              15, "", "");
+        taskManager().addTask("", kTestNow, "Earlier", "", kWhite, kTestNow, 0, 0, "Open", "Low", false, 9, 30, 12, 15,
+                              "", "");
         auto form = makeForm("add");
         QCOMPARE(child<QLineEdit>(form.get(), "txtTaskName")->text(), QString());
         QCOMPARE(pickerValue(form.get(), "dtTaskDate"), kTestNow);
@@ -178,16 +177,25 @@ private slots:
         const QString dueRefused = QStringLiteral("Select a Due Date after Start Date");
         const QString startRefused = QStringLiteral("Select a Start Date prior to Due Date");
         // The add form compares days: an earlier hour on the same day is fine.
-        QTest::newRow("add: due yesterday") << "add" << "dtTaskDueDate" << -kDay << dueRefused;
-        QTest::newRow("add: due earlier today") << "add" << "dtTaskDueDate" << -2 * kHour << QString();
-        QTest::newRow("add: start tomorrow") << "add" << "dtTaskDate" << kDay << startRefused;
-        QTest::newRow("add: start later today") << "add" << "dtTaskDate" << 3 * kHour << QString();
-        QTest::newRow("add: due tomorrow") << "add" << "dtTaskDueDate" << kDay << QString();
+        QTest::newRow("add: due yesterday") << "add"
+                                            << "dtTaskDueDate" << -kDay << dueRefused;
+        QTest::newRow("add: due earlier today") << "add"
+                                                << "dtTaskDueDate" << -2 * kHour << QString();
+        QTest::newRow("add: start tomorrow") << "add"
+                                             << "dtTaskDate" << kDay << startRefused;
+        QTest::newRow("add: start later today") << "add"
+                                                << "dtTaskDate" << 3 * kHour << QString();
+        QTest::newRow("add: due tomorrow") << "add"
+                                           << "dtTaskDueDate" << kDay << QString();
         // The edit form compares instants.
-        QTest::newRow("edit: due earlier today") << "edit" << "dtTaskDueDate" << -2 * kHour << dueRefused;
-        QTest::newRow("edit: start later today") << "edit" << "dtTaskDate" << 3 * kHour << startRefused;
-        QTest::newRow("edit: due a minute later") << "edit" << "dtTaskDueDate" << 60.0 << QString();
-        QTest::newRow("edit: start yesterday") << "edit" << "dtTaskDate" << -kDay << QString();
+        QTest::newRow("edit: due earlier today") << "edit"
+                                                 << "dtTaskDueDate" << -2 * kHour << dueRefused;
+        QTest::newRow("edit: start later today") << "edit"
+                                                 << "dtTaskDate" << 3 * kHour << startRefused;
+        QTest::newRow("edit: due a minute later") << "edit"
+                                                  << "dtTaskDueDate" << 60.0 << QString();
+        QTest::newRow("edit: start yesterday") << "edit"
+                                               << "dtTaskDate" << -kDay << QString();
     }
 
     void dateChecks()

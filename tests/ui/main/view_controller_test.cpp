@@ -159,8 +159,7 @@ private slots:
         QCOMPARE(viewSelection()->currentIndex(), 0);
         QCOMPARE(viewSelection()->count(), 10);
         // View 0 leaves out the hidden task; the rest in order of start date.
-        QCOMPARE(rowNames(),
-                 QStringList({"Renew domain", "Call back plumber", "Invoice Globex", "Quarterly report"}));
+        QCOMPARE(rowNames(), QStringList({"Renew domain", "Call back plumber", "Invoice Globex", "Quarterly report"}));
         QCOMPARE(taskButtonsEnabled(), QStringList());
         // Reading the file does not rewrite it.
         QCOMPARE(fileBytes(), fixtureText());
@@ -210,8 +209,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("tooltip");
         QTest::addColumn<QString>("image");
-        QTest::newRow("hidden") << "Plan offsite" << "UNHIDE" << "AppHideIcon";
-        QTest::newRow("visible") << "Invoice Globex" << "HIDE" << "AppShowIcon";
+        QTest::newRow("hidden") << "Plan offsite"
+                                << "UNHIDE"
+                                << "AppHideIcon";
+        QTest::newRow("visible") << "Invoice Globex"
+                                 << "HIDE"
+                                 << "AppShowIcon";
     }
 
     void selectingRowSetsHideButtonByHiddenFlag()
@@ -348,8 +351,10 @@ private slots:
     {
         QTest::addColumn<QString>("buttonName");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("up") << "upperButton" << "Change to Global-All View to order Tasks.";
-        QTest::newRow("down") << "downerButton" << "Change to the Global-All View to order Tasks.";
+        QTest::newRow("up") << "upperButton"
+                            << "Change to Global-All View to order Tasks.";
+        QTest::newRow("down") << "downerButton"
+                              << "Change to the Global-All View to order Tasks.";
     }
 
     void moveOutsideGlobalAllViewOnlyTellsTheUser()
@@ -466,11 +471,9 @@ private slots:
         QHeaderView* header = table()->horizontalHeader();
         const int x = header->sectionViewportPosition(3) + header->sectionSize(3) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-        QCOMPARE(rowNames(),
-                 QStringList({"Call back plumber", "Invoice Globex", "Quarterly report", "Renew domain"}));
+        QCOMPARE(rowNames(), QStringList({"Call back plumber", "Invoice Globex", "Quarterly report", "Renew domain"}));
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-        QCOMPARE(rowNames(),
-                 QStringList({"Renew domain", "Quarterly report", "Invoice Globex", "Call back plumber"}));
+        QCOMPARE(rowNames(), QStringList({"Renew domain", "Quarterly report", "Invoice Globex", "Call back plumber"}));
         QCOMPARE(fileBytes(), fixtureText());
     }
 
@@ -517,8 +520,8 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        taskManager().addTask("", platform::now(), "Added elsewhere", "", Color{}, platform::now(), 0, 0, "Open",
-                              "Low", false, 8, 0, 9, 0, "", "");
+        taskManager().addTask("", platform::now(), "Added elsewhere", "", Color{}, platform::now(), 0, 0, "Open", "Low",
+                              false, 8, 0, 9, 0, "", "");
         platform::notifications().post(platform::kReloadNotification);
         QVERIFY(rowNames().contains("Added elsewhere"));
         QVERIFY(fileBytes().find("Added elsewhere") != std::string::npos);

@@ -1,5 +1,5 @@
-#include "messaging/view_controller_sending.h"
-#include "messaging/view_controller_settings.h"
+#include "ui/messaging/view_controller_sending.h"
+#include "ui/messaging/view_controller_settings.h"
 
 #include "contacts/contact_store.h"
 #include "messaging/messaging_settings.h"
@@ -37,8 +37,7 @@ public:
     bool store(const std::string&, const std::string&, const std::string&) override { return false; }
 };
 
-template <typename T>
-T* child(QWidget* w, const char* name)
+template <typename T> T* child(QWidget* w, const char* name)
 {
     T* c = w->findChild<T*>(name);
     if (!c)
@@ -72,7 +71,8 @@ private slots:
     void newInstallationShowsAnEmptyFormAndSaysWhereTheSecretLives()
     {
         auto s = openScreen();
-        for (const char* name : {"secureID", "passPhrase", "sendingPhoneNo", "messageTitle", "testPhoneNo", "messageFooter"})
+        for (const char* name :
+             {"secureID", "passPhrase", "sendingPhoneNo", "messageTitle", "testPhoneNo", "messageFooter"})
             QCOMPARE(child<QLineEdit>(s.get(), name)->text(), QString());
         QVERIFY(!child<QCheckBox>(s.get(), "sendSMS")->isChecked());
         QVERIFY(!child<QCheckBox>(s.get(), "overwritePhoneNo")->isChecked());

@@ -1,4 +1,4 @@
-#include "whiteboard/view_controller_whiteboard.h"
+#include "ui/whiteboard/view_controller_whiteboard.h"
 
 #include "platform/file_io.h"
 #include "support/test_environment.h"
@@ -6,9 +6,9 @@
 #include "ui/ui_test.h"
 #include "whiteboard/board_file.h"
 #include "whiteboard/drawing_state.h"
-#include "whiteboard/qt_color_well.h"
-#include "whiteboard/qt_image_share_menu.h"
-#include "whiteboard/qt_line.h"
+#include "ui/whiteboard/color_well.h"
+#include "ui/whiteboard/image_share_menu.h"
+#include "ui/whiteboard/board_line.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "messaging/view_controller_sending.h"
+#include "ui/messaging/view_controller_sending.h"
 
 #include "messaging/messaging_settings.h"
 #include "model/task_manager.h"
@@ -41,8 +41,7 @@ TimePoint fromQDate(const QDate& d)
 }
 
 /// Runs `work` on the UI thread while `target` lives.
-template <typename Work>
-void onUiThread(QPointer<ViewControllerSending> target, Work work)
+template <typename Work> void onUiThread(QPointer<ViewControllerSending> target, Work work)
 {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

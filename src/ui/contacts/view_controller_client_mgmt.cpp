@@ -1,6 +1,6 @@
-#include "contacts/view_controller_client_mgmt.h"
+#include "ui/contacts/view_controller_client_mgmt.h"
 
-#include "contacts/qt_contact_table_model.h"
+#include "ui/contacts/contact_table_model.h"
 #include "platform/log.h"
 
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "contacts/qt_contact_table_model.h"
+#include "ui/contacts/contact_table_model.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cloud/view_controller_cloud_settings.h"
+#include "ui/cloud/view_controller_cloud_settings.h"
 
 #include "cloud/cloud_settings.h"
 #include "cloud/cloudkit_database.h"
@@ -28,7 +28,9 @@ namespace {
 
 ViewControllerCloudSettings::UrlOpener& urlOpener()
 {
-    static ViewControllerCloudSettings::UrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static ViewControllerCloudSettings::UrlOpener opener = [](const QUrl& url) {
+        return QDesktopServices::openUrl(url);
+    };
     return opener;
 }
 
@@ -51,8 +53,9 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& placeholder)
     return f;
 }
 
-const char* const kSignedInPage = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tamsel</title></head>"
-                                  "<body><p>Tamsel is signed in to CloudKit. You can close this page.</p></body></html>";
+const char* const kSignedInPage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tamsel</title></head>"
+    "<body><p>Tamsel is signed in to CloudKit. You can close this page.</p></body></html>";
 
 } // namespace
 
@@ -143,8 +146,8 @@ ViewControllerCloudSettings::~ViewControllerCloudSettings() = default;
 
 ViewControllerCloudSettings* ViewControllerCloudSettings::open(QWidget* parent)
 {
-    auto* existing = parent ? parent->findChild<ViewControllerCloudSettings*>(QString(), Qt::FindDirectChildrenOnly)
-                            : nullptr;
+    auto* existing =
+        parent ? parent->findChild<ViewControllerCloudSettings*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     auto* window = existing ? existing : new ViewControllerCloudSettings(parent);
     if (!existing)
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -281,15 +284,15 @@ void ViewControllerCloudSettings::signIn()
                 return;
             QUrl url(address ? qs(*address) : QString());
             if (!address || !url.isValid() || (url.scheme() != "https" && url.scheme() != "http")) {
-                self->m_signInStatus->setText(tr("CloudKit gave no sign-in page (%1).")
-                                                  .arg(error ? qs(error->code + ": " + error->message)
-                                                             : tr("an unusable address")));
+                self->m_signInStatus->setText(
+                    tr("CloudKit gave no sign-in page (%1).")
+                        .arg(error ? qs(error->code + ": " + error->message) : tr("an unusable address")));
                 self->stopListening();
                 return;
             }
             if (!urlOpener()(url)) {
-                self->m_signInStatus->setText(tr("No browser could be opened. Open this address to sign in: %1")
-                                                  .arg(url.toString()));
+                self->m_signInStatus->setText(
+                    tr("No browser could be opened. Open this address to sign in: %1").arg(url.toString()));
                 return;
             }
             self->m_signInStatus->setText(tr("Finish signing in in your browser."));
@@ -318,8 +321,8 @@ void ViewControllerCloudSettings::acceptCallbackConnection()
             }
             const QByteArray page(kSignedInPage);
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
-                          "Content-Length: "
-                          + QByteArray::number(page.size()) + "\r\n\r\n" + page);
+                          "Content-Length: " +
+                          QByteArray::number(page.size()) + "\r\n\r\n" + page);
             socket->disconnectFromHost();
             keepToken(*token);
             stopListening();

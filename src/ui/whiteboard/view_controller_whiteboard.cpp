@@ -1,13 +1,13 @@
-#include "whiteboard/view_controller_whiteboard.h"
+#include "ui/whiteboard/view_controller_whiteboard.h"
 
 #include "platform/file_io.h"
 #include "platform/log.h"
 #include "ui/util/alerts.h"
 #include "whiteboard/board_file.h"
 #include "whiteboard/drawing_state.h"
-#include "whiteboard/qt_color_well.h"
-#include "whiteboard/qt_image_share_menu.h"
-#include "whiteboard/qt_line.h"
+#include "ui/whiteboard/color_well.h"
+#include "ui/whiteboard/image_share_menu.h"
+#include "ui/whiteboard/board_line.h"
 
 #include <QAction>
 #include <QBuffer>

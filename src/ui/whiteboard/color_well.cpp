@@ -1,4 +1,4 @@
-#include "whiteboard/qt_color_well.h"
+#include "ui/whiteboard/color_well.h"
 
 #include <QColorDialog>
 #include <QPainter>

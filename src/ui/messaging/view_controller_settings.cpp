@@ -1,4 +1,4 @@
-#include "messaging/view_controller_settings.h"
+#include "ui/messaging/view_controller_settings.h"
 
 #include "messaging/messaging_settings.h"
 #include "platform/services.h"

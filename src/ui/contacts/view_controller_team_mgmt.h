@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contacts/view_controller_contact_mgmt.h"
+#include "ui/contacts/view_controller_contact_mgmt.h"
 
 namespace tamsel::contacts {
 

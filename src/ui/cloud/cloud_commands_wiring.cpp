@@ -1,4 +1,4 @@
-#include "cloud/qt_cloud_commands.h"
+#include "ui/cloud/cloud_commands_wiring.h"
 
 #include "model/task_manager.h"
 #include "ui/main/cloud_commands.h"

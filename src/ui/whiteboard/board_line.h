@@ -1,6 +1,6 @@
 #pragma once
 
-#include "whiteboard/view_controller_whiteboard.h"
+#include "ui/whiteboard/view_controller_whiteboard.h"
 
 #include <QColor>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "whiteboard/qt_image_share_menu.h"
+#include "ui/whiteboard/image_share_menu.h"
 
 #include "platform/file_io.h"
 #include "platform/log.h"

@@ -1,4 +1,4 @@
-#include "notes/view_controller_notes.h"
+#include "ui/notes/view_controller_notes.h"
 
 #include "model/task_manager.h"
 #include "platform/log.h"

@@ -1,4 +1,4 @@
-#include "whiteboard/qt_line.h"
+#include "ui/whiteboard/board_line.h"
 
 #include "platform/log.h"
 #include "whiteboard/drawing_state.h"
