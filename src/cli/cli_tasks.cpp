@@ -11,32 +11,25 @@
 #include "cli/task_session.h"
 
 #include "model/task_columns.h"
-#include "model/task_file.h"
 #include "model/task_manager.h"
-#include "platform/file_io.h"
 #include "platform/main_thread.h"
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace tamsel::cli {
 namespace {
-
-namespace fs = std::filesystem;
-
-// ---------------------------------------------------------------------------------------------
-// Loading and saving
 
 // ---------------------------------------------------------------------------------------------
 // Reading option values
@@ -352,6 +345,17 @@ int addTask(Context& ctx)
     return kExitOk;
 }
 
+/// One change to the task the first argument names: loads the list under its lock, selects the
+/// task, lets `change` act on the store and writes the list back. Nothing is written when `change`
+/// throws.
+void changeSelectedTask(Context& ctx, const std::function<void(TaskManager&, const TaskSession&)>& change)
+{
+    TaskSession session(ctx, true);
+    session.select(ctx.args.positionals()[0]);
+    change(session.store(), session);
+    session.save();
+}
+
 int editTask(Context& ctx)
 {
     bool anything = ctx.args.has("hidden");
@@ -360,54 +364,47 @@ int editTask(Context& ctx)
     if (!anything)
         throw UsageError("nothing to change: give the fields to change as options");
 
-    TaskSession session(ctx, true);
-    TaskManager& store = session.store();
-    session.select(ctx.args.positionals()[0]);
-    task t = store.selectedTask();
-    applyFields(ctx.args, t, session);
-    store.editTask(t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName, t.priorityName,
-                   t.startHour, t.startMin, t.endHour, t.endMin, t.client, t.teamMember);
-    if (auto hidden = ctx.args.boolValue("hidden"))
-        store.setHidden(*hidden);
-    session.save();
+    changeSelectedTask(ctx, [&ctx](TaskManager& store, const TaskSession& session) {
+        task t = store.selectedTask();
+        applyFields(ctx.args, t, session);
+        store.editTask(t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName, t.priorityName,
+                       t.startHour, t.startMin, t.endHour, t.endMin, t.client, t.teamMember);
+        if (auto hidden = ctx.args.boolValue("hidden"))
+            store.setHidden(*hidden);
+    });
     return kExitOk;
 }
 
 int setHidden(Context& ctx, bool hidden)
 {
-    TaskSession session(ctx, true);
-    TaskManager& store = session.store();
-    session.select(ctx.args.positionals()[0]);
-    if (hidden)
-        store.hideSelectedTask();
-    else
-        store.unhideSelectedTask();
-    store.refreshSearchResults();
-    session.save();
+    changeSelectedTask(ctx, [hidden](TaskManager& store, const TaskSession&) {
+        if (hidden)
+            store.hideSelectedTask();
+        else
+            store.unhideSelectedTask();
+        store.refreshSearchResults();
+    });
     return kExitOk;
 }
 
 int closeTask(Context& ctx)
 {
-    TaskSession session(ctx, true);
-    TaskManager& store = session.store();
-    session.select(ctx.args.positionals()[0]);
-    // Only status 0 counts as open.
-    if (store.selectedTask().status != 0)
-        throw CommandError("Task already closed");
-    store.closeSelectedTask();
-    session.save();
+    changeSelectedTask(ctx, [](TaskManager& store, const TaskSession&) {
+        // Only status 0 counts as open.
+        if (store.selectedTask().status != 0)
+            throw CommandError("Task already closed");
+        store.closeSelectedTask();
+    });
     return kExitOk;
 }
 
 int cloneTask(Context& ctx)
 {
-    TaskSession session(ctx, true);
-    TaskManager& store = session.store();
-    session.select(ctx.args.positionals()[0]);
-    store.cloneSelectedTask();
-    const std::string key = store.fullList().back().key;
-    session.save();
+    std::string key;
+    changeSelectedTask(ctx, [&key](TaskManager& store, const TaskSession&) {
+        store.cloneSelectedTask();
+        key = store.fullList().back().key;
+    });
     ctx.out << key << '\n';
     return kExitOk;
 }
@@ -445,11 +442,7 @@ int moveTask(Context& ctx)
     const std::string& direction = ctx.args.positionals()[1];
     if (direction != "up" && direction != "down")
         throw UsageError("move takes up or down, not \"" + direction + "\"");
-    TaskSession session(ctx, true);
-    TaskManager& store = session.store();
-    session.select(ctx.args.positionals()[0]);
-    store.moveTask(direction == "up");
-    session.save();
+    changeSelectedTask(ctx, [up = direction == "up"](TaskManager& store, const TaskSession&) { store.moveTask(up); });
     return kExitOk;
 }
 
@@ -508,87 +501,48 @@ const Registration addCommand{Command{
     .run = addTask,
 }};
 
-const Registration editCommand{Command{
-    .name = "edit",
-    .summary = "Change fields of a task",
-    .arguments = "KEY",
-    .minPositionals = 1,
-    .maxPositionals = 1,
-    .options = editOptions(),
-    .details = kKeyDetails + " Fields not given keep their values.",
-    .run = editTask,
-}};
+/// A command on one task, `tamsel-cli NAME KEY`; `details`, when given, follows the sentence that
+/// says what KEY is.
+Command keyCommand(std::string name, std::string summary, std::function<int(Context&)> run, std::string details = {},
+                   std::vector<Option> options = {})
+{
+    return Command{
+        .name = std::move(name),
+        .summary = std::move(summary),
+        .arguments = "KEY",
+        .minPositionals = 1,
+        .maxPositionals = 1,
+        .options = std::move(options),
+        .details = details.empty() ? kKeyDetails : kKeyDetails + " " + details,
+        .run = std::move(run),
+    };
+}
 
-const Registration hideCommand{Command{
-    .name = "hide",
-    .summary = "Hide a task from the ordinary views",
-    .arguments = "KEY",
-    .minPositionals = 1,
-    .maxPositionals = 1,
-    .details = kKeyDetails,
-    .run = [](Context& ctx) { return setHidden(ctx, true); },
-}};
+/// The key command with a second argument after the key, up or down.
+Command withDirection(Command command)
+{
+    command.arguments += " up|down";
+    command.minPositionals = command.maxPositionals = 2;
+    return command;
+}
 
-const Registration unhideCommand{Command{
-    .name = "unhide",
-    .summary = "Show a hidden task again",
-    .arguments = "KEY",
-    .minPositionals = 1,
-    .maxPositionals = 1,
-    .details = kKeyDetails,
-    .run = [](Context& ctx) { return setHidden(ctx, false); },
-}};
-
-const Registration closeCommand{Command{
-    .name = "close",
-    .summary = "Mark a task closed",
-    .arguments = "KEY",
-    .minPositionals = 1,
-    .maxPositionals = 1,
-    .details = kKeyDetails + " A task that is not open is refused with \"Task already closed\".",
-    .run = closeTask,
-}};
-
-const Registration cloneCommand{Command{
-    .name = "clone",
-    .summary = "Add a copy of a task and print the copy's key",
-    .arguments = "KEY",
-    .minPositionals = 1,
-    .maxPositionals = 1,
-    .details = kKeyDetails,
-    .run = cloneTask,
-}};
-
-const Registration deleteCommand{Command{
-    .name = "delete",
-    .summary = "Delete a task, here and in the cloud copy",
-    .arguments = "KEY",
-    .minPositionals = 1,
-    .maxPositionals = 1,
-    .details = kKeyDetails + " The task's records in the cloud database the settings choose are deleted as well.",
-    .run = deleteTask,
-}};
-
-const Registration moveCommand{Command{
-    .name = "move",
-    .summary = "Move a task one place up or down in the stored order",
-    .arguments = "KEY up|down",
-    .minPositionals = 2,
-    .maxPositionals = 2,
-    .details = kKeyDetails + " The order is that of `tamsel-cli list --view 6`; a task already first (up) or "
-                             "last (down) stays where it is.",
-    .run = moveTask,
-}};
-
-const Registration shareCommand{Command{
-    .name = "share",
-    .summary = "Print the share text of a task",
-    .arguments = "KEY",
-    .minPositionals = 1,
-    .maxPositionals = 1,
-    .details = kKeyDetails,
-    .run = shareTask,
-}};
+const Registration editCommand{
+    keyCommand("edit", "Change fields of a task", editTask, "Fields not given keep their values.", editOptions())};
+const Registration hideCommand{
+    keyCommand("hide", "Hide a task from the ordinary views", [](Context& ctx) { return setHidden(ctx, true); })};
+const Registration unhideCommand{
+    keyCommand("unhide", "Show a hidden task again", [](Context& ctx) { return setHidden(ctx, false); })};
+const Registration closeCommand{keyCommand("close", "Mark a task closed", closeTask,
+                                           "A task that is not open is refused with \"Task already closed\".")};
+const Registration cloneCommand{keyCommand("clone", "Add a copy of a task and print the copy's key", cloneTask)};
+const Registration deleteCommand{
+    keyCommand("delete", "Delete a task, here and in the cloud copy", deleteTask,
+               "The task's records in the cloud database the settings choose are deleted as well.")};
+const Registration moveCommand{
+    withDirection(keyCommand("move", "Move a task one place up or down in the stored order", moveTask,
+                             "The order is that of `tamsel-cli list --view 6`; a task "
+                             "already first (up) or last (down) stays where it is."))};
+const Registration shareCommand{keyCommand("share", "Print the share text of a task", shareTask)};
 
 } // namespace
 } // namespace tamsel::cli
