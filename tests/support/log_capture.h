@@ -33,10 +33,22 @@ public:
         return storage();
     }
     std::vector<std::string> all() const { return lines(); }
+    /// Forgets the lines caught so far, so that a test can look at what one step logs.
+    void clear()
+    {
+        std::lock_guard lock(mutex());
+        storage().clear();
+    }
     bool contains(const std::string& line) const
     {
         auto all = lines();
         return std::find(all.begin(), all.end(), line) != all.end();
+    }
+    /// How many lines are exactly `line`.
+    std::size_t count(const std::string& line) const
+    {
+        auto all = lines();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), line));
     }
     std::size_t countStartingWith(std::string_view prefix) const
     {

@@ -1,6 +1,6 @@
 #include "contacts/contact_store.h"
 
-#include "platform/log.h"
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,6 @@ using tamsel::testing::readBytes;
 using tamsel::testing::writeBytes;
 
 namespace {
-
-std::vector<std::string> g_log;
-void collectLog(std::string_view line)
-{
-    g_log.emplace_back(line);
-}
 
 /// Runs SQL straight against the file, as another program would.
 std::string sql(const fs::path& file, const std::string& statement)
@@ -52,11 +46,8 @@ protected:
     void SetUp() override
     {
         tamsel::testing::resetEnvironment();
-        g_log.clear();
-        tamsel::platform::setLogSink(&collectLog);
         file = PersistentContainer::defaultFile();
     }
-    void TearDown() override { tamsel::platform::setLogSink(nullptr); }
 
     /// A context over a container of its own, as a freshly opened screen has.
     ManagedObjectContext open(Entity entity = Entity::Clients)
@@ -72,15 +63,10 @@ protected:
         ASSERT_TRUE(ctx.save()) << ctx.lastError();
     }
 
-    bool logged(const std::string& prefix) const
-    {
-        for (const auto& l : g_log)
-            if (l.rfind(prefix, 0) == 0)
-                return true;
-        return false;
-    }
+    bool logged(const std::string& prefix) const { return log.countStartingWith(prefix) > 0; }
 
     fs::path file;
+    tamsel::testing::LogCapture log;
 };
 
 std::vector<std::optional<std::string>> namesOf(const ManagedObjectContext& ctx)
@@ -111,10 +97,7 @@ TEST_F(ContactStoreTest, FirstStartCreatesEmptyStoreWithSchemaAndLogsSuccess)
         "Clients\nTeamMembers");
 
     // One success line for the one load, naming the file as a URL and the store's kind.
-    int lines = 0;
-    for (const auto& l : g_log)
-        lines += l.rfind("---Persistent Store---:", 0) == 0;
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(log.countStartingWith("---Persistent Store---:"), 1u);
     EXPECT_TRUE(logged("---Persistent Store---: file://" + file.string() + " SQLite"));
     EXPECT_FALSE(logged("Unable to Add Persistent Store"));
 }
@@ -379,17 +362,18 @@ TEST_P(UnusableStoreTest, IsLeftUntouchedAndContextWorksOnWithNothingLoaded)
     const std::string bytes = GetParam().make(file);
     fs::remove(file);
     writeBytes(file, bytes);
-    g_log.clear();
+    log.clear();
 
     auto container = std::make_shared<PersistentContainer>(file);
     ManagedObjectContext ctx(container, Entity::Clients);
     EXPECT_FALSE(container->isLoaded());
     EXPECT_FALSE(container->loadError().empty());
     EXPECT_TRUE(ctx.objects().empty());
-    ASSERT_GE(g_log.size(), 2u);
-    auto failure = std::find(g_log.begin(), g_log.end(), "Unable to Add Persistent Store");
-    ASSERT_NE(failure, g_log.end());
-    ASSERT_NE(failure + 1, g_log.end());
+    const auto lines = log.lines();
+    ASSERT_GE(lines.size(), 2u);
+    auto failure = std::find(lines.begin(), lines.end(), "Unable to Add Persistent Store");
+    ASSERT_NE(failure, lines.end());
+    ASSERT_NE(failure + 1, lines.end());
     EXPECT_NE((failure + 1)->find(", "), std::string::npos) << *(failure + 1);
     EXPECT_FALSE(logged("---Persistent Store---:"));
 

@@ -1,8 +1,8 @@
 #include "model/task_file.h"
 
 #include "platform/file_io.h"
-#include "platform/log.h"
 #include "platform/services.h"
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +19,6 @@ using tamsel::testing::readBytes;
 using tamsel::testing::writeBytes;
 
 namespace {
-
-std::vector<std::string> g_log;
-void captureLog(std::string_view line)
-{
-    g_log.emplace_back(line);
-}
-
-bool logHasErrorLine()
-{
-    for (const auto& line : g_log)
-        if (line.rfind("Error", 0) == 0)
-            return true;
-    return false;
-}
 
 // A full row of the file as the program writes it; `fields` override single fields by number.
 std::string row(std::vector<std::pair<int, std::string>> overrides = {})
@@ -95,19 +81,15 @@ protected:
     void SetUp() override
     {
         env = &tamsel::testing::resetEnvironment();
-        g_log.clear();
-        platform::setLogSink(captureLog);
         path = env->documents / "tamsellist.txt";
     }
-    void TearDown() override
-    {
-        platform::setLogSink(nullptr);
-        platform::testing::failNextAtomicWrites(0);
-    }
+    void TearDown() override { platform::testing::failNextAtomicWrites(0); }
+    bool logHasErrorLine() const { return log.countStartingWith("Error") > 0; }
     void setDark(bool dark) { platform::settings().setString("AppleInterfaceStyle", dark ? "Dark" : "Light"); }
 
     tamsel::testing::Environment* env = nullptr;
     fs::path path;
+    tamsel::testing::LogCapture log;
     TaskManager store;
 };
 

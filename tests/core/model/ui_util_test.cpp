@@ -1,8 +1,8 @@
 #include "model/ui_util.h"
 
 #include "model/task_columns.h"
-#include "platform/log.h"
 #include "platform/services.h"
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -13,28 +13,15 @@
 namespace tamsel {
 namespace {
 
-std::vector<std::string> g_lines;
-void recordLine(std::string_view line)
-{
-    g_lines.emplace_back(line);
-}
-
 class UIUtilTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        testing::resetEnvironment();
-        g_lines.clear();
-        platform::setLogSink(&recordLine);
-    }
-    void TearDown() override { platform::setLogSink(nullptr); }
+    void SetUp() override { testing::resetEnvironment(); }
 
     static TimePoint at(int y, int m, int d, int h, int min) { return platform::calendar().make(y, m, d, h, min); }
-    static bool logged(const std::string& line)
-    {
-        return std::find(g_lines.begin(), g_lines.end(), line) != g_lines.end();
-    }
+    bool logged(const std::string& line) const { return log.contains(line); }
+
+    testing::LogCapture log;
 };
 
 TEST_F(UIUtilTest, SameDayOrEarlierComparesCalendarDaysAndLogsTheOrder)

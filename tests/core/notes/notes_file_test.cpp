@@ -1,7 +1,7 @@
 #include "notes/notes_file.h"
 
 #include "platform/file_io.h"
-#include "platform/log.h"
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +16,6 @@ using tamsel::testing::readBytes;
 using tamsel::testing::writeBytes;
 
 namespace {
-
-std::vector<std::string> g_lines;
-void captureLine(std::string_view line)
-{
-    g_lines.emplace_back(line);
-}
-
-bool logged(const std::string& line)
-{
-    return std::find(g_lines.begin(), g_lines.end(), line) != g_lines.end();
-}
 
 std::vector<fs::path> keptAsideFiles(const fs::path& folder)
 {
@@ -44,12 +33,11 @@ protected:
     {
         auto& env = tamsel::testing::resetEnvironment();
         notesPath = env.documents / "tamselnotes.txt";
-        g_lines.clear();
-        tamsel::platform::setLogSink(&captureLine);
     }
-    void TearDown() override { tamsel::platform::setLogSink(nullptr); }
+    bool logged(const std::string& line) const { return log.contains(line); }
 
     fs::path notesPath;
+    tamsel::testing::LogCapture log;
 };
 
 TEST_F(NotesFileTest, LivesInTheDocumentsFolder)
@@ -197,7 +185,7 @@ TEST_F(NotesFileTest, FailedWriteKeepsThePreviousFileWholeAndTheNextSaveSucceeds
     NotesFile file(notesPath);
     ASSERT_TRUE(file.load().ok);
 
-    g_lines.clear();
+    log.clear();
     tamsel::platform::testing::failNextAtomicWrites(1);
     EXPECT_FALSE(file.save(std::string(8192, 'n')));
     EXPECT_TRUE(logged("Error"));

@@ -1,6 +1,6 @@
 #include "platform/settings.h"
 
-#include "platform/log.h"
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -15,23 +15,12 @@ using tamsel::testing::writeBytes;
 
 namespace {
 
-std::vector<std::string> g_log;
-void capture(std::string_view line)
-{
-    g_log.emplace_back(line);
-}
-
 class SettingsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        file = tamsel::testing::resetEnvironment().configDir / "settings.json";
-        g_log.clear();
-        platform::setLogSink(capture);
-    }
-    void TearDown() override { platform::setLogSink(nullptr); }
+    void SetUp() override { file = tamsel::testing::resetEnvironment().configDir / "settings.json"; }
     fs::path file;
+    tamsel::testing::LogCapture log;
 };
 
 TEST_F(SettingsTest, AbsentKeysReadAsEmptyFalseAndZero)
@@ -68,15 +57,16 @@ TEST_F(SettingsTest, UnparsableFileIsKeptAsideOnceAndReadsAsEmpty)
     const std::vector<std::string> broken = {"{not json", "[1, 2]", "\"just text\"", "\xFF\xFE{}"};
     for (const std::string& bytes : broken) {
         writeBytes(file, bytes);
-        g_log.clear();
+        log.clear();
         platform::Settings s(file);
         EXPECT_EQ(s.getString("AppleInterfaceStyle"), "") << bytes;
         auto kept = s.keptAside();
         ASSERT_TRUE(kept) << bytes;
         EXPECT_EQ(readBytes(*kept), bytes);
         EXPECT_FALSE(fs::exists(file));
-        ASSERT_FALSE(g_log.empty());
-        EXPECT_EQ(g_log.front().rfind("Error", 0), 0u) << g_log.front();
+        const auto lines = log.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind("Error", 0), 0u) << lines.front();
         // Writing now starts from empty settings and leaves the kept bytes alone.
         ASSERT_TRUE(s.setString("key", "value"));
         EXPECT_EQ(s.getString("key"), "value");

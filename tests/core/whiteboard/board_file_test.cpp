@@ -2,8 +2,8 @@
 
 #include "model/task_manager.h"
 #include "platform/file_io.h"
-#include "platform/log.h"
 #include "platform/services.h"
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -15,23 +15,12 @@ using namespace tamsel;
 
 namespace {
 
-std::vector<std::string> g_lines;
-void captureLine(std::string_view line)
-{
-    g_lines.emplace_back(line);
-}
-
 class BoardFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        env = &tamsel::testing::resetEnvironment();
-        g_lines.clear();
-        platform::setLogSink(&captureLine);
-    }
-    void TearDown() override { platform::setLogSink(nullptr); }
+    void SetUp() override { env = &tamsel::testing::resetEnvironment(); }
     tamsel::testing::Environment* env = nullptr;
+    tamsel::testing::LogCapture log;
 };
 
 TEST_F(BoardFileTest, BoardLivesInTheDataFolderWhateverTheWorkingDirectory)
@@ -51,8 +40,9 @@ TEST_F(BoardFileTest, FailedWriteKeepsThePreviousBoardAndSaysWhy)
     platform::testing::failNextAtomicWrites(1);
     EXPECT_FALSE(whiteboard::writeBoardFile(std::string(1000, 'x')));
     EXPECT_EQ(tamsel::testing::readBytes(whiteboard::boardFile()), "old board");
-    ASSERT_FALSE(g_lines.empty());
-    EXPECT_TRUE(g_lines.back().starts_with("caught: ")) << g_lines.back();
+    const auto lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("caught: ")) << lines.back();
 }
 
 TEST_F(BoardFileTest, SignatureCarriesTheStoreLinkFromTheSettings)

@@ -3,7 +3,7 @@
 #include "ui/contacts/contact_table_model.h"
 #include "ui/contacts/view_controller_client_mgmt.h"
 #include "ui/contacts/view_controller_team_mgmt.h"
-#include "platform/log.h"
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "ui/recording_alerts.h"
 #include "ui/ui_test.h"
@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,6 @@ using tamsel::testing::readBytes;
 using tamsel::testing::writeBytes;
 
 namespace {
-
-std::vector<std::string> g_log;
-void collectLog(std::string_view line)
-{
-    g_log.emplace_back(line);
-}
 
 std::vector<Contact> stored(Entity entity)
 {
@@ -83,6 +78,7 @@ class ContactMgmtScreensTest : public QObject
     Q_OBJECT
 
     std::shared_ptr<tamsel::testing::RecordingAlerts> m_alerts;
+    std::optional<tamsel::testing::LogCapture> m_log;
 
 private slots:
     void init()
@@ -90,10 +86,9 @@ private slots:
         tamsel::testing::resetEnvironment();
         m_alerts = std::make_shared<tamsel::testing::RecordingAlerts>();
         tamsel::ui::setAlerts(m_alerts);
-        g_log.clear();
-        tamsel::platform::setLogSink(&collectLog);
+        m_log.emplace();
     }
-    void cleanup() { tamsel::platform::setLogSink(nullptr); }
+    void cleanup() { m_log.reset(); }
 
     void outletsCarryTheirNames()
     {
@@ -216,9 +211,9 @@ private slots:
         screen.tableView()->setCurrentIndex(screen.tableView()->model()->index(0, 0));
         QCOMPARE(field->text(), QString("Old name"));
 
-        g_log.clear();
+        m_log->clear();
         screen.nameChange();
-        QCOMPARE(g_log, std::vector<std::string>{"Name Change"});
+        QCOMPARE(m_log->lines(), std::vector<std::string>{"Name Change"});
         QVERIFY(!screen.managedObjectContext()->hasChanges());
 
         field->setText("New name");
@@ -241,7 +236,7 @@ private slots:
         QVERIFY2(m_alerts->notices[0].contains("could not be opened"), qPrintable(m_alerts->notices[0]));
         QVERIFY(m_alerts->notices[0].contains(QString::fromStdString(file.string())));
         QCOMPARE(screen.tableView()->model()->rowCount(), 0);
-        QVERIFY(std::find(g_log.begin(), g_log.end(), "Unable to Add Persistent Store") != g_log.end());
+        QVERIFY(m_log->contains("Unable to Add Persistent Store"));
 
         // Working on with nothing loaded: rows can be typed, but closing cannot store them.
         QTest::mouseClick(button(screen, "addButton"), Qt::LeftButton);

@@ -1,8 +1,8 @@
 #include "ui/notes/view_controller_notes.h"
 
 #include "platform/file_io.h"
-#include "platform/log.h"
 #include "platform/services.h"
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "ui/recording_alerts.h"
 #include "ui/ui_test.h"
@@ -16,19 +16,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace tamsel;
 using tamsel::testing::readBytes;
 using tamsel::testing::writeBytes;
-
-namespace {
-QStringList g_lines;
-void captureLine(std::string_view line)
-{
-    g_lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-}
-} // namespace
 
 class NotesPadTest : public QObject
 {
@@ -36,6 +29,7 @@ class NotesPadTest : public QObject
 
     fs::path m_notes;
     std::shared_ptr<tamsel::testing::RecordingAlerts> m_alerts;
+    std::optional<tamsel::testing::LogCapture> m_log;
 
     // Opens a pad the way the Window menu does and waits until it is on screen.
     ui::ViewControllerNotes* openPad()
@@ -61,8 +55,7 @@ private slots:
         m_notes = env.documents / "tamselnotes.txt";
         m_alerts = std::make_shared<tamsel::testing::RecordingAlerts>();
         ui::setAlerts(m_alerts);
-        g_lines.clear();
-        platform::setLogSink(&captureLine);
+        m_log.emplace();
     }
 
     void cleanup()
@@ -72,14 +65,14 @@ private slots:
             if (auto* pad = qobject_cast<ui::ViewControllerNotes*>(w))
                 delete pad;
         platform::testing::failNextAtomicWrites(0);
-        platform::setLogSink(nullptr);
+        m_log.reset();
     }
 
     void firstStartOpensEmptyAndClosingWithinTheIntervalSaves()
     {
         auto* pad = openPad();
         QVERIFY(pad->textEdit()->toPlainText().isEmpty());
-        QVERIFY(g_lines.contains("Error"));
+        QVERIFY(m_log->contains("Error"));
         QVERIFY(!fs::exists(m_notes));
         QVERIFY(pad->timer()->isActive());
         QCOMPARE(pad->timer()->interval(), 30'000);
@@ -125,7 +118,7 @@ private slots:
 
         pad = openPad();
         QVERIFY(pad->textEdit()->toPlainText().isEmpty());
-        QVERIFY(!g_lines.isEmpty());
+        QVERIFY(!m_log->lines().empty());
         closePad(pad);
     }
 
@@ -136,7 +129,7 @@ private slots:
         pad->timer()->start();
         QTest::keyClicks(pad->textEdit(), "draft");
         QTRY_COMPARE(readBytes(m_notes), std::string("draft"));
-        QVERIFY(g_lines.contains("Saved File"));
+        QVERIFY(m_log->contains("Saved File"));
 
         QPointer<QTimer> timer(pad->timer());
         pad->hide();
@@ -144,10 +137,10 @@ private slots:
         QCOMPARE(readBytes(m_notes), std::string("draft"));
         // Whatever happens to the file now, the hidden pad does not write it again.
         writeBytes(m_notes, "changed elsewhere");
-        const qsizetype saves = g_lines.count("Saved File");
+        const std::size_t saves = m_log->count("Saved File");
         QTest::qWait(200);
         QCOMPARE(readBytes(m_notes), std::string("changed elsewhere"));
-        QCOMPARE(g_lines.count("Saved File"), saves);
+        QCOMPARE(m_log->count("Saved File"), saves);
         delete pad;
         QCOMPARE(readBytes(m_notes), std::string("changed elsewhere"));
     }

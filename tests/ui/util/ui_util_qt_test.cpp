@@ -1,6 +1,6 @@
 #include "ui/util/ui_util_qt.h"
 
-#include "platform/log.h"
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 #include "ui/recording_alerts.h"
 #include "ui/ui_test.h"
@@ -15,17 +15,12 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace tamsel;
 using namespace tamsel::ui;
 
 namespace {
-QStringList g_log;
-void collect(std::string_view line)
-{
-    g_log << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-}
-
 struct MarkedSound : SoundPlayer
 {
     void play() override {}
@@ -36,17 +31,18 @@ class UiUtilQtTest : public QObject
 {
     Q_OBJECT
 
+    std::optional<tamsel::testing::LogCapture> m_log;
+
 private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        g_log.clear();
-        platform::setLogSink(&collect);
+        m_log.emplace();
     }
 
     void cleanup()
     {
-        platform::setLogSink(nullptr);
+        m_log.reset();
         setSoundSource(QStringLiteral(":/sounds/ding.mp3"));
     }
 
@@ -113,7 +109,7 @@ private slots:
         prepareSound();
         QTest::qWait(50);
         QCOMPARE(soundPlayer(), before);
-        QVERIFY(g_log.isEmpty());
+        QVERIFY(m_log->lines().empty());
     }
 
     void prepareSoundThatCannotOpenLogsAndKeepsThePlayer()
@@ -124,7 +120,7 @@ private slots:
         tamsel::testing::writeBytes(bogus, "this is not audio at all");
         setSoundSource(QString::fromStdString(bogus.string()));
         prepareSound();
-        QTRY_VERIFY_WITH_TIMEOUT(g_log.filter("Sound player not available: ").size() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->countStartingWith("Sound player not available: ") == 1, 10000);
         QCOMPARE(soundPlayer(), before);
     }
 
@@ -139,7 +135,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(soundPlayer() != before, 10000);
         soundPlayer()->play();
         QTest::qWait(100);
-        QVERIFY(g_log.filter("Sound player not available").isEmpty());
+        QVERIFY(!m_log->anyContains("Sound player not available"));
     }
 
     void mailtoCarriesSubjectAndBodyIntact()
