@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -85,6 +86,23 @@ std::string errorText(sqlite3* db)
     return db ? sqlite3_errmsg(db) : "out of memory";
 }
 
+// Runs `work` in one write transaction: committed when it succeeds, else rolled back with the
+// database's error text in `error`. The write lock is taken at the start, so another program's
+// write cannot come between what `work` reads and what it writes.
+bool writeTransaction(sqlite3* db, std::string& error, const std::function<bool()>& work)
+{
+    if (!exec(db, "BEGIN IMMEDIATE")) {
+        error = errorText(db);
+        return false;
+    }
+    const bool ok = work() && exec(db, "COMMIT");
+    if (!ok) {
+        error = errorText(db);
+        exec(db, "ROLLBACK");
+    }
+    return ok;
+}
+
 // The store's location as a file URL, the way the success line names it.
 std::string fileUrl(const fs::path& file)
 {
@@ -132,26 +150,18 @@ bool quickCheck(sqlite3* db, std::string& problem)
 // migrated the file in the meantime.
 bool migrate(sqlite3* db, std::string& problem)
 {
-    if (!exec(db, "BEGIN IMMEDIATE")) {
-        problem = errorText(db);
-        return false;
-    }
-    auto version = userVersion(db);
-    bool ok = version.has_value();
-    if (ok && *version < 1) {
-        ok = exec(db, "CREATE TABLE IF NOT EXISTS Clients ("
-                      " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, phoneNo TEXT);"
-                      "CREATE TABLE IF NOT EXISTS TeamMembers ("
-                      " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, phoneNo TEXT);"
-                      "PRAGMA user_version = 1;");
-    }
-    if (ok)
-        ok = exec(db, "COMMIT");
-    if (!ok) {
-        problem = errorText(db);
-        exec(db, "ROLLBACK");
-    }
-    return ok;
+    return writeTransaction(db, problem, [db] {
+        auto version = userVersion(db);
+        if (!version)
+            return false;
+        if (*version < 1)
+            return exec(db, "CREATE TABLE IF NOT EXISTS Clients ("
+                            " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, phoneNo TEXT);"
+                            "CREATE TABLE IF NOT EXISTS TeamMembers ("
+                            " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, phoneNo TEXT);"
+                            "PRAGMA user_version = 1;");
+        return true;
+    });
 }
 
 } // namespace
@@ -350,45 +360,38 @@ bool ManagedObjectContext::save()
     }
 
     const std::string table(entityName(m_entity));
-    if (!exec(db, "BEGIN IMMEDIATE")) {
-        m_lastError = errorText(db);
-        return false;
-    }
-
-    bool ok = true;
-    for (std::size_t i = 0; ok && i < m_removedIds.size(); ++i) {
-        Statement s(db, "DELETE FROM " + table + " WHERE id = ?1");
-        s.bind(1, m_removedIds[i]);
-        ok = s.run();
-    }
     std::vector<std::pair<std::size_t, std::int64_t>> newIds;
-    for (std::size_t row = 0; ok && row < m_objects.size(); ++row) {
-        const Contact& c = m_objects[row];
-        if (m_states[row] == State::Edited) {
-            Statement s(db, "UPDATE " + table + " SET name = ?1, phoneNo = ?2 WHERE id = ?3");
-            s.bind(1, c.name);
-            s.bind(2, c.phoneNo);
-            s.bind(3, c.id);
+    const bool saved = writeTransaction(db, m_lastError, [&] {
+        bool ok = true;
+        for (std::size_t i = 0; ok && i < m_removedIds.size(); ++i) {
+            Statement s(db, "DELETE FROM " + table + " WHERE id = ?1");
+            s.bind(1, m_removedIds[i]);
             ok = s.run();
-            // A record another program removed meanwhile stays removed; the edit has nothing to land on.
-            if (ok && sqlite3_changes(db) == 0)
-                TAMSEL_TRACE("Contact " << c.id << " was removed elsewhere; its edit is dropped");
-        } else if (m_states[row] == State::Inserted) {
-            Statement s(db, "INSERT INTO " + table + " (name, phoneNo) VALUES (?1, ?2)");
-            s.bind(1, c.name);
-            s.bind(2, c.phoneNo);
-            ok = s.run();
-            if (ok)
-                newIds.emplace_back(row, sqlite3_last_insert_rowid(db));
         }
-    }
-    if (ok)
-        ok = exec(db, "COMMIT");
-    if (!ok) {
-        m_lastError = errorText(db);
-        exec(db, "ROLLBACK");
+        for (std::size_t row = 0; ok && row < m_objects.size(); ++row) {
+            const Contact& c = m_objects[row];
+            if (m_states[row] == State::Edited) {
+                Statement s(db, "UPDATE " + table + " SET name = ?1, phoneNo = ?2 WHERE id = ?3");
+                s.bind(1, c.name);
+                s.bind(2, c.phoneNo);
+                s.bind(3, c.id);
+                ok = s.run();
+                // A record another program removed meanwhile stays removed; the edit has nothing to land on.
+                if (ok && sqlite3_changes(db) == 0)
+                    TAMSEL_TRACE("Contact " << c.id << " was removed elsewhere; its edit is dropped");
+            } else if (m_states[row] == State::Inserted) {
+                Statement s(db, "INSERT INTO " + table + " (name, phoneNo) VALUES (?1, ?2)");
+                s.bind(1, c.name);
+                s.bind(2, c.phoneNo);
+                ok = s.run();
+                if (ok)
+                    newIds.emplace_back(row, sqlite3_last_insert_rowid(db));
+            }
+        }
+        return ok;
+    });
+    if (!saved)
         return false;
-    }
 
     for (auto [row, id] : newIds)
         m_objects[row].id = id;

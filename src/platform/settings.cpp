@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace tamsel::platform {
 
@@ -33,35 +34,38 @@ json Settings::load() const
     return parsed;
 }
 
-std::string Settings::getString(const std::string& key) const
+json Settings::stored(const std::string& key) const
 {
     std::lock_guard lock(m_mutex);
     json all = load();
     auto it = all.find(key);
-    if (it == all.end())
-        return {};
-    if (it->is_string())
-        return it->get<std::string>();
-    if (it->is_number_integer())
-        return std::to_string(it->get<std::int64_t>());
-    if (it->is_number())
-        return it->dump();
+    return it == all.end() ? json() : std::move(*it);
+}
+
+// Each getter reads a value of another type as its own where that makes sense; anything else,
+// an absent key included, reads as the type's empty value.
+
+std::string Settings::getString(const std::string& key) const
+{
+    const json v = stored(key);
+    if (v.is_string())
+        return v.get<std::string>();
+    if (v.is_number_integer())
+        return std::to_string(v.get<std::int64_t>());
+    if (v.is_number())
+        return v.dump();
     return {};
 }
 
 bool Settings::getBool(const std::string& key) const
 {
-    std::lock_guard lock(m_mutex);
-    json all = load();
-    auto it = all.find(key);
-    if (it == all.end())
-        return false;
-    if (it->is_boolean())
-        return it->get<bool>();
-    if (it->is_number())
-        return it->get<double>() != 0.0;
-    if (it->is_string()) {
-        const std::string s = it->get<std::string>();
+    const json v = stored(key);
+    if (v.is_boolean())
+        return v.get<bool>();
+    if (v.is_number())
+        return v.get<double>() != 0.0;
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
         return s == "true" || s == "YES" || s == "yes" || s == "1";
     }
     return false;
@@ -69,35 +73,27 @@ bool Settings::getBool(const std::string& key) const
 
 std::int64_t Settings::getInt(const std::string& key) const
 {
-    std::lock_guard lock(m_mutex);
-    json all = load();
-    auto it = all.find(key);
-    if (it == all.end())
-        return 0;
-    if (it->is_number_integer())
-        return it->get<std::int64_t>();
-    if (it->is_number())
-        return static_cast<std::int64_t>(it->get<double>());
-    if (it->is_boolean())
-        return it->get<bool>() ? 1 : 0;
-    if (it->is_string())
-        return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
+    const json v = stored(key);
+    if (v.is_number_integer())
+        return v.get<std::int64_t>();
+    if (v.is_number())
+        return static_cast<std::int64_t>(v.get<double>());
+    if (v.is_boolean())
+        return v.get<bool>() ? 1 : 0;
+    if (v.is_string())
+        return std::strtoll(v.get<std::string>().c_str(), nullptr, 10);
     return 0;
 }
 
 double Settings::getDouble(const std::string& key) const
 {
-    std::lock_guard lock(m_mutex);
-    json all = load();
-    auto it = all.find(key);
-    if (it == all.end())
-        return 0.0;
-    if (it->is_number())
-        return it->get<double>();
-    if (it->is_boolean())
-        return it->get<bool>() ? 1.0 : 0.0;
-    if (it->is_string())
-        return std::strtod(it->get<std::string>().c_str(), nullptr);
+    const json v = stored(key);
+    if (v.is_number())
+        return v.get<double>();
+    if (v.is_boolean())
+        return v.get<bool>() ? 1.0 : 0.0;
+    if (v.is_string())
+        return std::strtod(v.get<std::string>().c_str(), nullptr);
     return 0.0;
 }
 

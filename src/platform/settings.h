@@ -41,6 +41,8 @@ public:
 
 private:
     nlohmann::json load() const;
+    /// The value under the key as the file holds it now; null when the key is absent.
+    nlohmann::json stored(const std::string& key) const;
     bool change(const std::string& key, const nlohmann::json* value);
 
     std::filesystem::path m_file;
