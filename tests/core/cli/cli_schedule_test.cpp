@@ -1,24 +1,22 @@
 #include "contacts/contact_store.h"
+#include "core/cli/cli_runner.h"
+#include "core/messaging/loopback_gateway.h"
 #include "messaging/messaging_settings.h"
 #include "model/task_file.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
-#include "core/messaging/loopback_gateway.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace tamsel {
 namespace {
 
-struct CliResult
-{
-    int status = -1;
-    std::string out;
-};
+using testing::CliResult;
 
 class CliScheduleTest : public ::testing::Test
 {
@@ -48,21 +46,14 @@ protected:
     }
     void TearDown() override { ::unsetenv("TAMSEL_TWILIO_SECRET"); }
 
+    /// `tamsel-cli schedule send` over the test's task file; the arguments are separated by spaces.
     CliResult cli(const std::string& arguments)
     {
-        const std::string command = std::string(TAMSEL_CLI_PATH) + " schedule send --file '" + taskFile.string() +
-                                    "' " + arguments + " 2>/dev/null";
-        CliResult r;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            return r;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            r.out.append(buffer, n);
-        const int raw = ::pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return r;
+        std::vector<std::string> args{"schedule", "send", "--file", taskFile.string()};
+        std::istringstream words(arguments);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        return testing::runCli(args);
     }
 
     std::filesystem::path taskFile;
