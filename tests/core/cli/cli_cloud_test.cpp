@@ -1,6 +1,6 @@
 #include "core/cli/cli_runner.h"
 #include "cloud/cloud_settings.h"
-#include "cloud_test_support.h"
+#include "core/cloud/cloud_test_support.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
