@@ -235,6 +235,23 @@ TEST_F(CloudSyncTest, AnswersAreHandledOnTheMainThreadOnly)
     ASSERT_TRUE(drain(done));
 }
 
+TEST_F(CloudSyncTest, AnswersArrivingAfterTheSyncIsGoneAreDropped)
+{
+    useDatabase(true);
+    db->put(recordOf(sampleTask("K", "remote"), "R"));
+    bool done = false;
+    sync->updateFromCloud([&](bool) { done = true; });
+    ASSERT_EQ(db->held().size(), 2u);
+    sync.reset();
+    NotificationCount notes;
+    db->releaseAllReversed();
+    tamsel::testing::environment().mainThread->drainUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(store().tasks.empty());
+    EXPECT_EQ(notes.update, 0);
+    EXPECT_EQ(notes.reload, 0);
+}
+
 struct AccountCase
 {
     const char* name;

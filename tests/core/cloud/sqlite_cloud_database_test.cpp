@@ -187,5 +187,23 @@ TEST_F(SqliteCloudTest, TheDefaultFileIsInTheDataFolderAndASettingMovesIt)
     EXPECT_FALSE(std::filesystem::exists(tamsel::testing::environment().dataDir / "cloud.sqlite"));
 }
 
+TEST_F(SqliteCloudTest, TheOpenerSharesADatabaseWhileItIsInUseAndFollowsTheSettings)
+{
+    CloudDatabaseOpener opener;
+    std::shared_ptr<CloudDatabase> first = opener.open();
+    EXPECT_EQ(opener.open(), first) << "the runs of one push share one connection";
+
+    platform::settings().setString(kCloudLocalFileKey, file.string());
+    std::shared_ptr<CloudDatabase> moved = opener.open();
+    EXPECT_NE(moved, first);
+    EXPECT_NE(moved->describe().find(file.string()), std::string::npos) << moved->describe();
+
+    // The opener itself keeps no database open.
+    const std::weak_ptr<CloudDatabase> watch = moved;
+    first.reset();
+    moved.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
 } // namespace
 } // namespace tamsel::cloud
