@@ -9,8 +9,8 @@
 
 #include "cli/command.h"
 #include "cli/task_session.h"
-#include "cloud/cloud_sync.h"
 
+#include "cloud/cloud_sync.h"
 #include "model/task_columns.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
