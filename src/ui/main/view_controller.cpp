@@ -3,7 +3,7 @@
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
-#include "platform/services.h"
+#include "ui/app_services.h"
 #include "ui/editor/view_controller_add.h"
 #include "ui/editor/view_controller_edit.h"
 #include "ui/main/cloud_commands.h"
@@ -65,12 +65,6 @@ const QString kPullDetail = QStringLiteral(
     "Your eventual changes on existing tasks will be overwritten. For security reasons, the extra tasks you may "
     "have saved locally vs what is saved in the Cloud will not be deleted. Please delete these manually as needed.");
 
-ViewController::FormPresenter& formPresenter()
-{
-    static ViewController::FormPresenter presenter = [](QDialog* form) { form->open(); };
-    return presenter;
-}
-
 /// Draws the table's vertical grid lines only: a thin line at the right edge of every cell.
 class VerticalGridDelegate : public QStyledItemDelegate
 {
@@ -108,13 +102,9 @@ QFrame* separator()
 
 } // namespace
 
-void ViewController::setFormPresenter(FormPresenter presenter)
-{
-    formPresenter() = presenter ? std::move(presenter) : [](QDialog* form) { form->open(); };
-}
-
-ViewController::ViewController(std::optional<std::filesystem::path> taskFilePath, QWidget* parent)
-    : QMainWindow(parent), m_store(taskManager()), m_taskFile(std::move(taskFilePath))
+ViewController::ViewController(AppServices& services, std::optional<std::filesystem::path> taskFilePath,
+                               QWidget* parent)
+    : QMainWindow(parent), m_services(services), m_store(services.tasks), m_taskFile(std::move(taskFilePath))
 {
     setObjectName(QStringLiteral("ViewController"));
     setWindowTitle(QStringLiteral("Tamsel"));
@@ -126,7 +116,7 @@ ViewController::ViewController(std::optional<std::filesystem::path> taskFilePath
 
     // Start-up: the close sound, the file into the empty store, view 0, the list in start-date
     // order, the table with nothing selected.
-    prepareSound();
+    m_services.sound.prepare();
     m_taskFile.loadTaskFile(m_taskFile.readTaskFile(), m_store);
     m_viewSelection->setCurrentIndex(0);
     // Every column's first click sorts ascending; no header shows an order until one is clicked.
@@ -136,7 +126,7 @@ ViewController::ViewController(std::optional<std::filesystem::path> taskFilePath
     disableTaskButtons();
     TAMSEL_TRACE("Dark mode: " << (m_store.isDarkMode() ? "true" : "false"));
 
-    auto& center = platform::notifications();
+    auto& center = m_services.notifications;
     m_observers.push_back(center.addObserver(platform::kReloadNotification, [this] { reloadTableData(); }));
     m_observers.push_back(center.addObserver(platform::kUpdateNotification, [this] { updateComplete(); }));
     m_observers.push_back(
@@ -152,7 +142,17 @@ ViewController::ViewController(std::optional<std::filesystem::path> taskFilePath
 ViewController::~ViewController()
 {
     for (auto token : m_observers)
-        platform::notifications().removeObserver(token);
+        m_services.notifications.removeObserver(token);
+}
+
+Alerts& ViewController::alerts() const
+{
+    return m_services.alerts;
+}
+
+bool ViewController::confirmYesNo(const QString& message, const QString& detail) const
+{
+    return ui::confirmYesNo(m_services.alerts, message, detail);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,15 +341,15 @@ QAction* ViewController::makeAction(const QString& name, const QString& text, co
 
 void ViewController::connectScreenAction(QAction* action, const std::string& screen)
 {
-    connect(action, &QAction::triggered, this, [this, screen] { screens::open(screen, this); });
+    connect(action, &QAction::triggered, this, [this, screen] { m_services.screens.open(screen, this); });
     m_screenActions.emplace_back(action, screen);
 }
 
 void ViewController::updateScreenActions()
 {
     for (auto& [action, screen] : m_screenActions)
-        action->setEnabled(screens::has(screen));
-    m_enhancementAction->setEnabled(screens::has("webPage"));
+        action->setEnabled(m_services.screens.has(screen));
+    m_enhancementAction->setEnabled(m_services.screens.has(screen::kWebPage));
     const CloudCommands& cloud = cloudCommands();
     m_pushAction->setEnabled(static_cast<bool>(cloud.push) && !m_cloudRunning);
     m_pullAction->setEnabled(static_cast<bool>(cloud.pull) && !m_cloudRunning);
@@ -446,11 +446,11 @@ void ViewController::buildMenus()
     edit->addSeparator();
     auto* messaging = makeAction(QStringLiteral("openMessagingSettings"), QStringLiteral("&Messaging Settings..."),
                                  QStringLiteral("The SMS account, sender and texts"), nullptr);
-    connectScreenAction(messaging, "messagingSettings");
+    connectScreenAction(messaging, screen::kMessagingSettings);
     edit->addAction(messaging);
     auto* cloudSettings = makeAction(QStringLiteral("openCloudSettings"), QStringLiteral("C&loud Settings..."),
                                      QStringLiteral("Where the cloud copy of the tasks is kept"), nullptr);
-    connectScreenAction(cloudSettings, "cloudSettings");
+    connectScreenAction(cloudSettings, screen::kCloudSettings);
     edit->addAction(cloudSettings);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
@@ -475,16 +475,18 @@ void ViewController::buildMenus()
         auto* a = new QAction(QString::fromLatin1(title), m_appearanceActions);
         a->setObjectName(QStringLiteral("appearance") + Appearance::modeName(mode));
         a->setCheckable(true);
-        a->setChecked(Appearance::instance().mode() == mode);
-        connect(a, &QAction::triggered, this, [m = mode] { Appearance::instance().setMode(m); });
+        a->setChecked(m_services.appearance.mode() == mode);
+        connect(a, &QAction::triggered, this, [this, m = mode] { m_services.appearance.setMode(m); });
         appearance->addAction(a);
     }
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
     const std::array<std::tuple<const char*, const char*, const char*>, 5> windows = {
-        std::tuple{"openClients", "&Clients", "clients"}, std::tuple{"openTeamMembers", "&Team Members", "teamMembers"},
-        std::tuple{"openSendSchedule", "&Send Schedule...", "sendSchedule"}, std::tuple{"openNotes", "&Notes", "notes"},
-        std::tuple{"openWhiteboard", "&Whiteboard", "whiteboard"}};
+        std::tuple{"openClients", "&Clients", screen::kClients},
+        std::tuple{"openTeamMembers", "&Team Members", screen::kTeamMembers},
+        std::tuple{"openSendSchedule", "&Send Schedule...", screen::kSendSchedule},
+        std::tuple{"openNotes", "&Notes", screen::kNotes},
+        std::tuple{"openWhiteboard", "&Whiteboard", screen::kWhiteboard}};
     for (const auto& [name, title, screen] : windows) {
         auto* a = makeAction(QString::fromLatin1(name), QString::fromLatin1(title), QString(), nullptr);
         connectScreenAction(a, screen);
@@ -715,7 +717,7 @@ void ViewController::sharingTask()
         return;
     const QString text = qs(m_store.taskMessage());
     const QString subject = QStringLiteral("ToDo: ") + qs(m_store.selectedTask().name);
-    ShareMenu* menu = ShareMenu::forText(text, subject, this);
+    ShareMenu* menu = ShareMenu::forText(m_services, text, subject, this);
     // Popping up from inside the button's press would leave the button pressed; open it once the
     // press has been handled.
     QPointer<ShareMenu> guard(menu);
@@ -745,7 +747,7 @@ void ViewController::closeTask()
         alerts().notice(QStringLiteral("Task already closed"));
         return;
     }
-    if (SoundPlayer* sound = soundPlayer())
+    if (SoundPlayer* sound = m_services.sound.player())
         sound->play();
     m_store.closeSelectedTask();
     reloadTable();
@@ -845,21 +847,21 @@ void ViewController::doubleClickTable(const QModelIndex& index)
 
 void ViewController::addEnhancement()
 {
-    screens::open("webPage", this);
+    m_services.screens.open(screen::kWebPage, this);
 }
 
 void ViewController::openAddForm()
 {
-    auto* form = new ViewControllerAdd(this);
-    formPresenter()(form);
+    auto* form = new ViewControllerAdd(m_services, this);
+    m_services.presentForm(form);
 }
 
 void ViewController::openEditForm()
 {
     if (!m_store.hasSelection())
         return;
-    auto* form = new ViewControllerEdit(this);
-    formPresenter()(form);
+    auto* form = new ViewControllerEdit(m_services, this);
+    m_services.presentForm(form);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -881,7 +883,8 @@ void ViewController::UpdateToCloud()
             return;
         self->m_cloudRunning = false;
         self->updateScreenActions();
-        alerts().notice(ok ? QStringLiteral("Sync to iCloud succesfully!") : QStringLiteral("Error sync to iCloud!"));
+        self->alerts().notice(ok ? QStringLiteral("Sync to iCloud succesfully!")
+                                 : QStringLiteral("Error sync to iCloud!"));
     });
 }
 
@@ -901,8 +904,8 @@ void ViewController::UpdateFromCoud()
             return;
         self->m_cloudRunning = false;
         self->updateScreenActions();
-        alerts().notice(ok ? QStringLiteral("Sync from iCloud succesfully!")
-                           : QStringLiteral("Error sync from iCloud!"));
+        self->alerts().notice(ok ? QStringLiteral("Sync from iCloud succesfully!")
+                                 : QStringLiteral("Error sync from iCloud!"));
     });
 }
 
@@ -936,7 +939,7 @@ void ViewController::interfaceModeChanged()
     disableTaskButtons();
     reloadTable();
     for (QAction* a : m_appearanceActions->actions())
-        if (a->objectName() == QStringLiteral("appearance") + Appearance::modeName(Appearance::instance().mode()))
+        if (a->objectName() == QStringLiteral("appearance") + Appearance::modeName(m_services.appearance.mode()))
             a->setChecked(true);
 }
 
@@ -988,7 +991,7 @@ bool ViewController::eventFilter(QObject* watched, QEvent* event)
 
 void ViewController::restoreLayout()
 {
-    auto& settings = platform::settings();
+    auto& settings = m_services.settings;
     const std::string geometry = settings.getString(kGeometryKey);
     if (!geometry.empty())
         restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(geometry)));
@@ -1005,7 +1008,7 @@ void ViewController::restoreLayout()
 
 void ViewController::saveLayout() const
 {
-    auto& settings = platform::settings();
+    auto& settings = m_services.settings;
     settings.setString(kGeometryKey, saveGeometry().toBase64().toStdString());
     QStringList widths;
     for (int c = 0; c < m_model->columnCount(); ++c)

@@ -30,6 +30,8 @@ class TaskManager;
 
 namespace tamsel::ui {
 
+struct AppServices;
+class Alerts;
 class TaskTableModel;
 class TaskFileWatcher;
 
@@ -46,14 +48,10 @@ public:
     /// Builds the window and runs the start-up sequence: reads the task list file into the store,
     /// chooses view 0, sorts by start date, reloads the table with the task buttons disabled and
     /// registers for the notifications.
-    explicit ViewController(std::optional<std::filesystem::path> taskFilePath = TaskFile::defaultPath(),
+    explicit ViewController(AppServices& services,
+                            std::optional<std::filesystem::path> taskFilePath = TaskFile::defaultPath(),
                             QWidget* parent = nullptr);
     ~ViewController() override;
-
-    /// How the forms are shown: window-modal without blocking, unless replaced (tests show them
-    /// plainly and drive them).
-    using FormPresenter = std::function<void(QDialog*)>;
-    static void setFormPresenter(FormPresenter presenter);
 
     TaskFile& taskFile() { return m_taskFile; }
     TaskTableModel* tableModel() const { return m_model; }
@@ -132,6 +130,11 @@ private:
     void restoreLayout();
     void saveLayout() const;
 
+    /// The questions and notices of the window go to the services' alerts.
+    Alerts& alerts() const;
+    bool confirmYesNo(const QString& message, const QString& detail) const;
+
+    AppServices& m_services;
     TaskManager& m_store;
     TaskFile m_taskFile;
     TaskTableModel* m_model = nullptr;
