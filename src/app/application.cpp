@@ -24,18 +24,25 @@
 
 namespace tamsel {
 
-int runApplication(int argc, char** argv)
+namespace {
+void nameApplication()
 {
-    // The web page window's WebEngine view shares OpenGL contexts with the widgets; Qt needs to be
-    // told before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tamsel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tamsel"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QApplication::setOrganizationName(QStringLiteral("Tamsel"));
     QApplication::setDesktopFileName(QStringLiteral("tamsel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tamsel.svg")));
+}
+} // namespace
+
+int runApplication(int argc, char** argv)
+{
+    // The web page window's WebEngine view shares OpenGL contexts with the widgets; Qt needs to be
+    // told before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    nameApplication();
 
     // The real services: everything the program asks of the platform is built here. The core still
     // reaches the platform through its accessors, so the screens get the very same instances.

@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include <cstdint>
-#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +16,7 @@ class QAbstractButton;
 class QAction;
 class QActionGroup;
 class QComboBox;
-class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -103,11 +103,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widgets (view_controller_layout.cpp).
     void buildWindow();
+    QHBoxLayout* buildCommandBar();
+    void addViewSearchAndCloud(QHBoxLayout* bar);
+    QTableView* buildTable();
+    void buildStatusLine();
+    void connectControls();
+    static QPushButton* makeButton(const char* name, const char* text, const char* tip, const char* accessible,
+                                   const char* icon);
+
+    // The actions and menus (view_controller_actions.cpp).
     void buildMenus();
+    void createActions();
+    void connectCloudButtons();
+    void buildViewMenu();
+    void buildWindowMenu();
+    void buildHelpMenu();
+    void buildContextMenu();
+    /// A menu of the menu bar with these actions (null for a separator), whose opening brings the
+    /// screen and cloud actions up to date.
+    QMenu* addMenu(const QString& title, std::initializer_list<QAction*> actions);
     QAction* makeAction(const QString& name, const QString& text, const QString& tip, void (ViewController::*slot)());
-    void connectScreenAction(QAction* action, const std::string& screen);
+    /// An action that opens a secondary screen; enabled while the screen is registered.
+    QAction* makeScreenAction(const char* name, const char* text, const char* tip, const char* screen);
     void updateScreenActions();
+    void focusSearchField();
 
     /// Rebuilds the view and the rows; the highlighted row stays where it was, as far as it exists.
     void reloadTable();
