@@ -2,6 +2,13 @@
 
 namespace tamsel::ui {
 
+void raiseWindow(QWidget& window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 void ScreenRegistry::registerOpener(const std::string& name, Opener opener)
 {
     m_openers[name] = std::move(opener);
@@ -32,9 +39,7 @@ QWidget* ScreenRegistry::showWindow(const std::string& name, const std::function
         open.window = make();
         open.deletesItself = open.window->testAttribute(Qt::WA_DeleteOnClose);
     }
-    open.window->show();
-    open.window->raise();
-    open.window->activateWindow();
+    raiseWindow(*open.window);
     return open.window;
 }
 

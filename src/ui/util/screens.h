@@ -21,6 +21,9 @@ inline constexpr const char* kWhiteboard = "whiteboard";
 inline constexpr const char* kWebPage = "webPage";
 } // namespace screen
 
+/// Brings a window to the front: shown, raised above the others and given the keyboard focus.
+void raiseWindow(QWidget& window);
+
 /// The secondary screens by name. The application's wiring (src/app) registers each screen's
 /// opener; a menu item whose screen is not registered is disabled. The registry also keeps the
 /// one open window of each screen, so that opening a screen again brings its window to the front.
