@@ -1,6 +1,13 @@
 #include "ui/main/view_controller.h"
 
 #include "app/screen_wiring.h"
+#include "ui/cloud/view_controller_cloud_settings.h"
+#include "ui/contacts/view_controller_client_mgmt.h"
+#include "ui/contacts/view_controller_team_mgmt.h"
+#include "ui/messaging/view_controller_sending.h"
+#include "ui/messaging/view_controller_settings.h"
+#include "ui/notes/view_controller_notes.h"
+#include "ui/whiteboard/view_controller_whiteboard.h"
 
 #include "model/task_manager.h"
 #include "platform/file_io.h"
@@ -33,6 +40,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 using namespace tamsel;
@@ -710,6 +718,25 @@ private slots:
         // The screens of the other menus too.
         for (const char* name : {"openMessagingSettings", "openCloudSettings", "addEnhancement"})
             QVERIFY2(m_window->findChild<QAction*>(name)->isEnabled(), name);
+
+        // Each action opens its own screen, once, as a window of the main window.
+        const std::vector<std::pair<const char*, std::function<QWidget*()>>> opens = {
+            {"openClients", [this] { return m_window->findChild<ViewControllerClientMgmt*>(); }},
+            {"openTeamMembers", [this] { return m_window->findChild<ViewControllerTeamMgmt*>(); }},
+            {"openSendSchedule", [this] { return m_window->findChild<ViewControllerSending*>(); }},
+            {"openNotes", [this] { return m_window->findChild<ViewControllerNotes*>(); }},
+            {"openWhiteboard", [this] { return m_window->findChild<ViewControllerWhiteboard*>(); }},
+            {"openMessagingSettings", [this] { return m_window->findChild<ViewControllerSettings*>(); }},
+            {"openCloudSettings", [this] { return m_window->findChild<ViewControllerCloudSettings*>(); }},
+        };
+        for (const auto& [name, screen] : opens) {
+            QVERIFY2(!screen(), name);
+            m_window->findChild<QAction*>(name)->trigger();
+            m_window->findChild<QAction*>(name)->trigger();
+            QWidget* opened = screen();
+            QVERIFY2(opened && opened->isVisible() && opened->isWindow(), name);
+        }
+        QCOMPARE(m_window->findChildren<ViewControllerNotes*>().size(), 1);
     }
 
     void keyboardReachesTheCommands()
