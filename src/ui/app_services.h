@@ -33,9 +33,10 @@ using UrlOpener = std::function<bool(const QUrl&)>;
 /// Shows a task form: window-modal without blocking in the program; tests show them plainly.
 using FormPresenter = std::function<void(QDialog*)>;
 
-/// Everything a screen uses beyond its own widgets. The application builds one (src/app) and
-/// hands it to every screen by constructor; a test builds its own from test doubles. A screen
-/// reaches nothing else, so what it does depends only on what it was given.
+/// What the screens use beyond their own widgets. The application builds one (src/app) and hands
+/// it to every screen by constructor; a test builds its own from test doubles. Screens take these
+/// from here, never from a process-wide accessor. The platform services are the very instances the
+/// core reaches through its own accessors, so a screen and the core it calls agree on them.
 struct AppServices
 {
     TaskManager& tasks;
