@@ -22,6 +22,7 @@ class QTimeEdit;
 namespace tamsel::ui {
 
 class TaskColorWell;
+struct AppServices;
 
 /// What the add and the edit form share: one control per task field (outlets `txtTaskName`,
 /// `dtTaskDate`, `dtTaskDueDate`, `txtTaskDescription`, `color`, `inTaskStatus`, `inTaskPriority`,
@@ -76,7 +77,7 @@ public slots:
     virtual void interfaceModeChanged() = 0;
 
 protected:
-    TaskForm(DateCheck check, QWidget* parent);
+    TaskForm(AppServices& services, DateCheck check, QWidget* parent);
 
     /// Fills the client and team member lists with the names of the contact store.
     void loadContactLists();
@@ -88,6 +89,7 @@ protected:
     /// Shows a text in an editable combo box, choosing the list item that equals it when there is one.
     static void showComboText(QComboBox* box, const QString& text);
 
+    AppServices& m_services;
     QLineEdit* m_txtTaskName;
     QDateTimeEdit* m_dtTaskDate;
     QDateTimeEdit* m_dtTaskDueDate;

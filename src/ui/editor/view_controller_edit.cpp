@@ -2,7 +2,7 @@
 
 #include "model/task_manager.h"
 #include "platform/log.h"
-#include "platform/services.h"
+#include "ui/app_services.h"
 #include "ui/editor/task_color_well.h"
 #include "ui/util/share_menu.h"
 #include "ui/util/ui_util_qt.h"
@@ -20,7 +20,8 @@
 
 namespace tamsel::ui {
 
-ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::ByInstant, parent)
+ViewControllerEdit::ViewControllerEdit(AppServices& services, QWidget* parent)
+    : TaskForm(services, DateCheck::ByInstant, parent)
 {
     setObjectName(QStringLiteral("ViewControllerEdit"));
     setWindowTitle(QStringLiteral("Edit Task"));
@@ -64,7 +65,7 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::By
 
     // Every value comes from the selected task.
     TAMSEL_TRACE("Edit");
-    const task t = taskManager().selectedTask();
+    const task t = m_services.tasks.selectedTask();
     m_colorWell = t.color;
     m_previousDate = t.date;
     m_previousDueDate = t.due;
@@ -82,7 +83,7 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::By
     TAMSEL_TRACE("client: " << t.client);
     showComboText(m_client, qs(t.client));
     showComboText(m_teamMember, qs(t.teamMember));
-    applyDescriptionColor(taskManager().isDarkMode());
+    applyDescriptionColor(m_services.tasks.isDarkMode());
 
     setMinimumSize(565, 613);
     resize(565, 613);
@@ -92,8 +93,8 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::By
 void ViewControllerEdit::save()
 {
     const Values v = readForm();
-    taskManager().editTask(v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName, v.priorityName,
-                           v.startHour, v.startMin, v.endHour, v.endMin, v.client, v.teamMember);
+    m_services.tasks.editTask(v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName,
+                              v.priorityName, v.startHour, v.startMin, v.endHour, v.endMin, v.client, v.teamMember);
 }
 
 void ViewControllerEdit::btnEditTask_Click()
@@ -101,25 +102,26 @@ void ViewControllerEdit::btnEditTask_Click()
     TAMSEL_TRACE("Button Pressed");
     save();
     accept();
-    platform::notifications().post(platform::kReloadNotification);
+    m_services.notifications.post(platform::kReloadNotification);
 }
 
 void ViewControllerEdit::shareTask()
 {
     save();
-    platform::notifications().post(platform::kReloadNotification);
-    TaskManager& store = taskManager();
+    m_services.notifications.post(platform::kReloadNotification);
+    TaskManager& store = m_services.tasks;
     const QString text = qs(store.taskMessage());
     if (text.isEmpty())
         return;
-    ShareMenu* menu = ShareMenu::forText(text, QStringLiteral("ToDo: ") + qs(store.selectedTask().name), this);
+    ShareMenu* menu =
+        ShareMenu::forText(m_services, text, QStringLiteral("ToDo: ") + qs(store.selectedTask().name), this);
     menu->popupAt(m_shareButton);
 }
 
 void ViewControllerEdit::ResetToOriginal()
 {
     TAMSEL_TRACE("Reset");
-    const task t = taskManager().selectedTask();
+    const task t = m_services.tasks.selectedTask();
     setPickerQuietly(m_dtTaskDate, t.date);
     m_txtTaskName->setText(qs(t.name));
     m_txtTaskDescription->setPlainText(qs(t.desc));
@@ -144,7 +146,7 @@ void ViewControllerEdit::interfaceModeChanged()
     // appearance now shown.
     m_colorWell = m_colorWell == current ? next : m_colorWell.inverted();
     m_color->setColor(next);
-    applyDescriptionColor(taskManager().isDarkMode());
+    applyDescriptionColor(m_services.tasks.isDarkMode());
 }
 
 } // namespace tamsel::ui

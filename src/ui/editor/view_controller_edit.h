@@ -13,7 +13,7 @@ class ViewControllerEdit : public TaskForm
 {
     Q_OBJECT
 public:
-    explicit ViewControllerEdit(QWidget* parent = nullptr);
+    explicit ViewControllerEdit(AppServices& services, QWidget* parent = nullptr);
 
 public slots:
     void btnEditTask_Click();

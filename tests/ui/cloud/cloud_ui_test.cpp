@@ -43,7 +43,8 @@ class CloudWindowTest : public QObject
 {
     Q_OBJECT
 
-    std::shared_ptr<RecordingAlerts> m_alerts;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    RecordingAlerts* m_alerts = nullptr;
     std::unique_ptr<ui::ViewController> m_window;
     std::filesystem::path m_cloudFile;
 
@@ -62,9 +63,9 @@ private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        m_alerts = std::make_shared<RecordingAlerts>();
-        ui::setAlerts(m_alerts);
-        ui::Appearance::instance().setDesktopSchemeOverride(0);
+        // The cloud commands still work on the shared store, so the window gets that one.
+        m_services = std::make_unique<tamsel::testing::TestServices>(taskManager());
+        m_alerts = &m_services->alerts;
         m_cloudFile = tamsel::testing::environment().home / "cloud.sqlite";
         platform::settings().setString(cloud::kCloudLocalFileKey, m_cloudFile.string());
         tamsel::testing::writeBytes(tamsel::testing::environment().documents / "tamsellist.txt", kList);
@@ -74,12 +75,13 @@ private slots:
     void cleanup()
     {
         m_window.reset();
+        m_services.reset();
         ui::setCloudCommands({});
     }
 
     void pushDeleteAndPullThroughTheWindow()
     {
-        m_window = std::make_unique<ui::ViewController>();
+        m_window = std::make_unique<ui::ViewController>(m_services->app);
         m_window->show();
         QVERIFY(action("UpdateToCloud")->isEnabled());
 
@@ -125,7 +127,7 @@ private slots:
     void anUnusableCloudShowsTheErrorAndTheStatusLine()
     {
         std::filesystem::create_directories(m_cloudFile); // a folder where the file should be
-        m_window = std::make_unique<ui::ViewController>();
+        m_window = std::make_unique<ui::ViewController>(m_services->app);
         m_window->show();
         action("UpdateToCloud")->trigger();
         QTRY_VERIFY((drain(), !m_alerts->notices.isEmpty()));
@@ -138,8 +140,8 @@ class CloudSettingsTest : public QObject
 {
     Q_OBJECT
 
-    std::shared_ptr<RecordingAlerts> m_alerts;
-    std::vector<QUrl> m_opened;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    RecordingAlerts* m_alerts = nullptr;
 
     template <typename T> static T* child(QWidget* w, const char* name) { return w->findChild<T*>(name); }
 
@@ -147,18 +149,13 @@ private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        m_alerts = std::make_shared<RecordingAlerts>();
-        ui::setAlerts(m_alerts);
-        m_opened.clear();
-        cloud::ViewControllerCloudSettings::setUrlOpener([this](const QUrl& url) {
-            m_opened.push_back(url);
-            return true;
-        });
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        m_alerts = &m_services->alerts;
     }
 
     void savesTheChoicesAndKeepsTheTokenOutOfTheSettingsFile()
     {
-        cloud::ViewControllerCloudSettings window;
+        ui::ViewControllerCloudSettings window(m_services->app);
         window.show();
         QCOMPARE(child<QLineEdit>(&window, "localFile")->text(),
                  QString::fromStdString((tamsel::testing::environment().dataDir / "cloud.sqlite").string()));
@@ -218,13 +215,13 @@ private slots:
         s.setInt(cloud::kCloudKitCallbackPortKey, callbackPort);
         platform::credentialStore().store(cloud::kApiTokenKind, "iCloud.x", "api");
 
-        cloud::ViewControllerCloudSettings window;
+        ui::ViewControllerCloudSettings window(m_services->app);
         window.show();
         QCOMPARE(child<QLabel>(&window, "signInStatus")->text().startsWith("Not signed in."), true);
         QTest::mouseClick(child<QPushButton>(&window, "signInButton"), Qt::LeftButton);
         QVERIFY2(window.callbackPort() == callbackPort, qPrintable(child<QLabel>(&window, "signInStatus")->text()));
-        QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), !m_opened.empty()));
-        QCOMPARE(m_opened.front(), QUrl("https://signin.example.com/x"));
+        QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), !m_services->openedUrls.empty()));
+        QCOMPARE(m_services->openedUrls.front(), QUrl("https://signin.example.com/x"));
 
         // The browser comes back with the token.
         QTcpSocket browser;

@@ -1,5 +1,14 @@
 #include "ui/main/view_controller.h"
 
+#include "app/screen_wiring.h"
+#include "ui/cloud/view_controller_cloud_settings.h"
+#include "ui/contacts/view_controller_client_mgmt.h"
+#include "ui/contacts/view_controller_team_mgmt.h"
+#include "ui/messaging/view_controller_sending.h"
+#include "ui/messaging/view_controller_settings.h"
+#include "ui/notes/view_controller_notes.h"
+#include "ui/whiteboard/view_controller_whiteboard.h"
+
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/services.h"
@@ -31,6 +40,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 using namespace tamsel;
@@ -75,7 +85,8 @@ class ViewControllerTest : public QObject
 {
     Q_OBJECT
 
-    std::shared_ptr<RecordingAlerts> m_alerts;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    RecordingAlerts* m_alerts = nullptr;
     std::unique_ptr<ViewController> m_window;
     int m_plays = 0;
 
@@ -84,7 +95,7 @@ class ViewControllerTest : public QObject
 
     void openWindow()
     {
-        m_window = std::make_unique<ViewController>();
+        m_window = std::make_unique<ViewController>(m_services->app);
         m_window->show();
         QCoreApplication::processEvents();
     }
@@ -117,7 +128,7 @@ class ViewControllerTest : public QObject
 
     const task* storeTask(const std::string& name) const
     {
-        for (const task& t : taskManager().fullList())
+        for (const task& t : m_services->tasks.fullList())
             if (t.name == name)
                 return &t;
         return nullptr;
@@ -136,20 +147,18 @@ private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        m_alerts = std::make_shared<RecordingAlerts>();
-        setAlerts(m_alerts);
-        setSoundSource(QString());
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        m_alerts = &m_services->alerts;
         m_plays = 0;
-        setSoundPlayer(std::make_unique<CountingSound>(&m_plays));
-        ViewController::setFormPresenter([](QDialog* form) { form->show(); });
+        m_services->sound.setPlayer(std::make_unique<CountingSound>(&m_plays));
         setCloudCommands({});
-        Appearance::instance().setDesktopSchemeOverride(0);
         tamsel::testing::writeBytes(taskFilePath(), fixtureText());
     }
 
     void cleanup()
     {
         m_window.reset();
+        m_services.reset();
         QApplication::setPalette(Appearance::palette(false));
     }
 
@@ -196,7 +205,7 @@ private slots:
         QVERIFY2(m_window->statusBar()->currentMessage().startsWith("The task list could not be saved"),
                  qPrintable(m_window->statusBar()->currentMessage()));
         QCOMPARE(fileBytes(), fixtureText());
-        QCOMPARE(taskManager().fullList().size(), std::size_t(6));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(6));
         // The next change saves everything, the copy included.
         clickTask("Renew domain");
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
@@ -225,7 +234,7 @@ private slots:
         openWindow();
         chooseView(6);
         clickTask(name);
-        QCOMPARE(taskManager().selectedTask().name, ss(name));
+        QCOMPARE(m_services->tasks.selectedTask().name, ss(name));
         QCOMPARE(button("hideButton")->toolTip(), tooltip);
         QCOMPARE(button("hideButton")->property("imageName").toString(), image);
         QCOMPARE(taskButtonsEnabled().size(), 6);
@@ -236,9 +245,9 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        const auto selected = taskManager().selected;
+        const auto selected = m_services->tasks.selected;
         table()->clearSelection();
-        QCOMPARE(taskManager().selected, selected);
+        QCOMPARE(m_services->tasks.selected, selected);
         QCOMPARE(taskButtonsEnabled().size(), 6);
     }
 
@@ -247,7 +256,7 @@ private slots:
         openWindow();
         clickTask("Invoice Globex");
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
-        const auto& all = taskManager().fullList();
+        const auto& all = m_services->tasks.fullList();
         QCOMPARE(all.size(), std::size_t(6));
         QCOMPARE(all.back().name, std::string("Invoice Globex"));
         QVERIFY(all.back().key != "KEY-INVOICE");
@@ -329,7 +338,7 @@ private slots:
         m_alerts->answers = {false};
         QTest::mouseClick(button("deleteButton"), Qt::LeftButton);
         QVERIFY(storeTask("Quarterly report"));
-        QCOMPARE(taskManager().fullList().size(), std::size_t(5));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(5));
         const std::string bytes = fileBytes();
         QVERIFY(bytes != fixtureText());
         QVERIFY(bytes.find("1/8/24|Quarterly report|") != std::string::npos);
@@ -363,10 +372,10 @@ private slots:
         QFETCH(QString, notice);
         openWindow();
         clickTask("Call back plumber");
-        const auto before = taskManager().fullList();
+        const auto before = m_services->tasks.fullList();
         QTest::mouseClick(button(buttonName.toLatin1().constData()), Qt::LeftButton);
         QCOMPARE(m_alerts->notices, QStringList({notice}));
-        QVERIFY(taskManager().fullList() == before);
+        QVERIFY(m_services->tasks.fullList() == before);
         QCOMPARE(fileBytes(), fixtureText());
     }
 
@@ -389,7 +398,7 @@ private slots:
         QCOMPARE(rowNames(), QStringList({"Renew domain", "Invoice Globex", "Call back plumber", "Quarterly report",
                                           "Plan offsite"}));
         QCOMPARE(table()->selectionModel()->selectedRows().first().row(), 2);
-        QCOMPARE(taskManager().selectedTask().key, std::string("KEY-PLUMBER"));
+        QCOMPARE(m_services->tasks.selectedTask().key, std::string("KEY-PLUMBER"));
         // The selected row changed, so the selection handling enabled the buttons again.
         QCOMPARE(taskButtonsEnabled().size(), 6);
         const std::string bytes = fileBytes();
@@ -413,9 +422,9 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        const auto selected = taskManager().selected;
+        const auto selected = m_services->tasks.selected;
         chooseView(9);
-        QCOMPARE(taskManager().selected, selected);
+        QCOMPARE(m_services->tasks.selected, selected);
         QCOMPARE(taskButtonsEnabled(), QStringList());
         // Due today (the tests' "now" is 5 January 2024).
         QCOMPARE(rowNames(), QStringList({"Call back plumber"}));
@@ -427,10 +436,10 @@ private slots:
         openWindow();
         QTest::keyClicks(m_window->findChild<QLineEdit*>("searchField"), "KITCHEN");
         QCOMPARE(rowNames(), QStringList({"Call back plumber"}));
-        QVERIFY(taskManager().isSearching);
+        QVERIFY(m_services->tasks.isSearching);
         m_window->findChild<QLineEdit*>("searchField")->clear();
         QCOMPARE(rowNames().size(), 4);
-        QVERIFY(!taskManager().isSearching);
+        QVERIFY(!m_services->tasks.isSearching);
     }
 
     void cloneDuringSearchShowsTheCopyOnlyAfterRefresh()
@@ -441,7 +450,7 @@ private slots:
         QCOMPARE(rowNames(), QStringList({"Invoice Globex"}));
         clickTask("Invoice Globex");
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
-        QCOMPARE(taskManager().fullList().size(), std::size_t(6));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(6));
         QCOMPARE(rowNames(), QStringList({"Invoice Globex"}));
         // The file holds the whole list, the copy included.
         const std::string bytes = fileBytes();
@@ -486,8 +495,8 @@ private slots:
         const Color light{0.2, 0.4, 1.0, 0.5};
         QCOMPARE(background("Call back plumber"), toQColor(light));
 
-        Appearance::instance().setMode(AppearanceMode::Dark);
-        QVERIFY(taskManager().isDarkMode());
+        m_services->appearance.setMode(AppearanceMode::Dark);
+        QVERIFY(m_services->tasks.isDarkMode());
         QCOMPARE(background("Call back plumber"), toQColor(light.inverted()));
         QCOMPARE(taskButtonsEnabled(), QStringList());
         // The file keeps the light colours.
@@ -498,8 +507,8 @@ private slots:
         QTest::mouseClick(button("hideButton"), Qt::LeftButton);
         QVERIFY(fileBytes().find("|Call back plumber|kitchen sink leak|0.2|0.4|1.0|0.5|") != std::string::npos);
 
-        Appearance::instance().setMode(AppearanceMode::Light);
-        QVERIFY(!taskManager().isDarkMode());
+        m_services->appearance.setMode(AppearanceMode::Light);
+        QVERIFY(!m_services->tasks.isDarkMode());
         chooseView(6);
         QCOMPARE(background("Call back plumber"), toQColor(light));
         QCOMPARE(storeTask("Call back plumber")->color, light);
@@ -508,9 +517,9 @@ private slots:
     void appearanceFollowsTheDesktopWhenAskedTo()
     {
         openWindow();
-        Appearance::instance().setDesktopSchemeOverride(1);
+        m_services->appearance.setDesktopSchemeOverride(1);
         m_window->findChild<QAction*>("appearanceSystem")->trigger();
-        QVERIFY(taskManager().isDarkMode());
+        QVERIFY(m_services->tasks.isDarkMode());
         QCOMPARE(platform::settings().getString("AppleInterfaceStyle"), std::string("Dark"));
         m_window->findChild<QAction*>("appearanceLight")->trigger();
         QVERIFY(!platform::settings().contains("AppleInterfaceStyle"));
@@ -520,8 +529,8 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        taskManager().addTask("", platform::now(), "Added elsewhere", "", Color{}, platform::now(), 0, 0, "Open", "Low",
-                              false, 8, 0, 9, 0, "", "");
+        m_services->tasks.addTask("", platform::now(), "Added elsewhere", "", Color{}, platform::now(), 0, 0, "Open",
+                                  "Low", false, 8, 0, 9, 0, "", "");
         platform::notifications().post(platform::kReloadNotification);
         QVERIFY(rowNames().contains("Added elsewhere"));
         QVERIFY(fileBytes().find("Added elsewhere") != std::string::npos);
@@ -533,7 +542,7 @@ private slots:
         openWindow();
         auto* status = m_window->findChild<QLabel*>("statusMessageLabel");
         QCOMPARE(status->text(), QString());
-        taskManager().lastMessage = "No iCloud account";
+        m_services->tasks.lastMessage = "No iCloud account";
         platform::notifications().post(platform::kUpdateNotification);
         QCOMPARE(status->text(), QStringLiteral("No iCloud account"));
     }
@@ -571,13 +580,9 @@ private slots:
         QVERIFY(copied.startsWith("ToDo\n\nTask: Call back plumber\nStart Date: 1/5/24\nStart Time: 08:05\n"));
         QVERIFY(copied.contains("Task Key: KEY-PLUMBER\n"));
 
-        QUrl mailed;
-        ShareMenu::setUrlOpener([&](const QUrl& url) {
-            mailed = url;
-            return true;
-        });
         menu->findChild<QAction*>("shareEmail")->trigger();
-        ShareMenu::setUrlOpener({});
+        QCOMPARE(m_services->openedUrls.size(), std::size_t(1));
+        const QUrl mailed = m_services->openedUrls.front();
         QCOMPARE(mailed.scheme(), QStringLiteral("mailto"));
         QUrlQuery query(mailed);
         QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("ToDo: Call back plumber"));
@@ -614,12 +619,12 @@ private slots:
                                   "8|0|9|0|||^";
         QVERIFY(platform::writeFileAtomically(taskFilePath(), fixtureText() + extra).ok);
         QTRY_VERIFY_WITH_TIMEOUT(rowNames().contains("From the command line"), 5000);
-        QCOMPARE(taskManager().fullList().size(), std::size_t(6));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(6));
         // Our own writes do not come back as changes.
         clickTask("Invoice Globex");
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
         QTest::qWait(600);
-        QCOMPARE(taskManager().fullList().size(), std::size_t(7));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(7));
     }
 
     void reloadWhileEditingKeepsTheFormOnItsTask()
@@ -682,13 +687,56 @@ private slots:
         auto* notes = m_window->findChild<QAction*>("openNotes");
         QVERIFY(notes);
         QWidget* openedWith = nullptr;
-        screens::registerOpener("notes", [&](QWidget* parent) { openedWith = parent; });
+        m_services->screens.registerOpener(screen::kNotes, [&](QWidget* parent) { openedWith = parent; });
         for (QMenu* menu : m_window->findChildren<QMenu*>())
             emit menu->aboutToShow();
         QVERIFY(notes->isEnabled());
-        QVERIFY(!m_window->findChild<QAction*>("openWhiteboard")->isEnabled() || screens::has("whiteboard"));
+        QVERIFY(!m_window->findChild<QAction*>("openWhiteboard")->isEnabled());
         notes->trigger();
         QCOMPARE(openedWith, m_window.get());
+    }
+
+    void everyScreenActionIsEnabledOnceTheScreensAreRegistered()
+    {
+        openWindow();
+        tamsel::registerScreens(m_services->app);
+        QMenu* window = nullptr;
+        for (QMenu* menu : m_window->findChildren<QMenu*>())
+            if (menu->title() == QStringLiteral("&Window"))
+                window = menu;
+        QVERIFY(window);
+        emit window->aboutToShow();
+        QStringList opening;
+        for (QAction* a : window->actions()) {
+            if (a->isSeparator() || a->objectName() == QStringLiteral("minimizeWindow"))
+                continue;
+            opening << a->objectName();
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        }
+        QCOMPARE(opening,
+                 QStringList({"openClients", "openTeamMembers", "openSendSchedule", "openNotes", "openWhiteboard"}));
+        // The screens of the other menus too.
+        for (const char* name : {"openMessagingSettings", "openCloudSettings", "addEnhancement"})
+            QVERIFY2(m_window->findChild<QAction*>(name)->isEnabled(), name);
+
+        // Each action opens its own screen, once, as a window of the main window.
+        const std::vector<std::pair<const char*, std::function<QWidget*()>>> opens = {
+            {"openClients", [this] { return m_window->findChild<ViewControllerClientMgmt*>(); }},
+            {"openTeamMembers", [this] { return m_window->findChild<ViewControllerTeamMgmt*>(); }},
+            {"openSendSchedule", [this] { return m_window->findChild<ViewControllerSending*>(); }},
+            {"openNotes", [this] { return m_window->findChild<ViewControllerNotes*>(); }},
+            {"openWhiteboard", [this] { return m_window->findChild<ViewControllerWhiteboard*>(); }},
+            {"openMessagingSettings", [this] { return m_window->findChild<ViewControllerSettings*>(); }},
+            {"openCloudSettings", [this] { return m_window->findChild<ViewControllerCloudSettings*>(); }},
+        };
+        for (const auto& [name, screen] : opens) {
+            QVERIFY2(!screen(), name);
+            m_window->findChild<QAction*>(name)->trigger();
+            m_window->findChild<QAction*>(name)->trigger();
+            QWidget* opened = screen();
+            QVERIFY2(opened && opened->isVisible() && opened->isWindow(), name);
+        }
+        QCOMPARE(m_window->findChildren<ViewControllerNotes*>().size(), 1);
     }
 
     void keyboardReachesTheCommands()
@@ -722,7 +770,7 @@ private slots:
         QCOMPARE(m_alerts->confirmations.size(), 1);
         clickTask("Invoice Globex");
         QTest::keyClick(table(), Qt::Key_D, Qt::ControlModifier);
-        QCOMPARE(taskManager().fullList().size(), std::size_t(6));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(6));
         QTest::keyClick(table(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(m_window->findChild<QDialog*>("ViewControllerAdd"));
     }
