@@ -46,11 +46,8 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_s
     if (read.data.compare(0, 3, "\xEF\xBB\xBF") == 0)
         read.data.erase(0, 3); // a byte-order mark left by another editor
 
-    m_store.tasks.clear();
+    m_store.removeAllTasks();
     m_file->loadTaskFile(read.data, m_store);
-    // With no search active the load's copy of the list in `backupTasks` is never read; it
-    // goes at once, so that the memory is reused by what follows instead of being taken anew.
-    std::vector<task>().swap(m_store.backupTasks);
     std::string().swap(read.data);
     // The window's start-up order. A list written after such a start is mostly in that order
     // already, and then the stable sort would change nothing.

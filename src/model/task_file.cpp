@@ -503,7 +503,7 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
 
     const bool trace = platform::traceEnabled();
     const bool mayHoldEscapes = std::memchr(text.data(), kEscape, text.size()) != nullptr;
-    auto& list = store.fullList();
+    const auto& list = store.fullList();
     const std::size_t firstLoaded = list.size();
 
     std::size_t rows = 0;
@@ -512,7 +512,7 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
          ++p)
         ++rows;
     TAMSEL_TRACE("Pieces: " << rows + 1);
-    list.reserve(firstLoaded + rows);
+    store.reserve(rows);
 
     DateReader dates;
     RowFields f;
@@ -599,13 +599,9 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
             m_loadedKeys.push_back(list[i].key);
     }
     // Loading during a search lands the rows in the full list (`backupTasks`); the search is then
-    // applied again so that `tasks` shows them. Without a search `backupTasks` is not read by
-    // anything until the next search starts and copies the list, so it is emptied rather than
-    // made a second copy of every task.
+    // applied again so that `tasks` shows them.
     if (store.isSearching)
         store.refreshSearchResults();
-    else
-        std::vector<task>().swap(store.backupTasks);
 }
 
 bool TaskFile::reloadTaskFile(TaskManager& store)
@@ -613,8 +609,7 @@ bool TaskFile::reloadTaskFile(TaskManager& store)
     std::string text = readTaskFile();
     if (m_lastReadStatus == platform::ReadStatus::Unreadable)
         return false;
-    store.tasks.clear();
-    store.backupTasks.clear();
+    store.removeAllTasks();
     loadTaskFile(text, store);
     return true;
 }

@@ -119,17 +119,22 @@ TEST_F(TaskViewsTest, DueTodayFollowsTheTimeZoneAndTheClock)
     EXPECT_EQ(names(store.tasksInView), (std::vector<std::string>{"tomorrow"}));
 }
 
-TEST_F(TaskViewsTest, ViewHoldsCopiesThatFollowTheStoreOnTheNextRebuild)
+TEST_F(TaskViewsTest, ViewReadsTheStoresTasksAndNeverKeepsADeletedOne)
 {
     load(store, fixtures());
     store.refreshTasksInView(6);
     EXPECT_EQ(store.tasksInView, store.tasks) << "view 6 without a search is the full list";
-    store.tasks[0].name = "renamed";
-    EXPECT_EQ(store.tasksInView[0].name, "O");
-    store.refreshTasksInView(6);
+    // The view holds the store's tasks, not copies: a change shows before the next rebuild.
+    store.selectIndex(0);
+    task renamed = store.selectedTask();
+    renamed.name = "renamed";
+    store.editTask(renamed);
     EXPECT_EQ(store.tasksInView[0].name, "renamed");
-    store.tasks.pop_back();
-    store.refreshTasksInView(6);
+    // A deleted task leaves the view at once, so no row reads a freed task.
+    const std::size_t rows = store.tasksInView.size();
+    store.selectIndex(static_cast<std::int64_t>(store.tasks.size()) - 1);
+    store.deleteSelectedTask();
+    EXPECT_EQ(store.tasksInView.size(), rows - 1);
     EXPECT_EQ(store.tasksInView, store.tasks);
     store.refreshTasksInView(2);
     EXPECT_EQ(names(store.tasksInView), (std::vector<std::string>{"C"}));
@@ -376,7 +381,7 @@ TEST_F(TaskViewsTest, SearchFoldsCaseBeyondAscii)
 TEST_F(TaskViewsTest, SearchStartsNarrowsAndEndsKeepingTheFullListAside)
 {
     loadRows(store, {{"alpha"}, {"beta"}, {"alphabet"}, {"gamma"}});
-    const auto full = store.tasks;
+    const std::vector<task> full = store.tasks;
     store.findTask("beta");
     store.search("al");
     EXPECT_TRUE(store.isSearching);
@@ -394,7 +399,7 @@ TEST_F(TaskViewsTest, SearchStartsNarrowsAndEndsKeepingTheFullListAside)
     EXPECT_FALSE(store.isSearching);
     EXPECT_EQ(store.searchTerm, "zzz") << "the term keeps its text";
     EXPECT_EQ(store.tasks, full);
-    EXPECT_EQ(store.selected, 1);
+    EXPECT_EQ(store.selected(), 1);
     store.search(""); // ending when none is active changes nothing
     EXPECT_EQ(store.tasks, full);
 }

@@ -245,9 +245,9 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        const auto selected = m_services->tasks.selected;
+        const auto selected = m_services->tasks.selected();
         table()->clearSelection();
-        QCOMPARE(m_services->tasks.selected, selected);
+        QCOMPARE(m_services->tasks.selected(), selected);
         QCOMPARE(taskButtonsEnabled().size(), 6);
     }
 
@@ -372,7 +372,7 @@ private slots:
         QFETCH(QString, notice);
         openWindow();
         clickTask("Call back plumber");
-        const auto before = m_services->tasks.fullList();
+        const std::vector<task> before = m_services->tasks.fullList();
         QTest::mouseClick(button(buttonName.toLatin1().constData()), Qt::LeftButton);
         QCOMPARE(m_alerts->notices, QStringList({notice}));
         QVERIFY(m_services->tasks.fullList() == before);
@@ -422,9 +422,9 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        const auto selected = m_services->tasks.selected;
+        const auto selected = m_services->tasks.selected();
         chooseView(9);
-        QCOMPARE(m_services->tasks.selected, selected);
+        QCOMPARE(m_services->tasks.selected(), selected);
         QCOMPARE(taskButtonsEnabled(), QStringList());
         // Due today (the tests' "now" is 5 January 2024).
         QCOMPARE(rowNames(), QStringList({"Call back plumber"}));
