@@ -2,6 +2,7 @@
 
 #include "app/qt_main_thread.h"
 #include "app/screen_wiring.h"
+#include "cloud/cloud_sync.h"
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -60,6 +61,8 @@ int runApplication(int argc, char** argv)
     ui::ScreenRegistry screens;
     ui::Appearance appearance(platform::settings(), platform::notifications(), tasks);
     whiteboard::DrawingState drawing;
+    // One cloud sync over the window's store; each run opens the database the settings choose.
+    cloud::CloudSync cloudSync(tasks);
     ui::AppServices services{
         .tasks = tasks,
         .settings = platform::settings(),
@@ -75,6 +78,7 @@ int runApplication(int argc, char** argv)
         .appearance = appearance,
         .drawing = drawing,
         .presentForm = [](QDialog* form) { form->open(); },
+        .cloud = &cloudSync,
     };
 
     // The look before the first window, so the list loads in the colours of the appearance.
