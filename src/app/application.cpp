@@ -1,7 +1,9 @@
 #include "app/application.h"
 
+#include "app/launch_options.h"
 #include "app/qt_main_thread.h"
 #include "app/screen_wiring.h"
+#include "cloud/cloud_sync.h"
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -20,17 +22,23 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <iostream>
 #include <memory>
 
 namespace tamsel {
 
 namespace {
+// Name and version are known before the application object exists, for --version.
+void nameProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tamsel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tamsel"));
+}
+
 void nameApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("Tamsel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tamsel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    QApplication::setOrganizationName(QStringLiteral("Tamsel"));
     QApplication::setDesktopFileName(QStringLiteral("tamsel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tamsel.svg")));
 }
@@ -38,6 +46,11 @@ void nameApplication()
 
 int runApplication(int argc, char** argv)
 {
+    nameProgram();
+    const LaunchOptions options = parseLaunchOptions(argc, argv, std::cout, std::cerr);
+    if (options.exitStatus)
+        return *options.exitStatus;
+
     // The web page window's WebEngine view shares OpenGL contexts with the widgets; Qt needs to be
     // told before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -60,6 +73,8 @@ int runApplication(int argc, char** argv)
     ui::ScreenRegistry screens;
     ui::Appearance appearance(platform::settings(), platform::notifications(), tasks);
     whiteboard::DrawingState drawing;
+    // One cloud sync over the window's store; each run opens the database the settings choose.
+    cloud::CloudSync cloudSync(tasks);
     ui::AppServices services{
         .tasks = tasks,
         .settings = platform::settings(),
@@ -75,6 +90,7 @@ int runApplication(int argc, char** argv)
         .appearance = appearance,
         .drawing = drawing,
         .presentForm = [](QDialog* form) { form->open(); },
+        .cloud = &cloudSync,
     };
 
     // The look before the first window, so the list loads in the colours of the appearance.
@@ -83,7 +99,7 @@ int runApplication(int argc, char** argv)
 
     registerScreens(services);
 
-    ui::ViewController window(services);
+    ui::ViewController window(services, options.taskFile ? options.taskFile : TaskFile::defaultPath());
     // Closing the main window ends the program; the other windows close first, so those that
     // save on closing (the notes pad) do so.
     QObject::connect(&window, &ui::ViewController::windowClosed, &app, [] {

@@ -1,7 +1,6 @@
 #include "app/screen_wiring.h"
 
 #include "ui/app_services.h"
-#include "ui/cloud/cloud_commands_wiring.h"
 #include "ui/cloud/view_controller_cloud_settings.h"
 #include "ui/contacts/view_controller_client_mgmt.h"
 #include "ui/contacts/view_controller_team_mgmt.h"
@@ -28,7 +27,6 @@ void registerScreens(ui::AppServices& services)
                            [&](QWidget* p) { ui::ViewControllerWhiteboard::showBoard(services, p); });
     screens.registerOpener(screen::kCloudSettings,
                            [&](QWidget* p) { ui::ViewControllerCloudSettings::open(services, p); });
-    cloud::installCloudCommands();
     screens.registerOpener(screen::kWebPage, [&](QWidget* p) { ui::ViewControllerWeb::showPane(services, p); });
 }
 

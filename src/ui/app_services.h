@@ -16,6 +16,10 @@ namespace tamsel {
 class TaskManager;
 }
 
+namespace tamsel::cloud {
+class CloudSync;
+}
+
 namespace tamsel::whiteboard {
 struct DrawingState;
 }
@@ -57,6 +61,9 @@ struct AppServices
     /// The whiteboard's tools, kept while the program runs so a reopened board keeps them.
     whiteboard::DrawingState& drawing;
     FormPresenter presentForm;
+    /// Push, pull and the cloud part of delete over `tasks`; without one the window's push and
+    /// pull are disabled and a delete deletes locally only.
+    cloud::CloudSync* cloud = nullptr;
 };
 
 } // namespace tamsel::ui

@@ -179,9 +179,9 @@ void TaskForm::loadContactLists()
     }
 }
 
-TaskForm::Values TaskForm::readForm() const
+task TaskForm::readForm() const
 {
-    Values v;
+    task v;
     v.date = fromQDateTime(m_dtTaskDate->dateTime());
     v.name = ss(m_txtTaskName->text());
     v.desc = ss(m_txtTaskDescription->toPlainText());

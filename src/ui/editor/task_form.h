@@ -38,23 +38,8 @@ public:
     static const QStringList& statusItems();
     static const QStringList& priorityItems();
 
-    /// The task values the controls hold (everything but `key` and `hidden`).
-    struct Values
-    {
-        TimePoint date = 0;
-        std::string name;
-        std::string desc;
-        Color color;
-        TimePoint due = 0;
-        std::int64_t status = 0;
-        std::int64_t priority = 0;
-        std::string statusName;
-        std::string priorityName;
-        std::int64_t startHour = 0, startMin = 0, endHour = 0, endMin = 0;
-        std::string client;
-        std::string teamMember;
-    };
-    Values readForm() const;
+    /// The task values the controls hold (everything but `key` and `hidden`, left empty).
+    task readForm() const;
 
     /// The last accepted colour and dates.
     const Color& acceptedColor() const { return m_colorWell; }

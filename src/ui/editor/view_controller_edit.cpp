@@ -1,5 +1,6 @@
 #include "ui/editor/view_controller_edit.h"
 
+#include "model/display_color.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
 #include "ui/app_services.h"
@@ -92,9 +93,7 @@ ViewControllerEdit::ViewControllerEdit(AppServices& services, QWidget* parent)
 
 void ViewControllerEdit::save()
 {
-    const Values v = readForm();
-    m_services.tasks.editTask(v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName,
-                              v.priorityName, v.startHour, v.startMin, v.endHour, v.endMin, v.client, v.teamMember);
+    m_services.tasks.editTask(readForm());
 }
 
 void ViewControllerEdit::btnEditTask_Click()
@@ -134,17 +133,17 @@ void ViewControllerEdit::ResetToOriginal()
 void ViewControllerEdit::interfaceModeChanged()
 {
     TAMSEL_TRACE("Dark mode change");
-    // 1 - (1 - x) is not always x in floating point, so switching back returns the colour the
-    // well had before the last switch, as long as nobody picked another one in between.
+    // The look has just changed: the well shows a colour of the other appearance. It goes through
+    // the stored colour, so switching back and forth never drifts.
+    const bool dark = m_services.tasks.isDarkMode();
+    const auto shownNow = [dark](const Color& shownBefore) {
+        return displayedColor(storedColor(shownBefore, !dark), dark);
+    };
     const Color current = m_color->color();
-    Color next = current.inverted();
-    if (m_beforeInversion && m_afterInversion == current)
-        next = *m_beforeInversion;
-    m_beforeInversion = current;
-    m_afterInversion = next;
+    const Color next = shownNow(current);
     // The last accepted colour follows, so that a refused choice goes back to a colour of the
     // appearance now shown.
-    m_colorWell = m_colorWell == current ? next : m_colorWell.inverted();
+    m_colorWell = m_colorWell == current ? next : shownNow(m_colorWell);
     m_color->setColor(next);
     applyDescriptionColor(m_services.tasks.isDarkMode());
 }

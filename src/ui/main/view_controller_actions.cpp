@@ -4,7 +4,6 @@
 #include "ui/main/view_controller.h"
 
 #include "ui/app_services.h"
-#include "ui/main/cloud_commands.h"
 #include "ui/main/main_window_views.h"
 #include "ui/util/appearance.h"
 #include "ui/util/screens.h"
@@ -77,9 +76,9 @@ void ViewController::updateScreenActions()
     for (auto& [action, screen] : m_screenActions)
         action->setEnabled(m_services.screens.has(screen));
     m_enhancementAction->setEnabled(m_services.screens.has(screen::kWebPage));
-    const CloudCommands& cloud = cloudCommands();
-    m_pushAction->setEnabled(static_cast<bool>(cloud.push) && !m_cloudRunning);
-    m_pullAction->setEnabled(static_cast<bool>(cloud.pull) && !m_cloudRunning);
+    const bool cloudIdle = m_services.cloud != nullptr && !m_cloudRunning;
+    m_pushAction->setEnabled(cloudIdle);
+    m_pullAction->setEnabled(cloudIdle);
 }
 
 void ViewController::focusSearchField()

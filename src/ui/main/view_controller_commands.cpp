@@ -8,7 +8,7 @@
 #include "ui/app_services.h"
 #include "ui/editor/view_controller_add.h"
 #include "ui/editor/view_controller_edit.h"
-#include "ui/main/cloud_commands.h"
+#include "cloud/cloud_sync.h"
 #include "ui/main/main_window_views.h"
 #include "ui/main/task_table_model.h"
 #include "ui/util/alerts.h"
@@ -193,20 +193,18 @@ void ViewController::openEditForm()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Cloud: push, pull and the cloud part of delete go through the cloud commands the application
-// installs (cloud_commands.h). Until they are installed the controls are disabled and a delete
-// deletes locally only.
+// Cloud: push, pull and the cloud part of delete run on the application's cloud sync. Without one
+// the controls are disabled and a delete deletes locally only.
 
 void ViewController::UpdateToCloud()
 {
-    const CloudCommands& cloud = cloudCommands();
-    if (!cloud.push || m_cloudRunning)
+    if (!m_services.cloud || m_cloudRunning)
         return;
     // The window stays usable while the push runs; only a second push or pull waits for its end.
     m_cloudRunning = true;
     updateScreenActions();
     QPointer<ViewController> self(this);
-    cloud.push([self](bool ok) {
+    m_services.cloud->syncToCloud([self](bool ok) {
         if (!self)
             return;
         self->m_cloudRunning = false;
@@ -218,8 +216,7 @@ void ViewController::UpdateToCloud()
 
 void ViewController::UpdateFromCoud()
 {
-    const CloudCommands& cloud = cloudCommands();
-    if (!cloud.pull || m_cloudRunning)
+    if (!m_services.cloud || m_cloudRunning)
         return;
     if (!confirmYesNo(kPullQuestion, kPullDetail))
         return;
@@ -227,7 +224,7 @@ void ViewController::UpdateFromCoud()
     m_cloudRunning = true;
     updateScreenActions();
     QPointer<ViewController> self(this);
-    cloud.pull([self](bool ok) {
+    m_services.cloud->updateFromCloud([self](bool ok) {
         if (!self)
             return;
         self->m_cloudRunning = false;
@@ -239,9 +236,9 @@ void ViewController::UpdateFromCoud()
 
 void ViewController::deleteTaskFromCloud(const std::string& key)
 {
-    const CloudCommands& cloud = cloudCommands();
-    if (cloud.deleteTask)
-        cloud.deleteTask(key);
+    // The delete does not wait for the cloud, and its outcome is not shown.
+    if (m_services.cloud)
+        m_services.cloud->deleteTaskFromCloud(key);
 }
 
 } // namespace tamsel::ui

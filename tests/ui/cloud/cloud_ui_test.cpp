@@ -1,11 +1,10 @@
 #include "cloud/cloud_settings.h"
-#include "ui/cloud/cloud_commands_wiring.h"
+#include "cloud/cloud_sync.h"
 #include "cloud/sqlite_cloud_database.h"
 #include "ui/cloud/view_controller_cloud_settings.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
-#include "ui/main/cloud_commands.h"
 #include "ui/main/view_controller.h"
 #include "ui/recording_alerts.h"
 #include "ui/ui_test.h"
@@ -44,6 +43,7 @@ class CloudWindowTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<tamsel::testing::TestServices> m_services;
+    std::unique_ptr<cloud::CloudSync> m_cloud;
     RecordingAlerts* m_alerts = nullptr;
     std::unique_ptr<ui::ViewController> m_window;
     std::filesystem::path m_cloudFile;
@@ -63,20 +63,21 @@ private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        // The cloud commands still work on the shared store, so the window gets that one.
-        m_services = std::make_unique<tamsel::testing::TestServices>(taskManager());
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        // The window's cloud sync opens the database the settings choose, as the program's does.
+        m_cloud = std::make_unique<cloud::CloudSync>(m_services->tasks);
+        m_services->app.cloud = m_cloud.get();
         m_alerts = &m_services->alerts;
         m_cloudFile = tamsel::testing::environment().home / "cloud.sqlite";
         platform::settings().setString(cloud::kCloudLocalFileKey, m_cloudFile.string());
         tamsel::testing::writeBytes(tamsel::testing::environment().documents / "tamsellist.txt", kList);
-        cloud::installCloudCommands();
     }
 
     void cleanup()
     {
         m_window.reset();
+        m_cloud.reset();
         m_services.reset();
-        ui::setCloudCommands({});
     }
 
     void pushDeleteAndPullThroughTheWindow()
@@ -98,9 +99,9 @@ private slots:
         QCOMPARE(cloudRecords().size(), 2u);
 
         // Deleting a task deletes its record too, without waiting for it.
-        taskManager().findTask("KEY-PLUMBER");
+        m_services->tasks.findTask("KEY-PLUMBER");
         m_window->btnDeleteTask_Click();
-        QCOMPARE(taskManager().tasks.size(), 1u);
+        QCOMPARE(m_services->tasks.tasks.size(), 1u);
         QTRY_VERIFY((drain(), cloudRecords().size() == 1));
 
         // Another machine changed the remaining record; the pull brings it in.
@@ -118,7 +119,8 @@ private slots:
         QTRY_VERIFY((drain(), !m_alerts->notices.isEmpty()));
         QCOMPARE(m_alerts->notices, QStringList{"Sync from iCloud succesfully!"});
         QCOMPARE(statusLine(), QStringLiteral("----iCloud:Update Complete!----"));
-        QCOMPARE(QString::fromStdString(taskManager().tasks.at(0).name), QStringLiteral("Quarterly report, revised"));
+        QCOMPARE(QString::fromStdString(m_services->tasks.tasks.at(0).name),
+                 QStringLiteral("Quarterly report, revised"));
         const std::string file =
             tamsel::testing::readBytes(tamsel::testing::environment().documents / "tamsellist.txt");
         QVERIFY(file.find("Quarterly report, revised") != std::string::npos);

@@ -9,12 +9,15 @@
 #include "ui/notes/view_controller_notes.h"
 #include "ui/whiteboard/view_controller_whiteboard.h"
 
+#include "cloud/cloud_record.h"
+#include "cloud/cloud_settings.h"
+#include "cloud/cloud_sync.h"
+#include "cloud/sqlite_cloud_database.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
 #include "ui/editor/view_controller_edit.h"
-#include "ui/main/cloud_commands.h"
 #include "ui/main/task_table_model.h"
 #include "ui/recording_alerts.h"
 #include "ui/ui_test.h"
@@ -40,7 +43,9 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 
 using namespace tamsel;
@@ -151,7 +156,6 @@ private slots:
         m_alerts = &m_services->alerts;
         m_plays = 0;
         m_services->sound.setPlayer(std::make_unique<CountingSound>(&m_plays));
-        setCloudCommands({});
         tamsel::testing::writeBytes(taskFilePath(), fixtureText());
     }
 
@@ -347,13 +351,32 @@ private slots:
 
     void deleteRunsTheCloudDeleteWithTheKey()
     {
-        std::vector<std::string> deleted;
-        setCloudCommands({nullptr, nullptr, [&](const std::string& key) { deleted.push_back(key); }});
+        // The cloud copy holds a record of the task; deleting the task deletes that record too.
+        const auto cloudFile = tamsel::testing::environment().home / "cloud.sqlite";
+        platform::settings().setString(cloud::kCloudLocalFileKey, cloudFile.string());
+        auto db = std::make_shared<cloud::SqliteCloudDatabase>(cloudFile);
+        cloud::CloudRecord record;
+        record.recordType = cloud::kTaskRecordType;
+        record.recordName = "RECORD-INVOICE";
+        record.fields["key"] = std::string("KEY-INVOICE");
+        std::promise<cloud::SaveAnswer> saved;
+        db->save(record, [&](cloud::SaveAnswer a) { saved.set_value(std::move(a)); });
+        QVERIFY(!saved.get_future().get().error);
+        const auto storedKeys = [&] {
+            std::promise<cloud::QueryAnswer> p;
+            db->queryAll(cloud::kTaskRecordType, [&](cloud::QueryAnswer a) { p.set_value(std::move(a)); });
+            return p.get_future().get().records.size();
+        };
+        QCOMPARE(storedKeys(), std::size_t(1));
+
+        cloud::CloudSync sync(m_services->tasks);
+        m_services->app.cloud = &sync;
         openWindow();
         clickTask("Invoice Globex");
         QTest::mouseClick(button("deleteButton"), Qt::LeftButton);
-        QCOMPARE(deleted, std::vector<std::string>({"KEY-INVOICE"}));
         QVERIFY(!storeTask("Invoice Globex"));
+        QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), storedKeys() == 0));
+        m_window.reset();
     }
 
     void moveOutsideGlobalAllViewOnlyTellsTheUser_data()
@@ -649,36 +672,53 @@ private slots:
 
     void cloudCommandsReportTheirOutcome()
     {
+        // Without a cloud sync the push and pull are off.
         openWindow();
         auto* push = m_window->findChild<QAction*>("UpdateToCloud");
         auto* pull = m_window->findChild<QAction*>("UpdateFromCoud");
         QVERIFY(!push->isEnabled());
         QVERIFY(!pull->isEnabled());
+        m_window.reset();
 
-        bool pushOutcome = true;
-        int pulls = 0;
-        setCloudCommands({[&](CloudCommands::Done done) { done(pushOutcome); },
-                          [&](CloudCommands::Done done) {
-                              ++pulls;
-                              done(false);
-                          },
-                          nullptr});
+        // A usable cloud copy first, then one whose file cannot be made (a folder stands there).
+        const auto home = tamsel::testing::environment().home;
+        const auto usable = home / "cloud.sqlite";
+        const auto unusable = home / "cloud-folder";
+        std::filesystem::create_directories(unusable);
+        platform::settings().setString(cloud::kCloudLocalFileKey, usable.string());
+        cloud::CloudSync sync(m_services->tasks);
+        m_services->app.cloud = &sync;
+        openWindow();
+        push = m_window->findChild<QAction*>("UpdateToCloud");
+        pull = m_window->findChild<QAction*>("UpdateFromCoud");
+        QVERIFY(push->isEnabled());
+        QVERIFY(pull->isEnabled());
+        const auto waitForNotice = [&](int count) {
+            QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), m_alerts->notices.size() >= count));
+        };
         m_window->UpdateToCloud();
-        pushOutcome = false;
+        QVERIFY(!push->isEnabled()); // one run at a time
+        waitForNotice(1);
+        QVERIFY(push->isEnabled());
+        platform::settings().setString(cloud::kCloudLocalFileKey, unusable.string());
         m_window->UpdateToCloud();
+        waitForNotice(2);
         QCOMPARE(m_alerts->notices, QStringList({"Sync to iCloud succesfully!", "Error sync to iCloud!"}));
 
+        // Declining the question pulls nothing; agreeing runs the pull, which fails here.
         m_alerts->notices.clear();
         m_alerts->answers = {false, true};
         m_window->UpdateFromCoud();
-        QCOMPARE(pulls, 0);
+        QVERIFY(pull->isEnabled());
+        QVERIFY(m_alerts->notices.isEmpty());
         m_window->UpdateFromCoud();
-        QCOMPARE(pulls, 1);
+        waitForNotice(1);
         QCOMPARE(m_alerts->notices, QStringList({"Error sync from iCloud!"}));
         QCOMPARE(m_alerts->confirmations.first(),
                  QStringLiteral("Do you want to update from the Cloud?|Your eventual changes on existing tasks will be "
                                 "overwritten. For security reasons, the extra tasks you may have saved locally vs what "
                                 "is saved in the Cloud will not be deleted. Please delete these manually as needed."));
+        m_window.reset();
     }
 
     void screenMenusOpenRegisteredScreens()
