@@ -41,7 +41,7 @@ const QString kPullDetail = QStringLiteral(
 
 void ViewController::sharingTask()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     const QString text = qs(m_store.taskMessage());
     const QString subject = QStringLiteral("ToDo: ") + qs(m_store.selectedTask().name);
@@ -58,7 +58,7 @@ void ViewController::sharingTask()
 
 void ViewController::cloneTask()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     m_store.cloneSelectedTask();
     reloadTable();
@@ -68,7 +68,7 @@ void ViewController::cloneTask()
 
 void ViewController::closeTask()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     TAMSEL_TRACE("Close Task");
     if (m_store.selectedTask().status != 0) {
@@ -85,7 +85,7 @@ void ViewController::closeTask()
 
 void ViewController::hideClicked()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     TAMSEL_TRACE("Hide Pressed!");
     if (m_store.isSelectedTaskHidden()) {
@@ -103,7 +103,7 @@ void ViewController::hideClicked()
 
 void ViewController::btnDeleteTask_Click()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     const task doomed = m_store.selectedTask();
     if (confirmYesNo(kDeleteQuestion, qs(doomed.name))) {
@@ -129,15 +129,14 @@ void ViewController::downer()
 
 void ViewController::move(bool up)
 {
-    const std::string key = m_store.selectedTask().key;
-    if (m_store.hasSelection() && currentView() == kGlobalAllView) {
+    if (selectionShown() && currentView() == kGlobalAllView) {
+        // The selection moves with its task; its row is selected again, which turns the buttons back
+        // on through the selection handling.
         m_store.moveTask(up);
         reloadTable();
         disableTaskButtons();
-        const std::int64_t index = m_store.findTask(key);
-        // Without a search the rows of this view follow the stored order; during one, find the row.
-        const int row = m_store.isSearching ? m_model->rowOfKey(key) : static_cast<int>(index);
-        if (row >= 0 && row < m_model->rowCount())
+        const int row = static_cast<int>(m_store.rowOfSelected(m_store.tasksInView));
+        if (row >= 0)
             selectRowByCode(row);
         writeTaskFile();
     } else if (currentView() != kGlobalAllView) {
@@ -162,7 +161,7 @@ void ViewController::ChangeView()
 void ViewController::search(const QString& term)
 {
     m_store.search(ss(term));
-    reloadTableFollowingSelection();
+    reloadTable();
 }
 
 void ViewController::doubleClickTable(const QModelIndex& index)
@@ -186,7 +185,7 @@ void ViewController::openAddForm()
 
 void ViewController::openEditForm()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     auto* form = new ViewControllerEdit(m_services, this);
     m_services.presentForm(form);

@@ -92,6 +92,60 @@ INSTANTIATE_TEST_SUITE_P(TenViews, TaskViewTest,
                                     std::to_string(std::abs(info.param.view));
                          });
 
+// Each view with each task selected in turn: the selection stays on its task through a sort, a
+// search that starts, narrows, finds nothing and ends, and a move. Its row in the view shows that
+// task, and there is no row exactly when the view leaves the task out.
+class TaskViewSelectionTest : public ::testing::TestWithParam<std::int64_t>
+{
+protected:
+    void SetUp() override { tamsel::testing::resetEnvironment(); }
+};
+
+TEST_P(TaskViewSelectionTest, SelectionStaysOnItsTaskAndItsRowShowsIt)
+{
+    const std::int64_t view = GetParam();
+    for (const Fixture& f : fixtures()) {
+        const std::string key = f.name;
+        SCOPED_TRACE("selected " + key);
+        TaskManager store;
+        load(store, fixtures());
+        store.findTask(key);
+        auto check = [&](const char* step) {
+            SCOPED_TRACE(step);
+            store.refreshTasksInView(view);
+            EXPECT_EQ(store.selectedTask().key, key);
+            const std::int64_t at = store.selected();
+            EXPECT_GE(at, 0);
+            if (at >= 0) {
+                EXPECT_EQ(store.fullList()[static_cast<std::size_t>(at)].key, key);
+            }
+            const std::vector<std::string> shown = names(store.tasksInView);
+            const std::int64_t row = store.rowOfSelected(store.tasksInView);
+            EXPECT_EQ(row >= 0, std::count(shown.begin(), shown.end(), key) > 0);
+            if (row >= 0) {
+                EXPECT_EQ(store.tasksInView[static_cast<std::size_t>(row)].key, key);
+            }
+            return row;
+        };
+        check("loaded");
+        store.sortTasks("NameCellID", false);
+        check("sorted");
+        store.search(key.substr(0, 1));
+        check("search started");
+        store.search(key);
+        EXPECT_GE(store.rowOfSelected(store.tasks), 0) << "the search result holds the task";
+        check("search narrowed");
+        store.search("zzzz");
+        EXPECT_EQ(check("nothing found"), -1);
+        store.search("");
+        check("search ended");
+        store.moveTask(true);
+        check("moved");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TenViews, TaskViewSelectionTest, ::testing::Range<std::int64_t>(0, 10));
+
 class TaskViewsTest : public ::testing::Test
 {
 protected:

@@ -428,15 +428,16 @@ private slots:
         QVERIFY(bytes.find("KEY-INVOICE") < bytes.find("KEY-PLUMBER"));
     }
 
-    void moveFirstTaskUpRewritesUnchangedAndKeepsButtonsDisabled()
+    void moveFirstTaskUpRewritesUnchangedAndKeepsTheTaskPicked()
     {
         openWindow();
         chooseView(6);
         clickTask("Renew domain");
         QTest::keyClick(table(), Qt::Key_Up, Qt::AltModifier);
         QCOMPARE(rowNames().first(), QStringLiteral("Renew domain"));
+        // The row stays highlighted, and the buttons agree with it.
         QCOMPARE(table()->selectionModel()->selectedRows().first().row(), 0);
-        QCOMPARE(taskButtonsEnabled(), QStringList());
+        QCOMPARE(taskButtonsEnabled().size(), 6);
         QVERIFY(fileBytes() != fixtureText());
         QVERIFY(fileBytes().rfind("1/3/24|Renew domain|", 0) == 0);
     }
