@@ -64,6 +64,8 @@ TaskManager& TaskManager::operator=(const TaskManager& other)
     m_freeSlots = other.m_freeSlots;
     m_selectedSlot = other.m_selectedSlot;
     m_selectedGeneration = other.m_selectedGeneration;
+    m_searchNarrowable = other.m_searchNarrowable;
+    m_resultTerm = other.m_resultTerm;
     bindLists();
     return *this;
 }
@@ -86,6 +88,8 @@ TaskManager& TaskManager::operator=(TaskManager&& other) noexcept
     m_freeSlots = std::move(other.m_freeSlots);
     m_selectedSlot = other.m_selectedSlot;
     m_selectedGeneration = other.m_selectedGeneration;
+    m_searchNarrowable = other.m_searchNarrowable;
+    m_resultTerm = std::move(other.m_resultTerm);
     bindLists();
     other.removeAllTasks();
     return *this;
@@ -141,6 +145,7 @@ void TaskManager::freeSlot(std::uint32_t slot)
     r.live = false;
     ++r.generation;
     m_freeSlots.push_back(slot);
+    m_searchNarrowable = false;
     // No list may keep a freed slot: the search result and the view hold it too.
     for (TaskList* list : {&tasks, &tasksInView, &backupTasks})
         std::erase(list->m_slots, slot);
@@ -160,6 +165,7 @@ void TaskManager::removeAllTasks()
     m_records.clear();
     m_freeSlots.clear();
     m_selectedSlot = kNoSlot;
+    m_searchNarrowable = false;
 }
 
 TaskRecord* TaskManager::selectedRecord()
@@ -256,6 +262,7 @@ const std::string& TaskManager::appendTask(task&& t)
     TAMSEL_TRACE("Add Task hidden: " << (t.hidden ? "true" : "false"));
     const std::uint32_t slot = storeRecord(std::move(t));
     fullSlots().push_back(slot);
+    m_searchNarrowable = false;
     return m_records[slot].value.key;
 }
 
@@ -392,6 +399,7 @@ void TaskManager::moveTask(bool up)
         return;
     auto& slots = fullSlots();
     const size_t i = static_cast<size_t>(at);
+    m_searchNarrowable = false;
     if (up && i >= 1)
         std::swap(slots[i], slots[i - 1]);
     else if (!up && i + 1 < slots.size())
@@ -479,31 +487,46 @@ void timeText(std::string& out, std::int64_t hour, std::int64_t minute, bool wit
     out.assign(buffer, p);
 }
 
-// The first eight bytes of a text as a number whose order is the bytes' order (zero-padded, so a
-// shorter text sorts first); texts whose prefixes are equal are compared whole.
-std::uint64_t prefixOf(std::string_view s)
+// Sixteen bytes of a text from `at` as two numbers whose order is the bytes' order, zero-padded.
+std::uint64_t eightBytes(std::string_view s, std::size_t at)
 {
     unsigned char bytes[8] = {};
-    std::memcpy(bytes, s.data(), std::min<size_t>(8, s.size()));
+    if (at < s.size())
+        std::memcpy(bytes, s.data() + at, std::min<size_t>(8, s.size() - at));
     std::uint64_t v = 0;
     for (unsigned char b : bytes)
         v = (v << 8) | b;
     return v;
 }
 
+// A text's sort key: its first sixteen bytes and its length. Texts of at most sixteen bytes (most
+// names, clients and every time text) are ordered by the key alone: equal padded prefixes mean
+// the shorter text is a prefix of the longer, so it goes first. Only longer texts with equal
+// prefixes are compared whole.
 struct TextKey
 {
-    std::uint64_t prefix;
+    std::uint64_t high;
+    std::uint64_t low;
+    std::uint32_t length;
     std::uint32_t index;
 };
+
+TextKey keyOf(std::string_view text, std::uint32_t index)
+{
+    return {eightBytes(text, 0), eightBytes(text, 8), static_cast<std::uint32_t>(text.size()), index};
+}
 
 // Sorts keys by prefix, then by the whole text for equal prefixes, and puts the slots in that order.
 template <typename TextOf>
 void sortByKeys(std::vector<std::uint32_t>& slots, std::vector<TextKey>& keys, TextOf textOf, bool ascending)
 {
     auto less = [&](const TextKey& a, const TextKey& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        if (a.length <= 16 && b.length <= 16)
+            return a.length < b.length;
         return textOf(a.index) < textOf(b.index);
     };
     if (ascending)
@@ -542,7 +565,7 @@ void sortByTime(std::vector<std::uint32_t>& slots, const std::vector<TaskRecord>
     for (size_t i = 0; i < n; ++i) {
         const task& t = records[slots[i]].value;
         timeText(texts[i], start ? t.startHour : t.endHour, start ? t.startMin : t.endMin, ascending);
-        keys[i] = {prefixOf(texts[i]), static_cast<std::uint32_t>(i)};
+        keys[i] = keyOf(texts[i], static_cast<std::uint32_t>(i));
     }
     sortByKeys(
         slots, keys, [&](std::uint32_t i) -> std::string_view { return texts[i]; }, ascending);
@@ -582,7 +605,7 @@ void TaskManager::sortByText(std::string task::*field, unsigned fieldBit, bool a
     }
     const std::string_view all(arena);
     for (size_t i = 0; i < n; ++i)
-        keys[i] = {prefixOf(all.substr(spans[i].first, spans[i].second)), static_cast<std::uint32_t>(i)};
+        keys[i] = keyOf(all.substr(spans[i].first, spans[i].second), static_cast<std::uint32_t>(i));
     sortByKeys(
         slots, keys, [&](std::uint32_t i) { return all.substr(spans[i].first, spans[i].second); }, ascending);
 }
@@ -592,6 +615,7 @@ void TaskManager::sortTasks(const std::string& columnId, bool ascending)
     auto& slots = tasks.m_slots;
     if (slots.size() < 2)
         return;
+    m_searchNarrowable = false; // the search result is no longer in the full list's order
     if (columnId == "NameCellID")
         sortByText(&task::name, 0, ascending);
     else if (columnId == "DescCellID")
@@ -637,14 +661,48 @@ bool TaskManager::taskMatchesSearch(const task& t, const std::string& term)
     return matchesLowered(t, platform::lowerCase(term));
 }
 
+const std::string& TaskManager::searchText(const TaskRecord& r) const
+{
+    if (!r.foldedValid) {
+        r.folded.clear();
+        for (const std::string* field : {&r.value.name, &r.value.desc, &r.value.client, &r.value.teamMember}) {
+            if (platform::isAscii(*field)) {
+                const std::size_t at = r.folded.size();
+                r.folded += *field;
+                for (std::size_t i = at; i < r.folded.size(); ++i)
+                    if (r.folded[i] >= 'A' && r.folded[i] <= 'Z')
+                        r.folded[i] = static_cast<char>(r.folded[i] - 'A' + 'a');
+            } else {
+                r.folded += platform::lowerCase(*field);
+            }
+            r.folded += '\0';
+        }
+        r.foldedValid = true;
+    }
+    return r.folded;
+}
+
 void TaskManager::rebuildMatching()
 {
     const std::string lowered = platform::lowerCase(searchTerm);
     auto& out = tasks.m_slots;
-    out.clear();
-    for (std::uint32_t slot : backupTasks.m_slots)
-        if (matchesLowered(m_records[slot].value, lowered))
-            out.push_back(slot);
+    // A term that holds a zero byte could match across two fields of the cached text.
+    const bool cached = lowered.find('\0') == std::string::npos;
+    auto matches = [&](std::uint32_t slot) {
+        const TaskRecord& r = m_records[slot];
+        return cached ? searchText(r).find(lowered) != std::string::npos : matchesLowered(r.value, lowered);
+    };
+    if (m_searchNarrowable && lowered.find(m_resultTerm) != std::string::npos) {
+        // Whatever holds the longer term holds the shorter one: look only among the last matches.
+        std::erase_if(out, [&](std::uint32_t slot) { return !matches(slot); });
+    } else {
+        out.clear();
+        for (std::uint32_t slot : backupTasks.m_slots)
+            if (matches(slot))
+                out.push_back(slot);
+    }
+    m_resultTerm = lowered;
+    m_searchNarrowable = true;
 }
 
 void TaskManager::search(const std::string& term)
@@ -654,6 +712,7 @@ void TaskManager::search(const std::string& term)
         if (!isSearching) {
             backupTasks.m_slots = std::move(tasks.m_slots);
             tasks.m_slots.clear();
+            m_searchNarrowable = false;
         }
         isSearching = true;
         searchTerm = term;
@@ -665,11 +724,14 @@ void TaskManager::search(const std::string& term)
             backupTasks.m_slots.clear();
         }
         isSearching = false;
+        m_searchNarrowable = false;
     }
 }
 
 void TaskManager::refreshSearchResults()
 {
+    // The store may have changed in ways the narrowing cannot see (a clone, a new file): afresh.
+    m_searchNarrowable = false;
     if (isSearching)
         rebuildMatching();
 }

@@ -25,6 +25,10 @@ struct TaskRecord
     // whether that has been worked out; cleared on every change of the task.
     mutable std::uint8_t nfdKnown = 0;
     mutable std::uint8_t nfdYes = 0;
+    // The searched fields lower-cased, each followed by a zero byte; made by the first search
+    // after a change.
+    mutable bool foldedValid = false;
+    mutable std::string folded;
 };
 
 /// A list of the store's tasks in some order: slots into the store's records, read as tasks. Views,
@@ -261,7 +265,13 @@ public:
 private:
     TaskRecord* liveRecord(std::uint32_t slot);
     const TaskRecord* liveRecord(std::uint32_t slot) const;
-    static void touch(TaskRecord& r) { r.nfdKnown = 0; }
+    void touch(TaskRecord& r)
+    {
+        r.nfdKnown = 0;
+        r.foldedValid = false;
+        m_searchNarrowable = false;
+    }
+    const std::string& searchText(const TaskRecord& r) const;
     TaskRecord* selectedRecord();
     const TaskRecord* selectedRecord() const;
     std::vector<std::uint32_t>& fullSlots() { return isSearching ? backupTasks.m_slots : tasks.m_slots; }
@@ -276,6 +286,10 @@ private:
     std::vector<std::uint32_t> m_freeSlots;
     std::uint32_t m_selectedSlot = kNoSlot;
     std::uint32_t m_selectedGeneration = 0;
+    // `tasks` holds, in the full list's order, the matches of `m_resultTerm` (lower-cased) from an
+    // unchanged store, so a longer term that contains it only has to look among them.
+    bool m_searchNarrowable = false;
+    std::string m_resultTerm;
 };
 
 /// The shared store, made on first use.

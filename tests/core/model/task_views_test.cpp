@@ -458,6 +458,29 @@ TEST_F(TaskViewsTest, SearchStartsNarrowsAndEndsKeepingTheFullListAside)
     EXPECT_EQ(store.tasks, full);
 }
 
+// A longer term is looked for among the last matches only while that is the same as filtering the
+// full list afresh: not after a change to the tasks, nor after a sort of the result.
+TEST_F(TaskViewsTest, LongerTermFindsWhatFilteringAfreshWould)
+{
+    loadRows(store, {{"red one"}, {"blue"}, {"red two"}, {"Red Three"}});
+    store.search("re");
+    store.findTask("blue");
+    store.editTask(0, "reddish", "", Color{}, 0, 0, 0, "", "", 8, 0, 17, 0, "", "");
+    store.search("red");
+    EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"red one", "reddish", "red two", "Red Three"}));
+    store.findTask("red two");
+    store.cloneSelectedTask();
+    store.search("red t");
+    EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"red two", "Red Three", "red two"}));
+    store.sortTasks("NameCellID", false);
+    EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"red two", "red two", "Red Three"}));
+    store.search("red t");
+    EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"red two", "Red Three", "red two"}))
+        << "the full list's order again";
+    store.search("RED TWO");
+    EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"red two", "red two"}));
+}
+
 TEST_F(TaskViewsTest, RefreshSearchResultsFollowsEditsClonesAndDeletes)
 {
     loadRows(store, {{"red one"}, {"blue"}, {"red two"}});
