@@ -66,6 +66,7 @@ TaskManager& TaskManager::operator=(const TaskManager& other)
     m_selectedGeneration = other.m_selectedGeneration;
     m_searchNarrowable = other.m_searchNarrowable;
     m_resultTerm = other.m_resultTerm;
+    m_folded = other.m_folded;
     bindLists();
     return *this;
 }
@@ -90,6 +91,7 @@ TaskManager& TaskManager::operator=(TaskManager&& other) noexcept
     m_selectedGeneration = other.m_selectedGeneration;
     m_searchNarrowable = other.m_searchNarrowable;
     m_resultTerm = std::move(other.m_resultTerm);
+    m_folded = std::move(other.m_folded);
     bindLists();
     other.removeAllTasks();
     return *this;
@@ -123,14 +125,14 @@ const task* TaskManager::taskInSlot(std::uint32_t slot) const
 
 std::uint32_t TaskManager::storeRecord(task&& t)
 {
-    std::uint32_t slot;
-    if (!m_freeSlots.empty()) {
-        slot = m_freeSlots.back();
-        m_freeSlots.pop_back();
-    } else {
-        slot = static_cast<std::uint32_t>(m_records.size());
-        m_records.emplace_back();
+    m_searchNarrowable = false;
+    if (m_freeSlots.empty()) {
+        const auto slot = static_cast<std::uint32_t>(m_records.size());
+        m_records.emplace_back(std::move(t));
+        return slot;
     }
+    const std::uint32_t slot = m_freeSlots.back();
+    m_freeSlots.pop_back();
     TaskRecord& r = m_records[slot];
     r.value = std::move(t);
     r.live = true;
@@ -164,6 +166,7 @@ void TaskManager::removeAllTasks()
     backupTasks.m_slots.clear();
     m_records.clear();
     m_freeSlots.clear();
+    m_folded.clear();
     m_selectedSlot = kNoSlot;
     m_searchNarrowable = false;
 }
@@ -506,6 +509,7 @@ std::uint64_t eightBytes(std::string_view s, std::size_t at)
 struct TextKey
 {
     std::uint64_t high;
+    std::uint64_t mid;
     std::uint64_t low;
     std::uint32_t length;
     std::uint32_t index;
@@ -513,7 +517,8 @@ struct TextKey
 
 TextKey keyOf(std::string_view text, std::uint32_t index)
 {
-    return {eightBytes(text, 0), eightBytes(text, 8), static_cast<std::uint32_t>(text.size()), index};
+    return {eightBytes(text, 0), eightBytes(text, 8), eightBytes(text, 16), static_cast<std::uint32_t>(text.size()),
+            index};
 }
 
 // Sorts keys by prefix, then by the whole text for equal prefixes, and puts the slots in that order.
@@ -523,9 +528,11 @@ void sortByKeys(std::vector<std::uint32_t>& slots, std::vector<TextKey>& keys, T
     auto less = [&](const TextKey& a, const TextKey& b) {
         if (a.high != b.high)
             return a.high < b.high;
+        if (a.mid != b.mid)
+            return a.mid < b.mid;
         if (a.low != b.low)
             return a.low < b.low;
-        if (a.length <= 16 && b.length <= 16)
+        if (a.length <= 24 && b.length <= 24)
             return a.length < b.length;
         return textOf(a.index) < textOf(b.index);
     };
@@ -661,25 +668,29 @@ bool TaskManager::taskMatchesSearch(const task& t, const std::string& term)
     return matchesLowered(t, platform::lowerCase(term));
 }
 
-const std::string& TaskManager::searchText(const TaskRecord& r) const
+const std::string& TaskManager::searchText(std::uint32_t slot) const
 {
+    const TaskRecord& r = m_records[slot];
+    if (m_folded.size() <= slot)
+        m_folded.resize(m_records.size());
+    std::string& folded = m_folded[slot];
     if (!r.foldedValid) {
-        r.folded.clear();
+        folded.clear();
         for (const std::string* field : {&r.value.name, &r.value.desc, &r.value.client, &r.value.teamMember}) {
             if (platform::isAscii(*field)) {
-                const std::size_t at = r.folded.size();
-                r.folded += *field;
-                for (std::size_t i = at; i < r.folded.size(); ++i)
-                    if (r.folded[i] >= 'A' && r.folded[i] <= 'Z')
-                        r.folded[i] = static_cast<char>(r.folded[i] - 'A' + 'a');
+                const std::size_t at = folded.size();
+                folded += *field;
+                for (std::size_t i = at; i < folded.size(); ++i)
+                    if (folded[i] >= 'A' && folded[i] <= 'Z')
+                        folded[i] = static_cast<char>(folded[i] - 'A' + 'a');
             } else {
-                r.folded += platform::lowerCase(*field);
+                folded += platform::lowerCase(*field);
             }
-            r.folded += '\0';
+            folded += '\0';
         }
         r.foldedValid = true;
     }
-    return r.folded;
+    return folded;
 }
 
 void TaskManager::rebuildMatching()
@@ -689,8 +700,8 @@ void TaskManager::rebuildMatching()
     // A term that holds a zero byte could match across two fields of the cached text.
     const bool cached = lowered.find('\0') == std::string::npos;
     auto matches = [&](std::uint32_t slot) {
-        const TaskRecord& r = m_records[slot];
-        return cached ? searchText(r).find(lowered) != std::string::npos : matchesLowered(r.value, lowered);
+        return cached ? searchText(slot).find(lowered) != std::string::npos
+                      : matchesLowered(m_records[slot].value, lowered);
     };
     if (m_searchNarrowable && lowered.find(m_resultTerm) != std::string::npos) {
         // Whatever holds the longer term holds the shorter one: look only among the last matches.

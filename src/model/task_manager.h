@@ -18,6 +18,9 @@ class TaskManager;
 /// One stored task and what sorting and searching need of it, worked out once per change.
 struct TaskRecord
 {
+    TaskRecord() = default;
+    explicit TaskRecord(task&& t) : value(std::move(t)), live(true) {}
+
     task value;
     std::uint32_t generation = 0; // bumped when the slot is freed, so an old reference to it fails
     bool live = false;
@@ -25,10 +28,8 @@ struct TaskRecord
     // whether that has been worked out; cleared on every change of the task.
     mutable std::uint8_t nfdKnown = 0;
     mutable std::uint8_t nfdYes = 0;
-    // The searched fields lower-cased, each followed by a zero byte; made by the first search
-    // after a change.
+    // The store's lower-cased text of the task for searching is up to date.
     mutable bool foldedValid = false;
-    mutable std::string folded;
 };
 
 /// A list of the store's tasks in some order: slots into the store's records, read as tasks. Views,
@@ -271,7 +272,7 @@ private:
         r.foldedValid = false;
         m_searchNarrowable = false;
     }
-    const std::string& searchText(const TaskRecord& r) const;
+    const std::string& searchText(std::uint32_t slot) const;
     TaskRecord* selectedRecord();
     const TaskRecord* selectedRecord() const;
     std::vector<std::uint32_t>& fullSlots() { return isSearching ? backupTasks.m_slots : tasks.m_slots; }
@@ -290,6 +291,9 @@ private:
     // unchanged store, so a longer term that contains it only has to look among them.
     bool m_searchNarrowable = false;
     std::string m_resultTerm;
+    // By slot: the searched fields lower-cased, each followed by a zero byte, made by the first
+    // search after a change. Kept apart from the records, which the other work reads.
+    mutable std::vector<std::string> m_folded;
 };
 
 /// The shared store, made on first use.
