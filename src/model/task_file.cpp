@@ -184,6 +184,35 @@ void assignText(std::string& out, std::string_view field, bool mayHoldEscapes)
 
 // Builds the file's text in one buffer: each row first makes room for its largest possible size,
 // then the fields are copied in without further checks.
+// The shortest decimal that reads back as the same double, always with a point and a digit after
+// it: 1.0, 0.5, 0.2627450980392157, 1.0e-07. Writes at most 27 bytes to `out` (of 32) and
+// returns their number.
+std::size_t componentText(double v, char* out)
+{
+    char buffer[32];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    const std::string_view t(buffer, static_cast<std::size_t>(ptr - buffer));
+    std::size_t n = 0;
+    auto put = [&](std::string_view part) {
+        std::memcpy(out + n, part.data(), part.size());
+        n += part.size();
+    };
+    if (t.find('.') != std::string_view::npos || t.find_first_of("ni") != std::string_view::npos) {
+        put(t);
+        return n;
+    }
+    const std::size_t e = t.find('e');
+    if (e == std::string_view::npos) {
+        put(t);
+        put(".0");
+    } else {
+        put(t.substr(0, e));
+        put(".0");
+        put(t.substr(e));
+    }
+    return n;
+}
+
 class RowWriter
 {
 public:
@@ -228,26 +257,11 @@ public:
         auto [ptr, ec] = std::to_chars(m_out.data() + m_pos, m_out.data() + m_pos + 24, v);
         m_pos = static_cast<std::size_t>(ptr - m_out.data());
     }
-    // The shortest decimal that reads back as the same double, always with a point and a digit
-    // after it: 1.0, 0.5, 0.2627450980392157, 1.0e-07. At most 27 bytes.
+    // At most 27 bytes.
     void component(double v)
     {
         char buffer[32];
-        auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-        const std::string_view t(buffer, static_cast<std::size_t>(ptr - buffer));
-        if (t.find('.') != std::string_view::npos || t.find_first_of("ni") != std::string_view::npos) {
-            put(t);
-            return;
-        }
-        const std::size_t e = t.find('e');
-        if (e == std::string_view::npos) {
-            put(t);
-            put(".0");
-        } else {
-            put(t.substr(0, e));
-            put(".0");
-            put(t.substr(e));
-        }
+        put(std::string_view(buffer, componentText(v, buffer)));
     }
     std::string take()
     {
@@ -364,6 +378,8 @@ public:
         m_windowStart = nowYear - 80;
     }
 
+    int windowStart() const { return m_windowStart; }
+
     const std::string& text(TimePoint t)
     {
         // A small direct-mapped table in front of the map: most instants of a list repeat.
@@ -407,6 +423,32 @@ private:
     std::unordered_map<double, std::string> m_cache;
     std::vector<Slot> m_recent = std::vector<Slot>(kSlots);
 };
+
+// The row is exactly what the writer composes for the task read from it: all twenty fields, no
+// escapes, and every date, number and flag in the writer's own form. Such a row can be written back
+// by copying it while the task is unchanged.
+bool writtenAsRead(std::string_view row, const RowFields& f, const task& t, DateWriter& dates)
+{
+    if (f.count != kFullRowFields || std::memchr(row.data(), kEscape, row.size()) != nullptr)
+        return false;
+    if (f.field[0] != dates.text(t.date) || f.field[7] != dates.text(t.due))
+        return false;
+    if (f.field[13] != (t.hidden ? std::string_view("true") : std::string_view("false")))
+        return false;
+    char buffer[32];
+    const double components[] = {t.color.red, t.color.green, t.color.blue, t.color.alpha};
+    for (std::size_t i = 0; i < 4; ++i)
+        if (f.field[3 + i] != std::string_view(buffer, componentText(components[i], buffer)))
+            return false;
+    const std::pair<std::size_t, std::int64_t> numbers[] = {{8, t.status},    {9, t.priority}, {14, t.startHour},
+                                                            {15, t.startMin}, {16, t.endHour}, {17, t.endMin}};
+    for (const auto& [field, value] : numbers) {
+        const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        if (f.field[field] != std::string_view(buffer, static_cast<std::size_t>(end - buffer)))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -496,6 +538,18 @@ std::string TaskFile::readTaskFile()
 
 void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
 {
+    loadRows(text, store, false);
+}
+
+void TaskFile::loadTaskFile(std::string&& text, TaskManager& store)
+{
+    auto kept = std::make_shared<const std::string>(std::move(text));
+    store.keepLoadedText(kept, DateWriter().windowStart());
+    loadRows(*kept, store, true);
+}
+
+void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRows)
+{
     invertedColors = store.isDarkMode();
     m_keptRows.clear();
     m_loadedKeys.clear();
@@ -515,6 +569,10 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
     store.reserve(rows);
 
     DateReader dates;
+    // Rows are copied back only where the colours are not turned for the dark appearance.
+    std::optional<DateWriter> written;
+    if (keepRows && !invertedColors)
+        written.emplace();
     RowFields f;
     std::size_t loaded = 0;
     std::size_t start = 0;
@@ -589,7 +647,10 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
             assignText(t.client, f.field[18], mayHoldEscapes);
             assignText(t.teamMember, f.field[19], mayHoldEscapes);
         }
-        store.appendTask(std::move(t));
+        if (written && writtenAsRead(row, f, t, *written))
+            store.appendLoadedTask(std::move(t), static_cast<std::size_t>(row.data() - text.data()), row.size());
+        else
+            store.appendTask(std::move(t));
         ++loaded;
     }
 
@@ -610,7 +671,7 @@ bool TaskFile::reloadTaskFile(TaskManager& store)
     if (m_lastReadStatus == platform::ReadStatus::Unreadable)
         return false;
     store.removeAllTasks();
-    loadTaskFile(text, store);
+    loadTaskFile(std::move(text), store);
     return true;
 }
 
@@ -680,7 +741,25 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
             return cached->second;
         return lightCache.emplace(held, lightComponent(held)).first->second;
     };
-    for (const task& t : list) {
+    // Rows loaded in the writer's own form go back as they were read while their tasks are unchanged
+    // and the dates would still be written the same way.
+    const bool copyLoaded = !invertedColors && store.loadedDateWindow() == dates.windowStart();
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        const task& t = list[index];
+        if (const std::string_view loadedRow = copyLoaded ? store.loadedRowAt(index) : std::string_view();
+            !loadedRow.empty()) {
+            out.makeRoom(loadedRow.size() + 1);
+            out.put(loadedRow);
+            out.put(kRowTerminator);
+            if (!keptAfter.empty()) {
+                auto it = keptAfter.find(t.key);
+                if (it != keptAfter.end()) {
+                    appendKept(it->second);
+                    keptAfter.erase(it);
+                }
+            }
+            continue;
+        }
         Color c = t.color;
         if (invertedColors) {
             c = {light(c.red), light(c.green), light(c.blue), c.alpha};

@@ -67,6 +67,8 @@ TaskManager& TaskManager::operator=(const TaskManager& other)
     m_searchNarrowable = other.m_searchNarrowable;
     m_resultTerm = other.m_resultTerm;
     m_folded = other.m_folded;
+    m_loadedText = other.m_loadedText;
+    m_loadedDateWindow = other.m_loadedDateWindow;
     bindLists();
     return *this;
 }
@@ -92,6 +94,8 @@ TaskManager& TaskManager::operator=(TaskManager&& other) noexcept
     m_searchNarrowable = other.m_searchNarrowable;
     m_resultTerm = std::move(other.m_resultTerm);
     m_folded = std::move(other.m_folded);
+    m_loadedText = std::move(other.m_loadedText);
+    m_loadedDateWindow = other.m_loadedDateWindow;
     bindLists();
     other.removeAllTasks();
     return *this;
@@ -145,12 +149,41 @@ void TaskManager::freeSlot(std::uint32_t slot)
     TaskRecord& r = m_records[slot];
     r.value = task{};
     r.live = false;
+    r.asLoaded = false;
     ++r.generation;
     m_freeSlots.push_back(slot);
     m_searchNarrowable = false;
     // No list may keep a freed slot: the search result and the view hold it too.
     for (TaskList* list : {&tasks, &tasksInView, &backupTasks})
         std::erase(list->m_slots, slot);
+}
+
+void TaskManager::keepLoadedText(std::shared_ptr<const std::string> text, int dateWindow)
+{
+    if (m_loadedText && m_loadedText != text)
+        for (TaskRecord& r : m_records)
+            r.asLoaded = false;
+    m_loadedText = std::move(text);
+    m_loadedDateWindow = dateWindow;
+}
+
+void TaskManager::appendLoadedTask(task&& t, std::size_t offset, std::size_t length)
+{
+    appendTask(std::move(t));
+    if (!m_loadedText || offset + length > m_loadedText->size())
+        return;
+    TaskRecord& r = m_records[fullSlots().back()];
+    r.asLoaded = true;
+    r.rowOffset = offset;
+    r.rowLength = static_cast<std::uint32_t>(length);
+}
+
+std::string_view TaskManager::loadedRowAt(std::size_t index) const
+{
+    const TaskRecord& r = m_records[fullSlots()[index]];
+    if (!r.asLoaded || !m_loadedText)
+        return {};
+    return std::string_view(*m_loadedText).substr(r.rowOffset, r.rowLength);
 }
 
 void TaskManager::reserve(std::size_t more)
@@ -167,6 +200,7 @@ void TaskManager::removeAllTasks()
     m_records.clear();
     m_freeSlots.clear();
     m_folded.clear();
+    m_loadedText.reset();
     m_selectedSlot = kNoSlot;
     m_searchNarrowable = false;
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,11 @@ struct TaskRecord
     mutable std::uint8_t nfdYes = 0;
     // The store's lower-cased text of the task for searching is up to date.
     mutable bool foldedValid = false;
+    // The task is unchanged since it was loaded from a row that the writer would write the same
+    // way; the row is at `rowOffset` in the store's loaded text.
+    bool asLoaded = false;
+    std::uint32_t rowLength = 0;
+    std::uint64_t rowOffset = 0;
 };
 
 /// A list of the store's tasks in some order: slots into the store's records, read as tasks. Views,
@@ -198,6 +205,17 @@ public:
             touch(*r);
         }
     }
+    /// Keeps a loaded file's text for `appendLoadedTask`; the tasks loaded from an earlier text are
+    /// from then on written anew. `dateWindow` is the loader's two-digit year window.
+    void keepLoadedText(std::shared_ptr<const std::string> text, int dateWindow);
+    /// `appendTask` for a task read from the row at `offset` of the kept text, which the writer
+    /// would write back exactly so: until the task changes, its row is copied, not composed.
+    void appendLoadedTask(task&& t, std::size_t offset, std::size_t length);
+    /// The kept row of the task at a place in the full list, when it is still the task's row;
+    /// empty otherwise.
+    std::string_view loadedRowAt(std::size_t index) const;
+    /// The year window of the kept text's dates.
+    int loadedDateWindow() const { return m_loadedDateWindow; }
     /// Makes room for this many more tasks.
     void reserve(std::size_t more);
     /// Empties the store of tasks, lists and selection (the search state and defaults stay).
@@ -268,6 +286,7 @@ private:
     const TaskRecord* liveRecord(std::uint32_t slot) const;
     void touch(TaskRecord& r)
     {
+        r.asLoaded = false;
         r.nfdKnown = 0;
         r.foldedValid = false;
         m_searchNarrowable = false;
@@ -294,6 +313,8 @@ private:
     // By slot: the searched fields lower-cased, each followed by a zero byte, made by the first
     // search after a change. Kept apart from the records, which the other work reads.
     mutable std::vector<std::string> m_folded;
+    std::shared_ptr<const std::string> m_loadedText;
+    int m_loadedDateWindow = 0;
 };
 
 /// The shared store, made on first use.
