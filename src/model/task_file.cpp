@@ -424,10 +424,40 @@ private:
     std::vector<Slot> m_recent = std::vector<Slot>(kSlots);
 };
 
+// The writer's text of colour components, remembered: a list's colours come from few values.
+class ComponentTexts
+{
+public:
+    std::string_view text(double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        Slot& slot = m_slots[(bits ^ (bits >> 31) ^ (bits >> 47)) % kSlots];
+        if (!slot.used || slot.bits != bits) {
+            slot.length = static_cast<std::uint8_t>(componentText(v, slot.text));
+            slot.bits = bits;
+            slot.used = true;
+        }
+        return {slot.text, slot.length};
+    }
+
+private:
+    static constexpr std::size_t kSlots = 2048;
+    struct Slot
+    {
+        std::uint64_t bits = 0;
+        bool used = false;
+        std::uint8_t length = 0;
+        char text[32];
+    };
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
+};
+
 // The row is exactly what the writer composes for the task read from it: all twenty fields, no
 // escapes, and every date, number and flag in the writer's own form. Such a row can be written back
 // by copying it while the task is unchanged.
-bool writtenAsRead(std::string_view row, const RowFields& f, const task& t, DateWriter& dates)
+bool writtenAsRead(std::string_view row, const RowFields& f, const task& t, DateWriter& dates,
+                   ComponentTexts& components)
 {
     if (f.count != kFullRowFields || std::memchr(row.data(), kEscape, row.size()) != nullptr)
         return false;
@@ -435,11 +465,11 @@ bool writtenAsRead(std::string_view row, const RowFields& f, const task& t, Date
         return false;
     if (f.field[13] != (t.hidden ? std::string_view("true") : std::string_view("false")))
         return false;
-    char buffer[32];
-    const double components[] = {t.color.red, t.color.green, t.color.blue, t.color.alpha};
+    const double values[] = {t.color.red, t.color.green, t.color.blue, t.color.alpha};
     for (std::size_t i = 0; i < 4; ++i)
-        if (f.field[3 + i] != std::string_view(buffer, componentText(components[i], buffer)))
+        if (f.field[3 + i] != components.text(values[i]))
             return false;
+    char buffer[32];
     const std::pair<std::size_t, std::int64_t> numbers[] = {{8, t.status},    {9, t.priority}, {14, t.startHour},
                                                             {15, t.startMin}, {16, t.endHour}, {17, t.endMin}};
     for (const auto& [field, value] : numbers) {
@@ -571,6 +601,7 @@ void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRo
     DateReader dates;
     // Rows are copied back only where the colours are not turned for the dark appearance.
     std::optional<DateWriter> written;
+    ComponentTexts components;
     if (keepRows && !invertedColors)
         written.emplace();
     RowFields f;
@@ -647,7 +678,7 @@ void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRo
             assignText(t.client, f.field[18], mayHoldEscapes);
             assignText(t.teamMember, f.field[19], mayHoldEscapes);
         }
-        if (written && writtenAsRead(row, f, t, *written))
+        if (written && writtenAsRead(row, f, t, *written, components))
             store.appendLoadedTask(std::move(t), static_cast<std::size_t>(row.data() - text.data()), row.size());
         else
             store.appendTask(std::move(t));
