@@ -457,9 +457,9 @@ private:
 // escapes, and every date, number and flag in the writer's own form. Such a row can be written back
 // by copying it while the task is unchanged.
 bool writtenAsRead(std::string_view row, const RowFields& f, const task& t, DateWriter& dates,
-                   ComponentTexts& components)
+                   ComponentTexts& components, bool mayHoldEscapes)
 {
-    if (f.count != kFullRowFields || std::memchr(row.data(), kEscape, row.size()) != nullptr)
+    if (f.count != kFullRowFields || (mayHoldEscapes && std::memchr(row.data(), kEscape, row.size()) != nullptr))
         return false;
     if (f.field[0] != dates.text(t.date) || f.field[7] != dates.text(t.due))
         return false;
@@ -469,12 +469,13 @@ bool writtenAsRead(std::string_view row, const RowFields& f, const task& t, Date
     for (std::size_t i = 0; i < 4; ++i)
         if (f.field[3 + i] != components.text(values[i]))
             return false;
-    char buffer[32];
-    const std::pair<std::size_t, std::int64_t> numbers[] = {{8, t.status},    {9, t.priority}, {14, t.startHour},
-                                                            {15, t.startMin}, {16, t.endHour}, {17, t.endMin}};
-    for (const auto& [field, value] : numbers) {
-        const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-        if (f.field[field] != std::string_view(buffer, static_cast<std::size_t>(end - buffer)))
+    // A number that was read is in the writer's form when it has no plus sign and no leading zero.
+    for (std::size_t field : {8, 9, 14, 15, 16, 17}) {
+        std::string_view digits = f.field[field];
+        const bool negative = digits.front() == '-';
+        if (negative)
+            digits.remove_prefix(1);
+        if (digits.empty() || digits.front() == '+' || (digits.front() == '0' && (digits.size() > 1 || negative)))
             return false;
     }
     return true;
@@ -678,7 +679,7 @@ void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRo
             assignText(t.client, f.field[18], mayHoldEscapes);
             assignText(t.teamMember, f.field[19], mayHoldEscapes);
         }
-        if (written && writtenAsRead(row, f, t, *written, components))
+        if (written && writtenAsRead(row, f, t, *written, components, mayHoldEscapes))
             store.appendLoadedTask(std::move(t), static_cast<std::size_t>(row.data() - text.data()), row.size());
         else
             store.appendTask(std::move(t));
