@@ -760,6 +760,15 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
         }
     };
     appendKept(keptFirst);
+    auto appendKeptAfter = [&](const std::string& key) {
+        if (keptAfter.empty())
+            return;
+        auto it = keptAfter.find(key);
+        if (it != keptAfter.end()) {
+            appendKept(it->second);
+            keptAfter.erase(it); // a key shared by two tasks brings its rows back once
+        }
+    };
 
     const bool trace = platform::traceEnabled();
     DateWriter dates;
@@ -783,13 +792,7 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
             out.makeRoom(loadedRow.size() + 1);
             out.put(loadedRow);
             out.put(kRowTerminator);
-            if (!keptAfter.empty()) {
-                auto it = keptAfter.find(t.key);
-                if (it != keptAfter.end()) {
-                    appendKept(it->second);
-                    keptAfter.erase(it);
-                }
-            }
+            appendKeptAfter(t.key);
             continue;
         }
         Color c = t.color;
@@ -845,13 +848,7 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
         out.put(kFieldSeparator);
         out.text(t.teamMember);
         out.put(kRowTerminator);
-        if (!keptAfter.empty()) {
-            auto it = keptAfter.find(t.key);
-            if (it != keptAfter.end()) {
-                appendKept(it->second);
-                keptAfter.erase(it); // a key shared by two tasks brings its rows back once
-            }
-        }
+        appendKeptAfter(t.key);
     }
     if (unfinished) {
         out.makeRoom(unfinished->text.size());
