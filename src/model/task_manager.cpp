@@ -524,7 +524,7 @@ void timeText(std::string& out, std::int64_t hour, std::int64_t minute, bool wit
     out.assign(buffer, p);
 }
 
-// Sixteen bytes of a text from `at` as two numbers whose order is the bytes' order, zero-padded.
+// Eight bytes of a text from `at` as a number whose order is the bytes' order, zero-padded.
 std::uint64_t eightBytes(std::string_view s, std::size_t at)
 {
     unsigned char bytes[8] = {};
@@ -536,10 +536,10 @@ std::uint64_t eightBytes(std::string_view s, std::size_t at)
     return v;
 }
 
-// A text's sort key: its first sixteen bytes and its length. Texts of at most sixteen bytes (most
-// names, clients and every time text) are ordered by the key alone: equal padded prefixes mean
-// the shorter text is a prefix of the longer, so it goes first. Only longer texts with equal
-// prefixes are compared whole.
+// A text's sort key: its first 24 bytes and its length. Texts of at most 24 bytes (most names,
+// clients and keys' first parts, every time text) are ordered by the key alone: equal padded
+// prefixes mean the shorter text is a prefix of the longer, so it goes first. Only longer texts
+// with equal prefixes are compared whole.
 struct TextKey
 {
     std::uint64_t high;
@@ -570,13 +570,36 @@ void sortByKeys(std::vector<std::uint32_t>& slots, std::vector<TextKey>& keys, T
             return a.length < b.length;
         return textOf(a.index) < textOf(b.index);
     };
-    if (ascending)
-        std::stable_sort(keys.begin(), keys.end(), less);
-    else
-        std::stable_sort(keys.begin(), keys.end(), [&](const TextKey& a, const TextKey& b) { return less(b, a); });
-    std::vector<std::uint32_t> sorted(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        sorted[i] = slots[keys[i].index];
+    // First a stable distribution by the first two bytes (in the direction of the sort), then a
+    // stable sort within each group: the groups are small enough to stay in the cache, and the
+    // first two bytes need no comparing.
+    constexpr std::size_t kGroups = 65536;
+    auto group = [ascending](const TextKey& k) {
+        const auto g = static_cast<std::size_t>(k.high >> 48);
+        return ascending ? g : kGroups - 1 - g;
+    };
+    std::vector<std::uint32_t> start(kGroups + 1, 0);
+    for (const TextKey& k : keys)
+        ++start[group(k) + 1];
+    for (std::size_t g = 1; g <= kGroups; ++g)
+        start[g] += start[g - 1];
+    std::vector<TextKey> grouped(keys.size());
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (const TextKey& k : keys)
+        grouped[next[group(k)]++] = k;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        if (start[g + 1] - start[g] < 2)
+            continue;
+        const auto first = grouped.begin() + static_cast<std::ptrdiff_t>(start[g]);
+        const auto last = grouped.begin() + static_cast<std::ptrdiff_t>(start[g + 1]);
+        if (ascending)
+            std::stable_sort(first, last, less);
+        else
+            std::stable_sort(first, last, [&](const TextKey& a, const TextKey& b) { return less(b, a); });
+    }
+    std::vector<std::uint32_t> sorted(grouped.size());
+    for (size_t i = 0; i < grouped.size(); ++i)
+        sorted[i] = slots[grouped[i].index];
     slots = std::move(sorted);
 }
 
@@ -622,12 +645,10 @@ void TaskManager::sortByText(std::string task::*field, unsigned fieldBit, bool a
 {
     auto& slots = tasks.m_slots;
     const size_t n = slots.size();
-    size_t total = 0;
-    for (std::uint32_t slot : slots)
-        total += (m_records[slot].value.*field).size();
-    std::string arena;
-    arena.reserve(total + total / 8);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(n); // offset and length in `arena`
+    // The texts as compared: the task's own text where it is decomposed already (nearly always),
+    // else its decomposed form, kept here for the length of the sort.
+    std::vector<std::string_view> texts(n);
+    std::vector<std::string> decomposed;
     std::vector<TextKey> keys(n);
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << fieldBit);
     for (size_t i = 0; i < n; ++i) {
@@ -637,18 +658,16 @@ void TaskManager::sortByText(std::string task::*field, unsigned fieldBit, bool a
             r.nfdKnown |= bit;
             r.nfdYes = static_cast<std::uint8_t>(platform::isNfd(text) ? r.nfdYes | bit : r.nfdYes & ~bit);
         }
-        const size_t offset = arena.size();
-        if (r.nfdYes & bit)
-            arena += text;
-        else
-            arena += platform::nfd(text);
-        spans[i] = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(arena.size() - offset)};
+        if (r.nfdYes & bit) {
+            texts[i] = text;
+        } else {
+            decomposed.reserve(n); // so that the views into it stay valid
+            texts[i] = decomposed.emplace_back(platform::nfd(text));
+        }
+        keys[i] = keyOf(texts[i], static_cast<std::uint32_t>(i));
     }
-    const std::string_view all(arena);
-    for (size_t i = 0; i < n; ++i)
-        keys[i] = keyOf(all.substr(spans[i].first, spans[i].second), static_cast<std::uint32_t>(i));
     sortByKeys(
-        slots, keys, [&](std::uint32_t i) { return all.substr(spans[i].first, spans[i].second); }, ascending);
+        slots, keys, [&](std::uint32_t i) { return texts[i]; }, ascending);
 }
 
 void TaskManager::sortTasks(const std::string& columnId, bool ascending)
