@@ -33,13 +33,13 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_s
     } else {
         m_lock = std::make_unique<TaskFile::UpdateLock>(*m_file);
         if (forChange && !m_lock->locked())
-            throw CommandError("cannot lock " + m_path.string() + ".lock");
+            throw CommandError("cannot lock " + platform::FileLock::lockPath(m_path).string());
     }
 
     // Read here rather than through the file class, which would move an unreadable file aside:
     // the command stops instead, with the file left exactly where and as it is.
     platform::ReadResult read = platform::readFile(m_path);
-    if (read.status == platform::ReadStatus::Unreadable)
+    if (read.status == platform::ReadStatus::Unreadable || read.status == platform::ReadStatus::Special)
         throw CommandError("cannot read " + m_path.string() + ": " + read.error);
     if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(read.data))
         throw CommandError("cannot read " + m_path.string() + ": it is not UTF-8 text");

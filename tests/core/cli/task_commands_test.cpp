@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -493,7 +497,7 @@ TEST_F(TaskCommandsTest, UnreadableFileStopsEveryCommandAndStaysWhereItIs)
     }
     EXPECT_EQ(readBytes(file), notUtf8);
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
-        EXPECT_TRUE(entry.path() == file || entry.path().string() == file.string() + ".lock") << entry.path();
+        EXPECT_TRUE(entry.path() == file || entry.path() == file.parent_path() / ".tasks.txt.lock") << entry.path();
 
     // A folder where the file should be cannot be read either.
     fs::remove(file);
@@ -502,6 +506,40 @@ TEST_F(TaskCommandsTest, UnreadableFileStopsEveryCommandAndStaysWhereItIs)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(TaskCommandsTest, ADevicePipeOrLinkToOneIsNeitherReadNorReplaced)
+{
+    const fs::path folder = file.parent_path();
+    const bool devices = ::mknod((folder / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0666), 0);
+    fs::create_symlink("pipe", folder / "pipe-link");
+    struct Case
+    {
+        std::string node;
+        std::vector<std::string> args;
+        mode_t type;
+    };
+    std::vector<Case> cases = {{"pipe", {"list"}, S_IFIFO}, {"pipe-link", {"add", "--name", "x"}, S_IFIFO}};
+    if (devices) {
+        fs::create_symlink("device", folder / "device-link");
+        cases.push_back({"device", {"add", "--name", "x"}, S_IFCHR});
+        cases.push_back({"device-link", {"add", "--name", "x"}, S_IFCHR});
+    } else {
+        std::cout << "making a device node is not permitted here: the device cases are skipped\n";
+    }
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--file", (folder / c.node).string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = runCli(args); // a pipe opened for reading would block here for ever
+        EXPECT_EQ(r.status, 1) << c.node;
+        EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat((folder / c.node).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.node << " was replaced";
+    }
 }
 
 TEST_F(TaskCommandsTest, RowsTheLoaderCannotReadSurviveAChange)
