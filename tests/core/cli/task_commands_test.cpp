@@ -274,6 +274,24 @@ TEST_F(TaskCommandsTest, AddWithoutFieldsTakesTheNewTaskDefaults)
     EXPECT_EQ(readBytes(file), fileOf({kA, added}));
 }
 
+TEST_F(TaskCommandsTest, AddRefusesAKeyAlreadyInUse)
+{
+    writeTasks({kA, kB, kC});
+    const std::string before = readBytes(file);
+    for (const std::string key : {"A", "B", "C"}) { // B is hidden, C closed: every task counts
+        const CliResult r = run({"add", "--name", "Twin", "--key", key});
+        EXPECT_EQ(r.status, 1) << key;
+        EXPECT_NE(r.err.find("a task with the key " + key + " already exists"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(readBytes(file), before);
+
+    const CliResult fresh = run({"add", "--name", "New", "--key", "D"});
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(fresh.out, "D\n");
+    EXPECT_EQ(keysOf(run({"list", "--view", "6"}).out).size(), 4u);
+}
+
 TEST_F(TaskCommandsTest, EditChangesOnlyTheGivenFields)
 {
     writeTasks({kA, kC});
