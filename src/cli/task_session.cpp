@@ -3,6 +3,7 @@
 #include "platform/file_io.h"
 
 #include <algorithm>
+#include <ostream>
 #include <system_error>
 #include <vector>
 
@@ -48,6 +49,10 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_s
 
     m_store.tasks.clear();
     m_file->loadTaskFile(read.data, m_store);
+    if (const std::size_t unreadable = m_file->takeUnreadableRowReport())
+        ctx.err << "tamsel-cli: " << m_path.string() << ": " << unreadable
+                << (unreadable == 1 ? " row could not be read and is kept as it is\n"
+                                    : " rows could not be read and are kept as they are\n");
     // With no search active the load's copy of the list in `backupTasks` is never read; it
     // goes at once, so that the memory is reused by what follows instead of being taken anew.
     std::vector<task>().swap(m_store.backupTasks);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <iostream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -574,6 +575,69 @@ TEST_F(TaskCommandsTest, RowsTheLoaderCannotReadSurviveAChange)
     Row hiddenC = kC;
     hiddenC.hidden = "true";
     EXPECT_EQ(readBytes(file), hiddenC.text() + kA.text() + "not|a|task^");
+}
+
+TEST_F(TaskCommandsTest, RowsTheLoaderCannotReadAreReportedOnStandardError)
+{
+    // A hand-edited file with a line feed after each terminator: only the first row still starts
+    // with its date. The line feed after the last row holds nothing and is not counted.
+    std::string fed;
+    for (const Row& r : {kA, kB, kC, kA, kB})
+        fed += r.text() + "\n";
+    struct Case
+    {
+        std::string text;
+        std::string warning; ///< "" for none
+        std::size_t listed;
+    };
+    const Case cases[] = {
+        {fed, ": 4 rows could not be read and are kept as they are\n", 1},
+        {kA.text() + "not|a|task^" + kC.text(), ": 1 row could not be read and is kept as it is\n", 2},
+        {kA.text() + kC.text() + "\n", "", 2},
+    };
+    for (const Case& c : cases) {
+        writeBytes(file, c.text);
+        for (const std::string command : {"list", "hide"}) {
+            const CliResult r = command == "list" ? run({"list", "--view", "6"}) : run({"hide", "A"});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, c.warning.empty() ? "" : "tamsel-cli: " + file.string() + c.warning) << command;
+            if (command == "list") {
+                EXPECT_EQ(lines(r.out).size(), c.listed);
+            }
+        }
+    }
+}
+
+TEST_F(TaskCommandsTest, KeysListedForRowsWithoutOneReachTheTaskAtTheNextCommand)
+{
+    Row full = kA;
+    full.key = "";
+    const std::string twelve = "1/5/24|Twelve||1.0|1.0|1.0|1.0|1/6/24|0|0|Open|Normal^";
+    std::string longer = kC.text();
+    longer.insert(longer.size() - 1, "|extra");
+    longer.replace(longer.find("|C|"), 3, "|L|");
+    longer.replace(longer.find("Charlie"), 7, "Longer");
+    writeBytes(file, twelve + full.text() + full.text() + longer);
+
+    const CliResult first = run({"list", "--view", "6"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::vector<std::string> keys = keysOf(first.out);
+    ASSERT_EQ(keys.size(), 4u);
+    for (const std::string& key : keys)
+        EXPECT_TRUE(
+            std::regex_match(key, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-8[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+            << key << ": a new key, of the kind made from the row";
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 4u) << "two equal rows get two keys";
+    EXPECT_EQ(keysOf(run({"list", "--view", "6"}).out), keys) << "each run lists the same keys";
+
+    // Every listed key works, and once a change has written the file the keys are stored in it.
+    for (const std::string& key : keys) {
+        const CliResult r = run({"hide", key});
+        EXPECT_EQ(r.status, 0) << key << ": " << r.err;
+    }
+    EXPECT_EQ(keysOf(run({"list", "--view", "3"}).out), keys);
+    for (const std::string& key : keys)
+        EXPECT_NE(readBytes(file).find("|" + key + "|true|"), std::string::npos) << key;
 }
 
 TEST_F(TaskCommandsTest, MissingFileListsNothingAndIsCreatedByAdd)

@@ -142,6 +142,9 @@ TEST_P(TaskFileLayoutTest, RowLayoutTakesItsFieldsAndDefaultsTheRest)
     else {
         EXPECT_EQ(t.key.size(), 36u);
         EXPECT_NE(t.key, "5A1B0C3D-0000-4000-8000-00000000000A");
+        TaskManager again;
+        TaskFile(path).loadTaskFile(text, again);
+        EXPECT_EQ(again.tasks.at(1).key, t.key) << "the same new key at each load of the same file";
     }
     EXPECT_EQ(t.hidden, c.readsHidden);
     if (c.readsHours)
