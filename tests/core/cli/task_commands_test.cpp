@@ -690,5 +690,29 @@ TEST_F(TaskCommandsTest, AChangeWaitsForTheLockOfAnotherProgram)
     EXPECT_EQ(readBytes(file), fileOf({hiddenA}));
 }
 
+TEST_F(TaskCommandsTest, WritersThroughALinkAndTheRealPathKeepEveryTask)
+{
+    writeTasks({});
+    const fs::path link = environment().home / "link.txt";
+    fs::create_symlink(file, link);
+    constexpr int kWriters = 4;
+    constexpr int kAdds = 25;
+    std::vector<std::thread> writers;
+    std::atomic<int> failed{0};
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            const fs::path through = w % 2 == 0 ? link : file;
+            for (int i = 0; i < kAdds; ++i)
+                if (runCli({"--file", through.string(), "add", "--name", std::to_string(w) + "-" + std::to_string(i)})
+                        .status != 0)
+                    ++failed;
+        });
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(keysOf(run({"list", "--view", "6"}).out).size(), static_cast<std::size_t>(kWriters * kAdds));
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
 } // namespace
 } // namespace tamsel::testing
