@@ -3,6 +3,7 @@
 #include "platform/file_io.h"
 #include "platform/services.h"
 #include "support/log_capture.h"
+#include "support/permission_override.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -486,8 +487,8 @@ TEST_F(TaskFileTest, FileThatIsNotUtf8IsKeptAsideBeforeAnyWrite)
 
 TEST_F(TaskFileTest, FileWithoutReadPermissionIsKeptAside)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+    tamsel::testing::WithoutPermissionOverride asAUser; // so that permissions stop root too
+    ASSERT_TRUE(asAUser.active());
     writeBytes(path, row());
     ::chmod(path.c_str(), 0200);
     TaskFile file(path);
@@ -502,8 +503,8 @@ TEST_F(TaskFileTest, UnreadableFileThatCannotBeMovedIsNeverOverwritten)
 {
     // A folder in the place of the file can be read neither as a file nor be replaced by a
     // rename; making its parent read-only stops the move aside as well.
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+    tamsel::testing::WithoutPermissionOverride asAUser; // so that permissions stop root too
+    ASSERT_TRUE(asAUser.active());
     const fs::path dir = env->home / "locked";
     fs::create_directories(dir);
     const fs::path locked = dir / "tamsellist.txt";

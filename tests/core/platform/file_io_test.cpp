@@ -1,5 +1,6 @@
 #include "platform/file_io.h"
 
+#include "support/permission_override.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -132,8 +133,8 @@ TEST_F(FileIoTest, FailedWriteLeavesTheOldFileByteForByte)
 TEST_F(FileIoTest, WriteIntoAMissingOrReadOnlyFolderFailsCleanly)
 {
     EXPECT_FALSE(platform::writeFileAtomically(dir / "no" / "such" / "file", "x").ok);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+    tamsel::testing::WithoutPermissionOverride asAUser; // so that permissions stop root too
+    ASSERT_TRUE(asAUser.active());
     const fs::path locked = dir / "locked";
     fs::create_directories(locked);
     writeBytes(locked / "f", "old");
