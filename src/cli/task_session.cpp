@@ -17,6 +17,14 @@ TaskManager& commandStore()
     return store;
 }
 
+void reportUnreadableRows(Context& ctx, TaskFile& file)
+{
+    if (const std::size_t unreadable = file.takeUnreadableRowReport())
+        ctx.err << "tamsel-cli: " << (file.path() ? file.path()->string() : std::string()) << ": " << unreadable
+                << (unreadable == 1 ? " row could not be read and is kept as it is\n"
+                                    : " rows could not be read and are kept as they are\n");
+}
+
 TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_store(store)
 {
     const auto path = ctx.taskFile();
@@ -49,10 +57,7 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_s
 
     m_store.tasks.clear();
     m_file->loadTaskFile(read.data, m_store);
-    if (const std::size_t unreadable = m_file->takeUnreadableRowReport())
-        ctx.err << "tamsel-cli: " << m_path.string() << ": " << unreadable
-                << (unreadable == 1 ? " row could not be read and is kept as it is\n"
-                                    : " rows could not be read and are kept as they are\n");
+    reportUnreadableRows(ctx, *m_file);
     // With no search active the load's copy of the list in `backupTasks` is never read; it
     // goes at once, so that the memory is reused by what follows instead of being taken anew.
     std::vector<task>().swap(m_store.backupTasks);
