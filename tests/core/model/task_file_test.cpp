@@ -522,6 +522,23 @@ TEST_F(TaskFileTest, UnreadableFileThatCannotBeMovedIsNeverOverwritten)
     EXPECT_EQ(readBytes(*kept), "\xFF\xFE not text");
 }
 
+TEST_F(TaskFileTest, APipeInThePlaceOfTheFileIsNeitherWaitedForNorReplaced)
+{
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    TaskFile file(path);
+    EXPECT_EQ(file.readTaskFile(), ""); // opening it for reading would wait for a writer for ever
+    EXPECT_EQ(file.lastReadStatus(), platform::ReadStatus::Unreadable);
+    EXPECT_NE(file.lastError().find("not a regular file"), std::string::npos) << file.lastError();
+    EXPECT_FALSE(file.takeKeptAside());
+    store.addTask("", day(2024, 1, 5), "n", "", Color{}, day(2024, 1, 5), 0, 0, "", "", false, 8, 0, 17, 0, "", "");
+    EXPECT_FALSE(file.writeTaskFile(store));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(TaskFileTest, FailedWriteLeavesThePreviousFileWhole)
 {
     const std::string before = row() + row({{1, "second"}});
