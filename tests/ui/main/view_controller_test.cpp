@@ -611,6 +611,13 @@ private slots:
         QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("ToDo: Call back plumber"));
         QString body = query.queryItemValue("body", QUrl::FullyDecoded);
         QCOMPARE(body.replace("\r\n", "\n"), copied);
+        QVERIFY(m_alerts->notices.isEmpty());
+
+        // Without a mail program the user is told, rather than nothing happening.
+        m_services->urlOpenerAnswer = false;
+        menu->findChild<QAction*>("shareEmail")->trigger();
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(m_alerts->notices.front().startsWith("No e-mail program is set up on this computer."));
 
         const auto saved = tamsel::testing::environment().home / "shared.txt";
         m_alerts->nextFileName = QString::fromStdString(saved.string());
