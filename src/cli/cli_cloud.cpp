@@ -68,7 +68,7 @@ int cloudPull(Context& ctx)
     cloud::CloudSync sync(session.store());
     // The pull changes the store as its records arrive; what it changed is committed as one change,
     // so that it is journaled and can be undone.
-    const std::vector<task> before = changes::snapshot(session.store(), session.file());
+    const std::vector<task> before = changes::snapshot(session.store());
     // The window writes the file when the pull asks it to reload; so does this command.
     bool reload = false;
     const auto token = platform::notifications().addObserver(platform::kReloadNotification, [&] { reload = true; });

@@ -343,13 +343,10 @@ std::optional<Change> move(const TaskManager& store, const TaskFile&, std::size_
     return c;
 }
 
-std::vector<task> snapshot(const TaskManager& store, const TaskFile& file)
+std::vector<task> snapshot(const TaskManager& store)
 {
-    std::vector<task> tasks;
-    tasks.reserve(store.fullList().size());
-    for (const task& t : store.fullList())
-        tasks.push_back(fileForm(t, file));
-    return tasks;
+    const auto& list = store.fullList();
+    return std::vector<task>(list.begin(), list.end());
 }
 
 Change difference(ChangeKind kind, std::string title, const std::vector<task>& before, const TaskManager& store,
@@ -376,30 +373,32 @@ Change difference(ChangeKind kind, std::string title, const std::vector<task>& b
         ChangeStep s;
         s.type = ChangeStep::Type::Remove;
         s.key = before[i].key;
-        s.before = before[i];
+        s.before = fileForm(before[i], file);
         s.anchor = i > 0 ? before[i - 1].key : std::string();
         s.position = static_cast<std::int64_t>(i);
         c.steps.push_back(std::move(s));
     }
     std::vector<ChangeStep> inserts;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        task now = fileForm(list[i], file);
         auto was = earlier.find(list[i].key);
         if (was == earlier.end()) {
             ChangeStep s;
             s.type = ChangeStep::Type::Insert;
-            s.key = now.key;
-            s.after = std::move(now);
+            s.key = list[i].key;
+            s.after = fileForm(list[i], file);
             s.anchor = i > 0 ? list[i - 1].key : std::string();
             s.position = static_cast<std::int64_t>(i);
             inserts.push_back(std::move(s));
-        } else if (!(*was->second == now)) {
+        } else if (!(*was->second == list[i])) {
+            // Only the tasks that differ are put in file form: a time of day the file does not
+            // keep is no change.
             ChangeStep s;
             s.type = ChangeStep::Type::Update;
-            s.key = now.key;
-            s.before = *was->second;
-            s.after = std::move(now);
-            c.steps.push_back(std::move(s));
+            s.key = list[i].key;
+            s.before = fileForm(*was->second, file);
+            s.after = fileForm(list[i], file);
+            if (*s.before != *s.after)
+                c.steps.push_back(std::move(s));
         }
     }
     for (ChangeStep& s : inserts)

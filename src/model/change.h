@@ -114,12 +114,12 @@ Change remove(const TaskManager& store, const TaskFile& file, std::size_t index)
 /// another day would not last: `why` is then set and nothing is returned.
 std::optional<Change> move(const TaskManager& store, const TaskFile& file, std::size_t index, bool up,
                            std::string* why);
-/// What turned the list `before` (file form, as `snapshot` gives it) into the store's full list:
-/// new tasks, changed ones and removed ones, as one change of the kind.
+/// What turned the list `before` (the store's full list as `snapshot` took it) into the store's
+/// full list now: new tasks, changed ones and removed ones, as one change of the kind.
 Change difference(ChangeKind kind, std::string title, const std::vector<task>& before, const TaskManager& store,
                   const TaskFile& file);
-/// The full list in file form, for `difference`.
-std::vector<task> snapshot(const TaskManager& store, const TaskFile& file);
+/// A copy of the full list, for `difference`.
+std::vector<task> snapshot(const TaskManager& store);
 } // namespace changes
 
 } // namespace tamsel

@@ -14,12 +14,12 @@ namespace tamsel {
 /// One change as the journal keeps it.
 struct JournalEntry
 {
-    std::string id;      ///< a fresh UUID
-    TimePoint time = 0;  ///< when it was written
-    std::string program; ///< "tamsel" or "tamsel-cli"
-    std::string file;    ///< the task list it changed (absolute path)
-    Change change;
-    std::string undoes; ///< the id of the entry this one takes back; empty for a change of its own
+    std::string id{};      ///< a fresh UUID
+    TimePoint time = 0;    ///< when it was written
+    std::string program{}; ///< "tamsel" or "tamsel-cli"
+    std::string file{};    ///< the task list it changed (absolute path)
+    Change change{};
+    std::string undoes{}; ///< the id of the entry this one takes back; empty for a change of its own
 };
 
 /// The journal of recent changes, "journal.jsonl" in the data folder, shared by the window and the

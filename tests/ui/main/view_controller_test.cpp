@@ -413,6 +413,10 @@ private slots:
 
     void moveDownSwapsFollowsTheTaskAndWritesFile()
     {
+        // The invoice starts on the plumber's day: only tasks of the same start day trade places.
+        std::string text = fixtureText();
+        text.replace(text.find("01/06/24|Invoice"), 8, "01/05/24");
+        tamsel::testing::writeBytes(taskFilePath(), text);
         openWindow();
         chooseView(6);
         // Stored order after the start-up sort: domain, plumber, invoice, quarterly, offsite.
@@ -426,6 +430,14 @@ private slots:
         QCOMPARE(taskButtonsEnabled().size(), 6);
         const std::string bytes = fileBytes();
         QVERIFY(bytes.find("KEY-INVOICE") < bytes.find("KEY-PLUMBER"));
+
+        // The quarterly report starts on another day: the move is refused and nothing is written.
+        QTest::mouseClick(button("downerButton"), Qt::LeftButton);
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(m_alerts->notices.first().contains("start on different days"));
+        QCOMPARE(rowNames(), QStringList({"Renew domain", "Invoice Globex", "Call back plumber", "Quarterly report",
+                                          "Plan offsite"}));
+        QCOMPARE(fileBytes(), bytes);
     }
 
     void moveFirstTaskUpRewritesUnchangedAndKeepsButtonsDisabled()
