@@ -96,7 +96,7 @@ void ViewController::writeTaskFile()
                 const bool added = change.steps.size() == 1 && change.steps[0].type == ChangeStep::Type::Insert;
                 change.kind = added ? ChangeKind::Add : ChangeKind::Edit;
                 const ChangeStep& first = change.steps[0];
-                change.title = first.after ? first.after->name : first.before->name;
+                change.title = first.before ? first.before->name : first.after->name;
             }
             // Back to the list as it was, so that the commit applies the change by key, to the
             // file's version when another program replaced it.
