@@ -213,7 +213,7 @@ bool Journal::append(JournalEntry& entry)
         }
         done += static_cast<std::size_t>(n);
     }
-    ::fsync(fd);
+    // Not flushed to disk: the task list is, and a journal line lost in a crash only costs its undo.
     ::close(fd);
     compactIfLong();
     return true;

@@ -52,6 +52,9 @@ void ViewController::updateUndoActions()
 
 void ViewController::afterWrite(bool reloaded)
 {
+    // A form or pull under way goes on from the list as saved now.
+    if (m_outsideChanges > 0)
+        m_outsideBaseline = changes::snapshot(m_store);
     if (m_watcher)
         m_watcher->acceptCurrent();
     if (reloaded)
@@ -102,7 +105,6 @@ void ViewController::writeTaskFile()
             // file's version when another program replaced it.
             applyChange(m_store, m_taskFile, change.inverse());
             commitChange(change);
-            m_outsideBaseline = changes::snapshot(m_store);
             m_store.refreshSearchResults();
             reloadTable();
             return;

@@ -725,6 +725,18 @@ private slots:
         QCOMPARE(undo->text(), QStringLiteral("Undo Edit \u201CInvoice Globex\u201D"));
         undo->trigger();
         QCOMPARE(fileBytes(), closed);
+
+        // And what the add form adds.
+        m_window->openAddForm();
+        auto* add = m_window->findChild<QDialog*>("ViewControllerAdd");
+        QVERIFY(add);
+        add->findChild<QLineEdit*>("txtTaskName")->setText("Water the plants");
+        QTest::mouseClick(add->findChild<QPushButton*>("btnAddTask"), Qt::LeftButton);
+        QVERIFY(storeTask("Water the plants"));
+        QCOMPARE(undo->text(), QStringLiteral("Undo Add \u201CWater the plants\u201D"));
+        undo->trigger();
+        QVERIFY(!storeTask("Water the plants"));
+        QCOMPARE(fileBytes(), closed);
         undo->trigger();
         QCOMPARE(fileBytes(), reopened);
     }
@@ -767,6 +779,37 @@ private slots:
         QVERIFY(m_alerts->notices.first().contains("\u201CQuarterly report\u201D was deleted since"));
         QCOMPARE(fileBytes(), theirs);
         QVERIFY(!rowNames().contains("Quarterly report"));
+    }
+
+    void pullIsOneChangeUndoneAsOne()
+    {
+        platform::settings().setString(cloud::kCloudLocalFileKey,
+                                       (tamsel::testing::environment().home / "cloud.sqlite").string());
+        cloud::CloudSync sync(m_services->tasks);
+        m_services->app.cloud = &sync;
+        openWindow();
+        const auto waitForNotice = [&](int count) {
+            QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), m_alerts->notices.size() >= count));
+        };
+        m_window->UpdateToCloud();
+        waitForNotice(1);
+        // Closed here after the push; the pull brings back the cloud's open copy.
+        clickTask("Call back plumber");
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        const std::string closed = fileBytes();
+        m_alerts->answers = {true};
+        m_window->UpdateFromCoud();
+        waitForNotice(2);
+        QCOMPARE(m_alerts->notices.last(), QStringLiteral("Sync from iCloud succesfully!"));
+        QCOMPARE(storeTask("Call back plumber")->status, 0);
+        QVERIFY(fileBytes() != closed);
+
+        auto* undo = m_window->findChild<QAction*>("undo");
+        QCOMPARE(undo->text(), QStringLiteral("Undo Pull from Cloud"));
+        undo->trigger();
+        QCOMPARE(fileBytes(), closed);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Close \u201CCall back plumber\u201D"));
+        m_window.reset();
     }
 
     void cloudCommandsReportTheirOutcome()
