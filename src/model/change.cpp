@@ -37,35 +37,89 @@ std::string otherDayReason(const std::string& moved, const std::string& neighbou
            "same day can be reordered";
 }
 
+// Finds tasks by key for the steps of one change. A change of a few steps asks the store, which
+// scans the list; one of many steps (a pull) keeps a map from key to place, so that applying it
+// stays linear in the size of the list. Only the steps that shift places invalidate the map.
+class KeyIndex
+{
+public:
+    KeyIndex(TaskManager& store, bool useMap) : m_store(store), m_useMap(useMap) {}
+
+    /// The place of the last task with the key, or -1.
+    std::int64_t find(const std::string& key)
+    {
+        if (!m_useMap)
+            return m_store.findTask(key);
+        if (!m_valid)
+            rebuild();
+        auto it = m_places.find(key);
+        return it == m_places.end() ? -1 : it->second;
+    }
+    void appended(const std::string& key, std::int64_t place)
+    {
+        if (m_valid)
+            m_places[key] = place;
+    }
+    void removed(const std::string& key, bool wasLast)
+    {
+        if (m_valid && wasLast && !m_duplicates)
+            m_places.erase(key);
+        else
+            m_valid = false;
+    }
+    void invalidate() { m_valid = false; }
+
+private:
+    void rebuild()
+    {
+        const auto& list = m_store.fullList();
+        m_places.clear();
+        m_places.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            m_places[list[i].key] = static_cast<std::int64_t>(i);
+        m_duplicates = m_places.size() != list.size();
+        m_valid = true;
+    }
+
+    TaskManager& m_store;
+    bool m_useMap;
+    bool m_valid = false;
+    bool m_duplicates = false;
+    std::unordered_map<std::string, std::int64_t> m_places;
+};
+
 // Applies one step, or says why it cannot.
-std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, const ChangeStep& s)
+std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, KeyIndex& index, const ChangeStep& s)
 {
     using Type = ChangeStep::Type;
     if (s.type == Type::Insert) {
-        if (store.findTask(s.key) >= 0)
+        if (index.find(s.key) >= 0)
             return nameOf(s) + " is already in the list";
-        store.appendTask(heldForm(*s.after, file));
-        const auto last = static_cast<std::int64_t>(store.fullList().size()) - 1;
+        const auto last = static_cast<std::int64_t>(store.fullList().size());
         std::int64_t target = 0;
         if (!s.anchor.empty()) {
-            const std::int64_t a = store.findTask(s.anchor);
+            const std::int64_t a = index.find(s.anchor);
             target = a >= 0 ? a + 1 : std::clamp<std::int64_t>(s.position, 0, last);
         }
+        store.appendTask(heldForm(*s.after, file));
+        index.appended(s.key, last);
         for (std::int64_t i = last; i > target; --i) {
             store.selected = i;
             store.moveTask(true);
         }
+        if (target < last)
+            index.invalidate();
         return std::nullopt;
     }
 
-    const std::int64_t i = store.findTask(s.key);
+    const std::int64_t i = index.find(s.key);
     if (i < 0)
         return nameOf(s) + " was deleted since";
     if (s.type == Type::Move) {
         const std::int64_t j = s.up ? i - 1 : i + 1;
         const auto size = static_cast<std::int64_t>(store.fullList().size());
         if (j < 0 || j >= size || at(store, j).key != s.anchor) {
-            const std::int64_t n = store.findTask(s.anchor);
+            const std::int64_t n = index.find(s.anchor);
             return quoted(at(store, i).name) + " is no longer next to " +
                    (n >= 0 ? quoted(at(store, n).name) : std::string("the task it was moved past"));
         }
@@ -73,13 +127,17 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, c
             return otherDayReason(at(store, i).name, at(store, j).name);
         store.selected = i;
         store.moveTask(s.up);
+        index.invalidate();
         return std::nullopt;
     }
 
     if (fileForm(at(store, i), file) != *s.before)
         return nameOf(s) + " has changed since";
+    store.selected = i;
     if (s.type == Type::Remove) {
+        const bool wasLast = i + 1 == static_cast<std::int64_t>(store.fullList().size());
         store.deleteSelectedTask();
+        index.removed(s.key, wasLast);
         // A removed task must not stay among the search results, where a command could reach it.
         store.refreshSearchResults();
         return std::nullopt;
@@ -134,17 +192,20 @@ Change Change::inverse() const
     return c;
 }
 
-std::string Change::describeOriginal() const
+bool Change::changesNothing() const
 {
-    std::string text = changeKindName(kind);
-    if (!title.empty())
-        text += " " + quoted(title);
-    return text;
+    for (const ChangeStep& s : steps)
+        if (s.type != ChangeStep::Type::Update || *s.before != *s.after)
+            return false;
+    return true;
 }
 
 std::string Change::describe() const
 {
-    return reverted ? "Undo " + describeOriginal() : describeOriginal();
+    std::string text = changeKindName(kind);
+    if (!title.empty())
+        text += " " + quoted(title);
+    return reverted ? "Undo " + text : text;
 }
 
 namespace {
@@ -213,16 +274,17 @@ ApplyResult applyChange(TaskManager& store, const TaskFile& file, const Change& 
 {
     const std::string selectedKey = store.hasSelection() ? at(store, store.selected).key : std::string();
     ApplyResult result;
+    KeyIndex index(store, change.steps.size() > 8);
     std::size_t done = 0;
     for (; done < change.steps.size(); ++done) {
-        if (auto why = applyStep(store, file, change.steps[done])) {
+        if (auto why = applyStep(store, file, index, change.steps[done])) {
             result.why = *why;
             break;
         }
     }
     if (done < change.steps.size()) {
         while (done > 0)
-            applyStep(store, file, change.steps[--done].inverse());
+            applyStep(store, file, index, change.steps[--done].inverse());
     } else {
         result.applied = true;
     }
@@ -236,6 +298,18 @@ ApplyResult applyChange(TaskManager& store, const TaskFile& file, const Change& 
 namespace changes {
 
 namespace {
+// The step that removes the task at `i` of a list, remembering the task before it for the undo.
+template <typename List> ChangeStep removeStep(const List& list, std::size_t i, const TaskFile& file)
+{
+    ChangeStep s;
+    s.type = ChangeStep::Type::Remove;
+    s.key = list[i].key;
+    s.before = fileForm(list[i], file);
+    s.anchor = i > 0 ? list[i - 1].key : std::string();
+    s.position = static_cast<std::int64_t>(i);
+    return s;
+}
+
 ChangeStep insertAtEnd(const TaskManager& store, const TaskFile& file, const task& t)
 {
     const auto& list = store.fullList();
@@ -306,17 +380,10 @@ Change clone(const TaskManager& store, const TaskFile& file, std::size_t index)
 
 Change remove(const TaskManager& store, const TaskFile& file, std::size_t index)
 {
-    const auto& list = store.fullList();
-    ChangeStep s;
-    s.type = ChangeStep::Type::Remove;
-    s.key = list[index].key;
-    s.before = fileForm(list[index], file);
-    s.anchor = index > 0 ? list[index - 1].key : std::string();
-    s.position = static_cast<std::int64_t>(index);
     Change c;
     c.kind = ChangeKind::Delete;
-    c.title = list[index].name;
-    c.steps.push_back(std::move(s));
+    c.title = store.fullList()[index].name;
+    c.steps.push_back(removeStep(store.fullList(), index, file));
     return c;
 }
 
@@ -368,15 +435,8 @@ Change difference(ChangeKind kind, std::string title, const std::vector<task>& b
     // Removals first, the last one first, so that undoing them puts each back after a task that
     // is already there again.
     for (std::size_t i = before.size(); i-- > 0;) {
-        if (present.count(before[i].key))
-            continue;
-        ChangeStep s;
-        s.type = ChangeStep::Type::Remove;
-        s.key = before[i].key;
-        s.before = fileForm(before[i], file);
-        s.anchor = i > 0 ? before[i - 1].key : std::string();
-        s.position = static_cast<std::int64_t>(i);
-        c.steps.push_back(std::move(s));
+        if (!present.count(before[i].key))
+            c.steps.push_back(removeStep(before, i, file));
     }
     std::vector<ChangeStep> inserts;
     for (std::size_t i = 0; i < list.size(); ++i) {

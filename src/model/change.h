@@ -67,9 +67,9 @@ struct Change
     Change inverse() const;
     /// "Close “Call plumber”", "Undo Close “Call plumber”", "Pull from Cloud".
     std::string describe() const;
-    /// The same words for the change this one is the undoing of.
-    std::string describeOriginal() const;
     bool empty() const { return steps.empty(); }
+    /// Applying it would change no task (it has no steps, or only checks).
+    bool changesNothing() const;
     bool operator==(const Change&) const = default;
 };
 

@@ -75,13 +75,9 @@ ChangeWriter::Outcome ChangeWriter::commit(const Change& change, const std::stri
         outcome.why = applied.why;
         return outcome;
     }
-    if (!m_file.writeTaskFile(m_store)) {
-        outcome.why = m_file.lastError();
+    if (!write(outcome))
         return outcome;
-    }
-    noteRead();
-    outcome.status = Status::Written;
-    if (!m_file.path() || change.empty())
+    if (!m_file.path() || change.changesNothing())
         return outcome;
     JournalEntry entry;
     entry.program = m_program;
@@ -108,13 +104,19 @@ ChangeWriter::Outcome ChangeWriter::writeUnchanged()
             outcome.status = Status::Written;
         return outcome;
     }
+    write(outcome);
+    return outcome;
+}
+
+bool ChangeWriter::write(Outcome& outcome)
+{
     if (!m_file.writeTaskFile(m_store)) {
         outcome.why = m_file.lastError();
-        return outcome;
+        return false;
     }
     noteRead();
     outcome.status = Status::Written;
-    return outcome;
+    return true;
 }
 
 } // namespace tamsel

@@ -62,6 +62,7 @@ public:
 
 private:
     bool reloadIfChanged(Outcome& outcome);
+    bool write(Outcome& outcome);
 
     TaskFile& m_file;
     TaskManager& m_store;

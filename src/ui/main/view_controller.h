@@ -176,6 +176,8 @@ private:
     void watchOutsideChange(QDialog* form);
     void updateUndoActions();
     void afterWrite(bool reloaded);
+    /// Undo (true) or redo (false) of the change on top of its stack.
+    void replay(bool undoing);
 
     struct DoneChange
     {

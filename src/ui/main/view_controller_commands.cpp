@@ -103,10 +103,11 @@ void ViewController::btnDeleteTask_Click()
     const bool yes = confirmYesNo(kDeleteQuestion, qs(doomed.name));
     if (yes) {
         TAMSEL_TRACE("Ok Pressed!");
-        deleteTaskFromCloud(doomed.key);
-        // The question may have waited while another program changed the list: the task is found again.
-        if (m_store.findTask(doomed.key) >= 0)
-            commitChange(changes::remove(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected)));
+        // The question may have waited while another program changed the list: the task is found
+        // again, and its cloud copy goes only with a local delete that was made.
+        if (m_store.findTask(doomed.key) >= 0 &&
+            commitChange(changes::remove(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected))))
+            deleteTaskFromCloud(doomed.key);
     }
     m_store.refreshSearchResults();
     reloadTable();

@@ -143,41 +143,34 @@ void ViewController::endOutsideChange()
 
 void ViewController::undo()
 {
-    if (m_undoStack.empty())
-        return;
-    DoneChange done = std::move(m_undoStack.back());
-    m_undoStack.pop_back();
-    const ChangeWriter::Outcome outcome = m_writer->commit(done.change.inverse(), done.journalId);
-    afterWrite(outcome.reloaded);
-    if (outcome.written()) {
-        m_redoStack.push_back({std::move(done.change), outcome.entry ? outcome.entry->id : std::string()});
-    } else if (outcome.status == ChangeWriter::Status::Refused) {
-        // Its tasks changed elsewhere; it can never apply again, so it goes.
-        alerts().notice(qs("Cannot undo " + done.change.describe() + ": " + outcome.why + ". Nothing was changed."));
-    } else {
-        m_undoStack.push_back(std::move(done));
-        statusBar()->showMessage(QStringLiteral("The task list could not be saved: ") + qs(outcome.why), 15000);
-    }
-    m_store.refreshSearchResults();
-    reloadTable();
-    disableTaskButtons();
-    updateUndoActions();
+    replay(true);
 }
 
 void ViewController::redo()
 {
-    if (m_redoStack.empty())
+    replay(false);
+}
+
+void ViewController::replay(bool undoing)
+{
+    auto& from = undoing ? m_undoStack : m_redoStack;
+    auto& to = undoing ? m_redoStack : m_undoStack;
+    if (from.empty())
         return;
-    DoneChange done = std::move(m_redoStack.back());
-    m_redoStack.pop_back();
-    const ChangeWriter::Outcome outcome = m_writer->commit(done.change);
+    DoneChange done = std::move(from.back());
+    from.pop_back();
+    // An undo is recorded as taking back the journal's entry of the change; a redo as a change anew.
+    const ChangeWriter::Outcome outcome =
+        undoing ? m_writer->commit(done.change.inverse(), done.journalId) : m_writer->commit(done.change);
     afterWrite(outcome.reloaded);
     if (outcome.written()) {
-        m_undoStack.push_back({std::move(done.change), outcome.entry ? outcome.entry->id : std::string()});
+        to.push_back({std::move(done.change), outcome.entry ? outcome.entry->id : std::string()});
     } else if (outcome.status == ChangeWriter::Status::Refused) {
-        alerts().notice(qs("Cannot redo " + done.change.describe() + ": " + outcome.why + ". Nothing was changed."));
+        // Its tasks changed elsewhere; it can never apply again, so it goes.
+        alerts().notice(qs(std::string(undoing ? "Cannot undo " : "Cannot redo ") + done.change.describe() + ": " +
+                           outcome.why + ". Nothing was changed."));
     } else {
-        m_redoStack.push_back(std::move(done));
+        from.push_back(std::move(done));
         statusBar()->showMessage(QStringLiteral("The task list could not be saved: ") + qs(outcome.why), 15000);
     }
     m_store.refreshSearchResults();

@@ -24,15 +24,6 @@ std::string row(const std::string& key, const std::string& name, const std::stri
 
 const std::string kList = row("A", "Call plumber", "1/5/24") + row("B", "Buy milk", "1/6/24");
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
 /// The tab-separated cells of a history line after the time: program, what, keys.
 std::string withoutTime(const std::string& line)
 {
@@ -88,7 +79,7 @@ TEST_F(HistoryCommandsTest, UndoTakesBackTheLatestChangeWhicheverProgramMadeIt)
     r = run({"history"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> got;
-    for (const std::string& line : lines(r.out))
+    for (const std::string& line : outputLines(r.out))
         got.push_back(withoutTime(line));
     EXPECT_EQ(got, (std::vector<std::string>{
                        "tamsel-cli\tUndo Edit \u201CBuy milk\u201D\tB",
@@ -130,8 +121,8 @@ TEST_F(HistoryCommandsTest, HistoryIsPerTaskList)
     ASSERT_EQ(runCli({"--file", other.string(), "close", "B"}).status, 0);
 
     const CliResult here = run({"history"});
-    ASSERT_EQ(lines(here.out).size(), 1u) << here.out;
-    EXPECT_EQ(withoutTime(lines(here.out)[0]), "tamsel-cli\tHide \u201CCall plumber\u201D\tA");
+    ASSERT_EQ(outputLines(here.out).size(), 1u) << here.out;
+    EXPECT_EQ(withoutTime(outputLines(here.out)[0]), "tamsel-cli\tHide \u201CCall plumber\u201D\tA");
     // Undo here leaves the other list's change alone.
     ASSERT_EQ(run({"undo"}).status, 0);
     EXPECT_EQ(readBytes(file), kList);

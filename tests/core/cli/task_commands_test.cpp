@@ -56,20 +56,11 @@ std::string fileOf(const std::vector<Row>& rows)
     return s;
 }
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
 /// The last tab-separated cell of each output line: the task's key.
 std::vector<std::string> keysOf(const std::string& output)
 {
     std::vector<std::string> keys;
-    for (const std::string& line : lines(output))
+    for (const std::string& line : outputLines(output))
         keys.push_back(line.substr(line.rfind('\t') + 1));
     return keys;
 }

@@ -117,6 +117,27 @@ TEST_F(ChangeTest, UndoThenRedoOfEveryKindRestoresTheFileByteForByte)
              applyChange(p.store, p.file, c.inverse());
              return c;
          }},
+        {"pull of many records",
+         [](Program& p) {
+             // Enough steps for the change to find its tasks through a map of keys.
+             const std::vector<task> before = changes::snapshot(p.store);
+             for (const char* key : {"D", "B", "A", "C"}) {
+                 p.store.findTask(key);
+                 task t = p.store.selectedTask();
+                 t.desc += " (cloud)";
+                 p.store.editTask(t);
+             }
+             for (int i = 0; i < 12; ++i) {
+                 task fresh = p.store.blankTask();
+                 fresh.key = "CLOUD-" + std::to_string(i);
+                 fresh.name = "Cloud task " + std::to_string(i);
+                 p.store.appendTask(std::move(fresh));
+             }
+             Change c = changes::difference(ChangeKind::Pull, "", before, p.store, p.file);
+             EXPECT_EQ(c.steps.size(), 16u);
+             applyChange(p.store, p.file, c.inverse());
+             return c;
+         }},
     };
     for (const bool dark : {false, true}) {
         platform::settings().setString("AppleInterfaceStyle", dark ? "Dark" : "Light");
@@ -183,6 +204,17 @@ TEST_F(ChangeTest, ChangeWhoseTaskIsNoLongerAsExpectedIsRefusedAndNothingIsWritt
     const std::vector<task> before = changes::snapshot(p.store);
     EXPECT_EQ(p.writer->commit(both).status, ChangeWriter::Status::Refused);
     EXPECT_TRUE(changes::snapshot(p.store) == before);
+    // The same for one of many steps, which finds its tasks through a map of keys.
+    Change many;
+    for (int i = 0; i < 12; ++i) {
+        task t = p.store.blankTask();
+        t.name = "New " + std::to_string(i);
+        many.steps.push_back(changes::add(t, p.store, p.file).steps[0]);
+    }
+    many.steps.push_back(close.steps[0]);
+    EXPECT_EQ(p.writer->commit(many).status, ChangeWriter::Status::Refused);
+    EXPECT_TRUE(changes::snapshot(p.store) == before);
+    EXPECT_EQ(readBytes(path), bytes);
 }
 
 TEST_F(ChangeTest, MovePastATaskOfAnotherStartDayIsRefusedBeforeItIsMade)
