@@ -48,6 +48,10 @@ bool ChangeWriter::reloadIfChanged(Outcome& outcome)
 {
     if (!changedOnDisk())
         return true;
+    // A file that was removed is written again, whole, from the list this program holds: reading
+    // "nothing" back would drop every task.
+    if (!platform::fileStamp(*m_file.path()).exists)
+        return true;
     TAMSEL_TRACE("Task list replaced by another program; reading it again before writing");
     if (!m_reload()) {
         outcome.status = Status::NotWritten;

@@ -274,6 +274,18 @@ TEST_F(ChangeTest, ChangeOfAnotherProgramJustBeforeTheWriteIsKept)
     }
 }
 
+TEST_F(ChangeTest, ListWhoseFileWasRemovedIsWrittenWholeWithTheChange)
+{
+    Program p(path);
+    fs::remove(path);
+    const ChangeWriter::Outcome outcome = p.writer->commit(changes::close(p.store, p.file, p.indexOf("A")));
+    ASSERT_TRUE(outcome.written()) << outcome.why;
+    EXPECT_FALSE(outcome.reloaded);
+    Program after(path);
+    EXPECT_EQ(after.store.fullList().size(), 4u);
+    EXPECT_EQ(after.store.fullList()[after.indexOf("A")].status, 1);
+}
+
 TEST_F(ChangeTest, JournalKeepsTheNewestEntriesWhenItGrowsLong)
 {
     Program p(path);
