@@ -75,8 +75,8 @@ bool ViewController::commitChange(const Change& change)
         statusBar()->showMessage(QStringLiteral("The task list could not be saved: ") + qs(outcome.why), 15000);
         return false;
     }
-    if (outcome.entry) {
-        m_undoStack.push_back({change, outcome.entry->id});
+    if (!change.changesNothing()) {
+        m_undoStack.push_back({change, outcome.entry ? outcome.entry->id : std::string()});
         if (m_undoStack.size() > kUndoDepth)
             m_undoStack.erase(m_undoStack.begin());
         m_redoStack.clear();

@@ -779,6 +779,24 @@ private slots:
         QVERIFY(m_alerts->notices.first().contains("\u201CQuarterly report\u201D was deleted since"));
         QCOMPARE(fileBytes(), theirs);
         QVERIFY(!rowNames().contains("Quarterly report"));
+
+        // Undoing the close of a task renamed elsewhere since is refused, and nothing is written.
+        otherProgram([](TaskManager& other) {
+            other.findTask("KEY-PLUMBER");
+            task t = other.selectedTask();
+            t.name = "Call back the plumber";
+            other.editTask(t);
+        });
+        const std::string renamed = fileBytes();
+        auto* undo = m_window->findChild<QAction*>("undo");
+        QCOMPARE(undo->text(), QStringLiteral("Undo Close \u201CCall back plumber\u201D"));
+        undo->trigger();
+        QCOMPARE(m_alerts->notices.size(), 2);
+        QCOMPARE(m_alerts->notices.last(), QStringLiteral("Cannot undo Close \u201CCall back plumber\u201D: "
+                                                          "\u201CCall back plumber\u201D has changed since. "
+                                                          "Nothing was changed."));
+        QCOMPARE(fileBytes(), renamed);
+        QVERIFY(!undo->isEnabled());
     }
 
     void pullIsOneChangeUndoneAsOne()
