@@ -1,5 +1,6 @@
 #include "interchange/task_fields.h"
 
+#include "platform/file_io.h"
 #include "platform/services.h"
 
 #include <charconv>
@@ -151,6 +152,50 @@ std::optional<Color> parseColor(std::string_view text)
         text = i < 3 ? text.substr(comma + 1) : std::string_view();
     }
     return Color{parts[0], parts[1], parts[2], parts[3]};
+}
+
+void settleDates(task& t, std::optional<TimePoint> date, std::optional<TimePoint> due, const task& blank)
+{
+    if (date)
+        t.date = *date;
+    else if (due && *due < blank.date)
+        t.date = *due;
+    else
+        t.date = blank.date;
+    t.due = due ? *due : date ? *date : blank.due;
+}
+
+std::optional<bool> parseFlag(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "true" || lower == "yes" || lower == "1")
+        return true;
+    if (lower == "false" || lower == "no" || lower == "0")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> firstNonUtf8Line(std::string_view text)
+{
+    if (platform::isValidUtf8(text))
+        return std::nullopt;
+    // Only on the way to an error message: find the line by decoding from the start.
+    std::size_t line = 1;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > n || !platform::isValidUtf8(text.substr(i, len)))
+            return line;
+        if (c == '\n')
+            ++line;
+        i += len;
+    }
+    return line;
 }
 
 } // namespace tamsel::interchange

@@ -3,6 +3,7 @@
 #include "model/task.h"
 #include "platform/time_point.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,5 +38,16 @@ std::optional<std::int64_t> parseInteger(std::string_view text);
 /// "r,g,b,a" with the shortest decimals, and back (exactly four numbers from 0 to 1).
 std::string formatColor(const Color& c);
 std::optional<Color> parseColor(std::string_view text);
+
+/// Settles the days of a record that may lack its start or due day, from what it gave: no due day
+/// makes it due the day it starts; no start day starts it at `blank`'s date, or on its due day when
+/// that is earlier, so that it never starts after it is due.
+void settleDates(task& t, std::optional<TimePoint> date, std::optional<TimePoint> due, const task& blank);
+
+/// Reads true/false (also TRUE, yes, 1 and their opposites); nothing for anything else.
+std::optional<bool> parseFlag(std::string_view text);
+
+/// The line (from 1) holding the first byte that is not well-formed UTF-8; nothing when all is.
+std::optional<std::size_t> firstNonUtf8Line(std::string_view text);
 
 } // namespace tamsel::interchange

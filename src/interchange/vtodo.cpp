@@ -377,14 +377,7 @@ task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::st
 
     const DayAndTime start = readDayAndTime(r, ICAL_DTSTART_PROPERTY, kDate, kStartHour, kStartMin);
     const DayAndTime end = readDayAndTime(r, ICAL_DUE_PROPERTY, kDue, kEndHour, kEndMin);
-    if (end.day)
-        t.due = *end.day;
-    if (start.day)
-        t.date = *start.day;
-    else if (end.day && *end.day < blank.date)
-        t.date = *end.day; // never start after the day it is due
-    if (!end.day)
-        t.due = t.date;
+    settleDates(t, start.day, end.day, blank);
     t.startHour = start.hour.value_or(blank.startHour);
     t.startMin = start.minute.value_or(blank.startMin);
     t.endHour = end.hour.value_or(blank.endHour);
