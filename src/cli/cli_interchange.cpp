@@ -49,15 +49,14 @@ int exportCommand(Context& ctx)
         throw UsageError("--view needs a view number from 0 to 9, not " + std::to_string(*view));
 
     TaskSession session(ctx, false);
+    session.holdStoredColors();
     TaskManager& store = session.store();
     if (auto term = ctx.args.value("search"); term && !term->empty())
         store.search(*term);
     if (view)
         store.refreshTasksInView(*view);
     // Without a view, every task (hidden ones too) of the list, or of the search's matches.
-    std::vector<task>& tasks = view ? store.tasksInView : store.tasks;
-    for (task& t : tasks)
-        t.color = session.storedColor(t.color);
+    const std::vector<task>& tasks = view ? store.tasksInView : store.tasks;
     const std::string text = interchange::exportTasks(format, tasks);
 
     if (!output || *output == "-") {
@@ -104,6 +103,7 @@ int importCommand(Context& ctx)
     }
 
     TaskSession session(ctx, !dryRun);
+    session.holdStoredColors(); // imported colours are the stored ones
     TaskManager& store = session.store();
     interchange::ImportResult imported;
     try {
@@ -115,8 +115,6 @@ int importCommand(Context& ctx)
     std::string().swap(bytes);
     for (const std::string& warning : imported.warnings)
         ctx.err << "tamsel-cli import: warning: " << warning << '\n';
-    for (task& t : imported.tasks)
-        t.color = session.heldColor(t.color);
 
     if (dryRun) {
         const interchange::MergeSummary plan = interchange::planMerge(store, imported.tasks);

@@ -59,4 +59,13 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_s
         m_store.sortTasks("DateCellID", true);
 }
 
+void TaskSession::holdStoredColors()
+{
+    if (!m_file->invertedColors)
+        return;
+    for (task& t : m_store.fullList())
+        t.color = m_file->fileColor(t.color);
+    m_file->invertedColors = false;
+}
+
 } // namespace tamsel::cli

@@ -15,5 +15,7 @@ struct CliResult
 /// Runs the real tamsel-cli with the arguments, in the current environment (the test's HOME, XDG
 /// folders, time zone and locale), and collects its output and exit status.
 CliResult runCli(const std::vector<std::string>& args);
+/// The same with the program's standard input read from a file (else it reads /dev/null).
+CliResult runCli(const std::vector<std::string>& args, const std::string& inputFile);
 
 } // namespace tamsel::testing
