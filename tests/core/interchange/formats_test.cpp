@@ -192,7 +192,8 @@ TEST_F(FilesOfOtherPrograms, CsvSavedByASpreadsheet)
 TEST_F(FilesOfOtherPrograms, JsonOfHandWrittenObjects)
 {
     const ImportResult r = importTasks(
-        Format::Json, R"([{"name": "Only a name"}, {"name": "Due", "due": "2024-02-01", "status": 1, "extra": 3}])",
+        Format::Json,
+        R"([{"name": "Only a name"}, {"name": "Due", "due": "2024-02-01", "extra": {"a": [1, {"b": []}]}, "status": 1}])",
         blank());
     ASSERT_EQ(r.tasks.size(), 2u);
     EXPECT_EQ(r.tasks[0].name, "Only a name");
@@ -237,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{Format::Csv, "a;b;name\r\n1;2;3\r\n", "line 1: no \"name\" column"},
         BadInput{Format::Csv, "", "line 1: the file is empty"},
         BadInput{Format::Json, "BEGIN:VCALENDAR\r\n", "line 1: not JSON"},
-        BadInput{Format::Json, "[1,\n2,\n{\"name\":", "line 3: not JSON"},
+        BadInput{Format::Json, "[{\"name\": \"a\"},\n{\"name\": \"b\"},\n{\"name\":", "line 3: not JSON"},
+        BadInput{Format::Json, "[{\"name\": \"a\"}, 7]", "record 2: not an object"},
         BadInput{Format::Json, "{\"name\": \"a\"}", "not a JSON array"},
         BadInput{Format::TodoTxt, std::string("ok\n\0\1\2 binary\n", 15), "line 2: a NUL byte"},
         // not UTF-8
@@ -257,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{Format::Json, "[{\"name\": \"a\", \"key\": \"K9\", \"status\": \"open\"}]",
                  "record 1 (key K9): \"status\" must be a whole number"},
         BadInput{Format::Json, "[{\"name\": \"a\", \"due\": \"05/01/2024\"}]", "record 1: cannot read the date"},
+        BadInput{Format::Json, "[{\"name\": \"a\", \"color\": {\"red\": 1.5}}]", "\"color\".\"red\" must be a number"},
+        BadInput{Format::Json, "[{\"name\": \"a\", \"hidden\": \"yes\"}]", "\"hidden\" must be true or false"},
         BadInput{Format::TodoTxt, "ok\n(A) 2024-02-30 bad day\n", "line 2: the creation day \"2024-02-30\""},
         BadInput{Format::TodoTxt, "x\ntask due:tomorrow\n", "line 2: due:"},
         BadInput{Format::TodoTxt, "task start:8h\n", "line 1: start:8h"},
