@@ -6,6 +6,7 @@
 
 #include <libical/ical.h>
 
+#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -163,7 +164,19 @@ struct LocalPoint
     std::int64_t minute = 0;
 };
 
-std::optional<LocalPoint> readPoint(icalproperty* p)
+/// The time zone a TZID names: a VTIMEZONE of the calendar holding the VTODO, else the zone of
+/// that name in the system's time zone database.
+icaltimezone* zoneNamed(icalcomponent* vtodo, const char* tzid)
+{
+    if (!tzid)
+        return nullptr;
+    if (icalcomponent* calendar = icalcomponent_get_parent(vtodo))
+        if (icaltimezone* own = icalcomponent_get_timezone(calendar, tzid))
+            return own;
+    return icaltimezone_get_builtin_timezone(tzid);
+}
+
+std::optional<LocalPoint> readPoint(icalproperty* p, icalcomponent* vtodo)
 {
     if (!p)
         return std::nullopt;
@@ -179,7 +192,7 @@ std::optional<LocalPoint> readPoint(icalproperty* p)
     const icaltimezone* zone = tt.zone;
     if (!icaltime_is_utc(tt) && !zone) {
         if (icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER))
-            zone = icaltimezone_get_builtin_timezone(icalparameter_get_tzid(tzid));
+            zone = zoneNamed(vtodo, icalparameter_get_tzid(tzid));
     }
     point.hasTime = true;
     if (icaltime_is_utc(tt) || zone) {
@@ -274,6 +287,7 @@ public:
     }
 
     icalproperty* property(icalproperty_kind kind) const { return icalcomponent_get_first_property(m_c, kind); }
+    icalcomponent* component() const { return m_c; }
 
     /// A property libical could not read leaves an X-LIC-ERROR in its place.
     void checkParseErrors() const
@@ -301,7 +315,7 @@ DayAndTime readDayAndTime(const Reader& r, icalproperty_kind kind, const char* x
                           const char* xMin)
 {
     icalproperty* p = r.property(kind);
-    const std::optional<LocalPoint> point = readPoint(p);
+    const std::optional<LocalPoint> point = readPoint(p, r.component());
     if (p && !point)
         r.fail(std::string(icalproperty_kind_to_string(kind)) + " cannot be read");
     const auto day = r.xDecimal(xDay);
@@ -481,25 +495,106 @@ std::string tasksToVcalendar(const std::vector<task>& tasks)
     return out;
 }
 
+namespace {
+
+/// A component's text within the whole, and the line it begins on.
+struct Block
+{
+    std::size_t line = 0;
+    std::string_view text;
+};
+
+/// A content line is "BEGIN:NAME" (or END), the name in any case; folded lines start with a blank
+/// and never are.
+bool isMark(std::string_view line, std::string_view mark)
+{
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    if (line.size() < mark.size())
+        return false;
+    for (std::size_t i = 0; i < mark.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(line[i])) != mark[i])
+            return false;
+    return mark.back() == ':' || line.size() == mark.size();
+}
+
+/// Finds the VTODO and VTIMEZONE components of an iCalendar text by their BEGIN and END lines, so
+/// that each task is parsed on its own: libical holds a parsed calendar in about fifteen times the
+/// memory of its text.
+void splitComponents(std::string_view text, std::vector<Block>& todos, std::vector<Block>& zones)
+{
+    std::size_t number = 0, depth = 0, begin = 0, beginLine = 0;
+    std::vector<Block>* into = nullptr;
+    for (std::size_t pos = 0; pos < text.size();) {
+        ++number;
+        std::size_t end = text.find('\n', pos);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        std::string_view line = text.substr(pos, end - pos);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (!into) {
+            const bool todo = isMark(line, "BEGIN:VTODO"), zone = isMark(line, "BEGIN:VTIMEZONE");
+            if (todo || zone) {
+                into = todo ? &todos : &zones;
+                depth = 1;
+                begin = pos;
+                beginLine = number;
+            }
+        } else if (isMark(line, "BEGIN:")) {
+            ++depth;
+        } else if (isMark(line, "END:") && --depth == 0) {
+            into->push_back({beginLine, text.substr(begin, end - begin)});
+            into = nullptr;
+        }
+        pos = end;
+    }
+    if (into)
+        throw ImportError("line " + std::to_string(beginLine) + ": the " +
+                          (into == &todos ? std::string("VTODO") : std::string("VTIMEZONE")) +
+                          " that begins here does not end; the file may be cut short");
+}
+
+} // namespace
+
 ImportResult vcalendarToTasks(std::string_view text, const task& blank)
 {
     const std::size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos || text.compare(start, 6, "BEGIN:") != 0)
+    if (start == std::string_view::npos ||
+        !(isMark(text.substr(start, 16), "BEGIN:VCALENDAR") || isMark(text.substr(start, 12), "BEGIN:VTODO")))
         throw ImportError("line 1: not an iCalendar file (it does not begin with BEGIN:VCALENDAR)");
-    ComponentPtr root = parse(text);
-    if (!root)
-        throw ImportError("not an iCalendar file");
+    std::vector<Block> todos, zones;
+    splitComponents(text, todos, zones);
+
+    // The calendar's own time zones, for the TZIDs of its tasks; each VTODO joins it while it is read.
+    std::string zoneText = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    for (const Block& z : zones)
+        zoneText += z.text;
+    zoneText += "END:VCALENDAR\r\n";
+    ComponentPtr calendar = parse(zoneText);
+    if (!calendar)
+        calendar.reset(icalcomponent_new_vcalendar());
+
     ImportResult result;
-    std::size_t n = 0;
-    forEachVtodo(root.get(), [&](icalcomponent* c) {
-        ++n;
-        const char* uid = icalcomponent_get_uid(c);
-        std::string record = "VTODO " + std::to_string(n);
+    result.tasks.reserve(todos.size());
+    for (std::size_t n = 0; n < todos.size(); ++n) {
+        const Block& b = todos[n];
+        ComponentPtr vtodo = parse(b.text);
+        std::string record = "line " + std::to_string(b.line) + ", VTODO " + std::to_string(n + 1);
+        if (!vtodo || icalcomponent_isa(vtodo.get()) != ICAL_VTODO_COMPONENT)
+            throw ImportError(record + ": cannot be read");
+        const char* uid = icalcomponent_get_uid(vtodo.get());
         if (uid && *uid)
             record += " (UID " + std::string(uid) + ")";
-        result.tasks.push_back(componentToTask(c, blank, record));
-    });
-    if (n == 0)
+        icalcomponent_add_component(calendar.get(), vtodo.get());
+        try {
+            result.tasks.push_back(componentToTask(vtodo.get(), blank, record));
+        } catch (...) {
+            icalcomponent_remove_component(calendar.get(), vtodo.get());
+            throw;
+        }
+        icalcomponent_remove_component(calendar.get(), vtodo.get());
+    }
+    if (todos.empty())
         result.warnings.push_back("the calendar holds no tasks (VTODO)");
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,39 @@ TEST_F(VtodoFromOtherClients, UnreadableInputIsRefusedNamingTheRecord)
         } catch (const ImportError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST_F(VtodoFromOtherClients, ACalendarsOwnTimeZoneNamesTheTimes)
+{
+    // A zone known only by the calendar's VTIMEZONE, after the task that uses it, as some clients
+    // write them; a VALARM inside the task.
+    const ImportResult r =
+        vcalendarToTasks(calendar("BEGIN:VTODO\r\nSUMMARY:x\r\nDTSTART;TZID=Office Time:20240105T150000\r\n"
+                                  "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+                                  "END:VTODO\r\n"
+                                  "BEGIN:VTIMEZONE\r\nTZID:Office Time\r\nBEGIN:STANDARD\r\n"
+                                  "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\n"
+                                  "END:STANDARD\r\nEND:VTIMEZONE\r\n"),
+                         blank());
+    ASSERT_EQ(r.tasks.size(), 1u);
+    EXPECT_EQ(r.tasks[0].startHour, 7); // 15:00 at +03:00 is 7:00 in New York
+    EXPECT_EQ(r.tasks[0].date, day(2024, 1, 5));
+}
+
+TEST_F(VtodoFromOtherClients, AFileCutShortIsRefusedNamingWhereTheTaskBegins)
+{
+    const std::string whole = tasksToVcalendar({sample(), sample()});
+    const std::string cut = whole.substr(0, whole.rfind("END:VTODO"));
+    try {
+        vcalendarToTasks(cut, blank());
+        ADD_FAILURE() << "accepted";
+    } catch (const ImportError& e) {
+        const std::size_t secondBegins = static_cast<std::size_t>(
+            std::count(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.rfind("BEGIN:VTODO")), '\n') +
+            1);
+        EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(secondBegins) + ": the VTODO", 0), 0u)
+            << e.what();
     }
 }
 
