@@ -12,14 +12,13 @@
 #include "cli/task_session.h"
 
 #include "cloud/cloud_sync.h"
+#include "interchange/json_format.h"
 #include "model/change.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/main_thread.h"
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
-
-#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <functional>
@@ -213,47 +212,6 @@ void appendCell(std::string& out, std::string_view text)
     out.append(text, from);
 }
 
-// A JSON value as text, escaped and formatted by the JSON library.
-template <typename T> std::string jsonText(const T& value)
-{
-    return nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-/// Appends one task as a JSON object, two-space indented inside the list. Written field by field:
-/// building a document of 100,000 objects first would take seconds.
-void appendTaskJson(std::string& out, const task& t, const TaskSession& session)
-{
-    const Color c = session.storedColor(t.color);
-    auto field = [&out](const char* name, const std::string& valueText, bool last = false) {
-        out += "    \"";
-        out += name;
-        out += "\": ";
-        out += valueText;
-        out += last ? "\n" : ",\n";
-    };
-    out += "  {\n";
-    field("key", jsonText(t.key));
-    field("date", jsonText(formatIsoLocal(t.date)));
-    field("name", jsonText(t.name));
-    field("desc", jsonText(t.desc));
-    field("client", jsonText(t.client));
-    field("teamMember", jsonText(t.teamMember));
-    field("color", "{\n      \"red\": " + jsonText(c.red) + ",\n      \"green\": " + jsonText(c.green) +
-                       ",\n      \"blue\": " + jsonText(c.blue) + ",\n      \"alpha\": " + jsonText(c.alpha) +
-                       "\n    }");
-    field("due", jsonText(formatIsoLocal(t.due)));
-    field("status", std::to_string(t.status));
-    field("priority", std::to_string(t.priority));
-    field("statusName", jsonText(t.statusName));
-    field("priorityName", jsonText(t.priorityName));
-    field("hidden", t.hidden ? "true" : "false");
-    field("startHour", std::to_string(t.startHour));
-    field("startMin", std::to_string(t.startMin));
-    field("endHour", std::to_string(t.endHour));
-    field("endMin", std::to_string(t.endMin), true);
-    out += "  }";
-}
-
 // ---------------------------------------------------------------------------------------------
 // Commands
 
@@ -298,7 +256,9 @@ int listTasks(Context& ctx)
         }
         std::string text = "[\n";
         for (std::size_t i = 0; i < store.tasksInView.size(); ++i) {
-            appendTaskJson(text, store.tasksInView[i], session);
+            task stored = store.tasksInView[i];
+            stored.color = session.storedColor(stored.color);
+            interchange::appendTaskJson(text, stored);
             text += i + 1 < store.tasksInView.size() ? ",\n" : "\n]\n";
             if (text.size() >= (1u << 20)) {
                 ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));

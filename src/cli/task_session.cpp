@@ -94,4 +94,13 @@ void TaskSession::commit(const Change& change, const std::string& undoes)
         throw CommandError("could not write " + m_path.string() + ": " + outcome.why);
 }
 
+void TaskSession::holdStoredColors()
+{
+    if (!m_file->invertedColors)
+        return;
+    for (task& t : m_store.fullList())
+        t.color = m_file->fileColor(t.color);
+    m_file->invertedColors = false;
+}
+
 } // namespace tamsel::cli

@@ -36,6 +36,12 @@ public:
     Color storedColor(const Color& held) const { return m_file->fileColor(held); }
     Color heldColor(const Color& stored) const { return displayedColor(stored, m_file->invertedColors); }
 
+    /// Puts the stored (light) colours the file holds into the store and keeps them there until the
+    /// write, whatever the appearance. For commands that carry colours in and out of the list as
+    /// they are (export and import): inverting them for the dark appearance and back can change a
+    /// component in its last digit.
+    void holdStoredColors();
+
     /// Selects the task with the key, or fails naming it.
     void select(const std::string& key)
     {

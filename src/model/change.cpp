@@ -225,6 +225,7 @@ constexpr KindNames kKinds[] = {
     {ChangeKind::Delete, "Delete", "delete"},
     {ChangeKind::Move, "Move", "move"},
     {ChangeKind::Pull, "Pull from Cloud", "pull"},
+    {ChangeKind::Import, "Import", "import"},
 };
 } // namespace
 

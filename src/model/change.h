@@ -23,6 +23,7 @@ enum class ChangeKind
     Delete,
     Move,
     Pull,
+    Import,
 };
 
 /// One step of a change, on one task found by its key. Tasks are held as the task list file holds

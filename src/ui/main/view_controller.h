@@ -81,6 +81,13 @@ public slots:
     void openAddForm();
     /// Opens the edit form for the selected task (nothing without a selection).
     void openEditForm();
+    /// File > Import...: merges a chosen iCalendar, CSV, JSON or todo.txt file into the list by key
+    /// and tells how many tasks were added and updated (interchange_actions.cpp).
+    void importTasks();
+    /// File > Export...: every task of the list to a chosen file, the format by its extension.
+    void exportTasks();
+    /// File > Export Current View...: the tasks the table shows.
+    void exportCurrentView();
 
     // Notification handlers.
     void reloadTableData();
@@ -138,6 +145,8 @@ private:
     QAction* makeScreenAction(const char* name, const char* text, const char* tip, const char* screen);
     void updateScreenActions();
     void focusSearchField();
+    /// Writes the tasks to a file the user chooses.
+    void exportToChosenFile(const std::vector<task>& tasks, const QString& caption);
 
     /// Rebuilds the view and the rows; the highlighted row stays where it was, as far as it exists.
     void reloadTable();
@@ -240,6 +249,9 @@ private:
     /// A push or pull is under way: the two stay disabled until its outcome is shown.
     bool m_cloudRunning = false;
     QAction* m_enhancementAction = nullptr;
+    QAction* m_importAction = nullptr;
+    QAction* m_exportAction = nullptr;
+    QAction* m_exportViewAction = nullptr;
     QActionGroup* m_viewActions = nullptr;
     QActionGroup* m_appearanceActions = nullptr;
     std::vector<std::pair<QAction*, std::string>> m_screenActions;
