@@ -145,14 +145,81 @@ bool quickCheck(sqlite3* db, std::string& problem)
     return true;
 }
 
+// What is wrong with one of our tables as the file has it ("" when it holds what the contexts read
+// and write: an integer key the store assigns, a name and a phone number).
+std::string tableProblem(sqlite3* db, const std::string& table)
+{
+    bool keyed = false;
+    bool hasName = false;
+    bool hasPhone = false;
+    Statement columns(db, "SELECT name, pk FROM pragma_table_info(?1)");
+    columns.bind(1, std::optional<std::string>(table));
+    while (columns.step()) {
+        auto column = columns.text(0).value_or("");
+        keyed = keyed || (column == "id" && columns.integer(1) == 1);
+        hasName = hasName || column == "name";
+        hasPhone = hasPhone || column == "phoneNo";
+    }
+    if (!columns.ok())
+        return errorText(db);
+    if (!keyed)
+        return "its " + table + " table has no id key";
+    if (!hasName || !hasPhone)
+        return "its " + table + " table lacks the " + std::string(hasName ? "phoneNo" : "name") + " column";
+    return {};
+}
+
+// Whether the file is a contact store this program may use and change: a new or empty database, or
+// one whose Clients and TeamMembers tables hold the columns it reads. Below the current version a
+// file must hold no table but those two, so that a database of another program never gains ours.
+// Nothing is written here; on refusal `problem` says why in words for the user.
+bool isOurs(sqlite3* db, int version, std::string& problem)
+{
+    std::vector<std::string> tables;
+    Statement list(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE "
+                       "'\\' ORDER BY name");
+    while (list.step())
+        tables.push_back(list.text(0).value_or(""));
+    if (!list.ok()) {
+        problem = errorText(db);
+        return false;
+    }
+    for (auto entity : {Entity::Clients, Entity::TeamMembers}) {
+        const std::string table(entityName(entity));
+        const bool present = std::find(tables.begin(), tables.end(), table) != tables.end();
+        if (!present && version >= kSchemaVersion) {
+            problem = "the file has no " + table + " table";
+            return false;
+        }
+        if (present) {
+            if (auto why = tableProblem(db, table); !why.empty()) {
+                problem = "the file is not a contact store: " + why;
+                return false;
+            }
+        }
+    }
+    if (version < kSchemaVersion) {
+        for (const auto& table : tables) {
+            if (table != entityName(Entity::Clients) && table != entityName(Entity::TeamMembers)) {
+                problem = "the file is not a contact store: it holds a table named " + table;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Brings a database of an older schema version (0: new or empty) up to kSchemaVersion, inside one
-// transaction, re-reading the version under the write lock because another program may have
-// migrated the file in the meantime.
+// transaction, re-reading the version and checking the file again under the write lock because
+// another program may have changed it in the meantime.
 bool migrate(sqlite3* db, std::string& problem)
 {
-    return writeTransaction(db, problem, [db] {
+    std::string refusal;
+    bool ok = writeTransaction(db, problem, [db, &refusal] {
         auto version = userVersion(db);
         if (!version)
+            return false;
+        if (!isOurs(db, *version, refusal))
             return false;
         if (*version < 1)
             return exec(db, "CREATE TABLE IF NOT EXISTS Clients ("
@@ -162,6 +229,9 @@ bool migrate(sqlite3* db, std::string& problem)
                             "PRAGMA user_version = 1;");
         return true;
     });
+    if (!refusal.empty())
+        problem = refusal;
+    return ok;
 }
 
 } // namespace
@@ -219,28 +289,20 @@ void PersistentContainer::loadPersistentStores()
             fail(problem);
         } else if (*version > kSchemaVersion) {
             fail("the file was written by a newer version of Tamsel (schema " + std::to_string(*version) + ")");
+        } else if (std::string why; !isOurs(db, *version, why)) {
+            fail(why);
         } else {
             bool readOnly = sqlite3_db_readonly(db, "main") == 1;
-            // Write-ahead logging lets a second window or the command line read while one writes.
-            if (!readOnly)
-                exec(db, "PRAGMA journal_mode = WAL");
             if (*version < kSchemaVersion) {
-                std::string why;
                 if (readOnly)
                     fail("the file cannot be written");
                 else if (!migrate(db, why))
                     fail(why);
             }
-            if (problem.empty()) {
-                for (auto entity : {Entity::Clients, Entity::TeamMembers}) {
-                    Statement probe(db,
-                                    "SELECT id, name, phoneNo FROM " + std::string(entityName(entity)) + " LIMIT 0");
-                    if (!probe.ok()) {
-                        fail(errorText(db));
-                        break;
-                    }
-                }
-            }
+            // Write-ahead logging lets a second window or the command line read while one writes. It
+            // is switched on only once the file has proved to be ours.
+            if (problem.empty() && !readOnly)
+                exec(db, "PRAGMA journal_mode = WAL");
         }
     }
 

@@ -325,6 +325,13 @@ std::string validDatabaseBytes(const fs::path& file)
     return readBytes(file);
 }
 
+// A database another program made with `schema`, in rollback-journal mode.
+std::string foreignDatabaseBytes(const fs::path& file, const std::string& schema)
+{
+    EXPECT_EQ(sql(file, schema), "");
+    return readBytes(file);
+}
+
 const UnusableFile kUnusableFiles[] = {
     {"Text", [](const fs::path&) { return std::string("name,phone\nAcme,+1555\n"); }},
     {"GarbageHeader",
@@ -350,6 +357,22 @@ const UnusableFile kUnusableFiles[] = {
          validDatabaseBytes(file);
          sql(file, "PRAGMA user_version = 7");
          return readBytes(file);
+     }},
+    // Sound databases that are not ours: none of them may gain a table, a version or a journal mode.
+    {"ClientsWithoutIdColumn",
+     [](const fs::path& file) { return foreignDatabaseBytes(file, "CREATE TABLE Clients (name TEXT, phoneNo TEXT)"); }},
+    {"TeamMembersWithoutPhoneColumn",
+     [](const fs::path& file) {
+         return foreignDatabaseBytes(file, "CREATE TABLE TeamMembers (id INTEGER PRIMARY KEY, name TEXT)");
+     }},
+    {"AnotherProgramsTables",
+     [](const fs::path& file) {
+         return foreignDatabaseBytes(file, "CREATE TABLE invoices (id INTEGER PRIMARY KEY, total REAL)");
+     }},
+    {"CurrentVersionMissingATable",
+     [](const fs::path& file) {
+         return foreignDatabaseBytes(file, "CREATE TABLE Clients (id INTEGER PRIMARY KEY, name TEXT, phoneNo TEXT);"
+                                           "PRAGMA user_version = 1");
      }},
 };
 
@@ -403,6 +426,18 @@ TEST_F(ContactStoreTest, OlderEmptyFileIsUpgradedInPlace)
     ctx.insert({0, "First", {}});
     ASSERT_TRUE(ctx.save());
     EXPECT_EQ(sql(file, "PRAGMA user_version"), "1");
+}
+
+TEST_F(ContactStoreTest, OlderFileWithOurTablesIsUpgradedKeepingItsRecords)
+{
+    sql(file, "CREATE TABLE Clients (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, phoneNo TEXT);"
+              "INSERT INTO Clients (name, phoneNo) VALUES ('Kept', '+1555')");
+    auto clients = open();
+    ASSERT_TRUE(clients.container()->isLoaded()) << clients.container()->loadError();
+    EXPECT_EQ(namesOf(clients), (std::vector<std::optional<std::string>>{"Kept"}));
+    EXPECT_TRUE(open(Entity::TeamMembers).objects().empty());
+    EXPECT_EQ(sql(file, "PRAGMA user_version"), "1");
+    EXPECT_EQ(sql(file, "PRAGMA journal_mode"), "wal");
 }
 
 TEST_F(ContactStoreTest, FolderInPlaceOfTheFileIsRefused)
