@@ -16,10 +16,6 @@ namespace tamsel::contacts {
 
 namespace {
 
-// How long a write waits for another program (a second window, tamsel-cli from a script) that
-// holds the database's write lock before giving up.
-constexpr int kBusyTimeoutMs = 5000;
-
 /// A prepared statement that finalizes itself. Every value reaches SQL through a bound parameter.
 class Statement
 {
@@ -243,7 +239,19 @@ std::string_view entityName(Entity entity)
 
 // ---------------------------------------------------------------------------------------------
 
-PersistentContainer::PersistentContainer(fs::path file) : m_file(std::move(file)) {}
+PersistentContainer::PersistentContainer(fs::path file, std::chrono::milliseconds busyTimeout)
+    : m_file(std::move(file)), m_busyTimeout(busyTimeout)
+{
+}
+
+bool PersistentContainer::retryLoad()
+{
+    if (!isLoaded()) {
+        m_attempted = false;
+        loadPersistentStores();
+    }
+    return isLoaded();
+}
 
 PersistentContainer::~PersistentContainer()
 {
@@ -278,7 +286,7 @@ void PersistentContainer::loadPersistentStores()
     if (rc != SQLITE_OK) {
         fail(errorText(db));
     } else {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db, static_cast<int>(m_busyTimeout.count()));
         sqlite3_extended_result_codes(db, 1);
         // Nothing is written before the file has shown itself to be a sound database of a version
         // this program understands, so a damaged or foreign file stays byte for byte as it was.
@@ -306,8 +314,10 @@ void PersistentContainer::loadPersistentStores()
         }
     }
 
+    m_busy = (code & 0xff) == SQLITE_BUSY;
     if (problem.empty()) {
         m_db = db;
+        m_busy = false;
         m_loadError.clear();
         platform::logLine("---Persistent Store---: " + fileUrl(m_file) + " SQLite");
         return;
@@ -333,28 +343,31 @@ ManagedObjectContext::ManagedObjectContext(std::shared_ptr<PersistentContainer> 
     fetch();
 }
 
-void ManagedObjectContext::fetch()
+bool ManagedObjectContext::fetch()
 {
-    m_objects.clear();
-    m_states.clear();
-    m_removedIds.clear();
     sqlite3* db = m_container->connection();
     if (!db)
-        return;
+        return false;
+    std::vector<Contact> objects;
     Statement s(db, "SELECT id, name, phoneNo FROM " + std::string(entityName(m_entity)) + " ORDER BY id");
     while (s.step())
-        m_objects.push_back(Contact{s.integer(0), s.text(1), s.text(2)});
-    if (!s.ok())
+        objects.push_back(Contact{s.integer(0), s.text(1), s.text(2)});
+    if (!s.ok()) {
         m_lastError = errorText(db);
+        return false;
+    }
+    m_objects = std::move(objects);
     m_states.assign(m_objects.size(), State::Clean);
+    m_removedIds.clear();
+    return true;
 }
 
 bool ManagedObjectContext::refetch()
 {
     if (hasChanges())
         return false;
-    fetch();
-    return true;
+    m_container->retryLoad();
+    return fetch();
 }
 
 std::size_t ManagedObjectContext::insert(Contact values)

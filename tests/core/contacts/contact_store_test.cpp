@@ -440,6 +440,47 @@ TEST_F(ContactStoreTest, OlderFileWithOurTablesIsUpgradedKeepingItsRecords)
     EXPECT_EQ(sql(file, "PRAGMA journal_mode"), "wal");
 }
 
+TEST_F(ContactStoreTest, AStoreLockedByAnotherProgramFailsFastAndOpensOnRetry)
+{
+    // A store in rollback-journal mode, as another program may leave it, held in an exclusive
+    // transaction: not even reading is possible until that program lets go.
+    sql(file, "CREATE TABLE Clients (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, phoneNo TEXT);"
+              "CREATE TABLE TeamMembers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, phoneNo TEXT);"
+              "INSERT INTO Clients (name, phoneNo) VALUES ('Saved', '+1'); PRAGMA user_version = 1");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    auto container = std::make_shared<PersistentContainer>(file, std::chrono::milliseconds(50));
+    const auto t0 = std::chrono::steady_clock::now();
+    ManagedObjectContext ctx(container, Entity::Clients);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_FALSE(container->isLoaded());
+    EXPECT_TRUE(container->loadBusy()) << container->loadError();
+    EXPECT_FALSE(ctx.refetch()) << "still locked";
+    EXPECT_TRUE(container->loadBusy());
+
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(ctx.refetch()) << container->loadError();
+    EXPECT_TRUE(container->isLoaded());
+    EXPECT_FALSE(container->loadBusy());
+    EXPECT_EQ(namesOf(ctx), (std::vector<std::optional<std::string>>{"Saved"}));
+}
+
+TEST_F(ContactStoreTest, RefetchAfterAFailedOpenOpensTheStoreOnceTheFileIsFit)
+{
+    fs::create_directories(file);
+    auto ctx = open();
+    ASSERT_FALSE(ctx.container()->isLoaded());
+    EXPECT_FALSE(ctx.container()->loadBusy());
+    fs::remove(file);
+    EXPECT_TRUE(ctx.refetch());
+    ctx.insert({0, "After the retry", {}});
+    EXPECT_TRUE(ctx.save()) << ctx.lastError();
+    EXPECT_EQ(namesOf(open()), (std::vector<std::optional<std::string>>{"After the retry"}));
+}
+
 TEST_F(ContactStoreTest, FolderInPlaceOfTheFileIsRefused)
 {
     fs::create_directories(file);
