@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/task_session.h"
 
+#include "cloud/cloud_sync.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/main_thread.h"
@@ -367,8 +368,7 @@ int editTask(Context& ctx)
     changeSelectedTask(ctx, [&ctx](TaskManager& store, const TaskSession& session) {
         task t = store.selectedTask();
         applyFields(ctx.args, t, session);
-        store.editTask(t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName, t.priorityName,
-                       t.startHour, t.startMin, t.endHour, t.endMin, t.client, t.teamMember);
+        store.editTask(t);
         if (auto hidden = ctx.args.boolValue("hidden"))
             store.setHidden(*hidden);
     });
@@ -432,7 +432,8 @@ int deleteTask(Context& ctx)
     // Only once the list is written, and with its lock released: the cloud may take its time. As in
     // the window the outcome is not reported; a task that was never pushed has no record to delete.
     bool cloudDone = false;
-    store->deleteTaskFromCloud(key, [&cloudDone](bool) { cloudDone = true; });
+    cloud::CloudSync sync(*store);
+    sync.deleteTaskFromCloud(key, [&cloudDone](bool) { cloudDone = true; });
     mainThread->drainUntil([&cloudDone] { return cloudDone; }, 24 * 3600.0);
     return kExitOk;
 }
