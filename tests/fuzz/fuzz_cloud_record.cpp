@@ -3,7 +3,8 @@
 // into a record. For every record:
 //   - its fields, written in the service's form and read again (in memory and through JSON text),
 //     give the same fields (points in time to the millisecond, the form's resolution);
-//   - a record that reads as a task gives, written into a new record and read again, the same task.
+//   - a record that reads as a task gives, written into a new record and read again, the same task,
+//     in either appearance.
 // Any difference aborts.
 
 #include "cloud/cloud_record.h"
@@ -68,17 +69,19 @@ void checkFieldsRoundTrip(const CloudRecord& record)
 
 void checkTaskRoundTrip(const CloudRecord& record)
 {
-    const std::optional<task> values = readTaskRecord(record);
-    if (!values)
-        return;
-    CloudRecord again;
-    fillTaskRecord(again, *values, true);
-    std::string why;
-    const std::optional<task> back = readTaskRecord(again, &why);
-    if (!back)
-        fail("a task written into a record cannot be read", why);
-    if (!(*back == *values))
-        fail("a task reads back differently", "");
+    for (const bool dark : {false, true}) {
+        const std::optional<task> values = readTaskRecord(record, dark);
+        if (!values)
+            continue;
+        CloudRecord again;
+        fillTaskRecord(again, *values, true, dark);
+        std::string why;
+        const std::optional<task> back = readTaskRecord(again, dark, &why);
+        if (!back)
+            fail("a task written into a record cannot be read", why);
+        if (!(*back == *values))
+            fail("a task reads back differently", dark ? "dark appearance" : "light appearance");
+    }
 }
 
 } // namespace
