@@ -69,23 +69,6 @@ TEST_F(NotesFileTest, SaveCreatesAMissingDocumentsFolder)
     EXPECT_EQ(readBytes(notesPath), "kept");
 }
 
-TEST_F(NotesFileTest, WindowsLineBreaksAreWrittenBackAsTheyWere)
-{
-    writeBytes(notesPath, "one\r\ntwo\r\n");
-    NotesFile file(notesPath);
-    ASSERT_TRUE(file.load().ok);
-    // The pad hands back its lines with plain line feeds, possibly mixed with kept breaks.
-    ASSERT_TRUE(file.save("one\ntwo\r\nthree\n"));
-    EXPECT_EQ(readBytes(notesPath), "one\r\ntwo\r\nthree\r\n");
-
-    writeBytes(notesPath, "unix\nmixed\r\n");
-    NotesFile mixed(notesPath);
-    ASSERT_TRUE(mixed.load().ok);
-    // Both lines replaced in place: each new line takes the break of the line it replaced.
-    ASSERT_TRUE(mixed.save("a\nb\n"));
-    EXPECT_EQ(readBytes(notesPath), "a\nb\r\n");
-}
-
 // A file as found, what the pad hands back at the next save (its lines joined by line feeds) and
 // the bytes that must then be on disk.
 struct LineBreakCase
@@ -112,15 +95,18 @@ TEST_P(NotesLineBreakTest, EachLineKeepsTheBreakItHadInTheFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, NotesLineBreakTest,
-    ::testing::Values(LineBreakCase{"Unedited", "a\r\nb\nc\r\nd\re", "a\nb\nc\nd\ne", "a\r\nb\nc\r\nd\re"},
-                      LineBreakCase{"UneditedWithEmptyLines", "\r\n\n\r\r\nx\r", "\n\n\n\nx\n", "\r\n\n\r\r\nx\r"},
-                      LineBreakCase{"LineEditedInPlace", "a\r\nb\nc\r\n", "a\nB!\nc\n", "a\r\nB!\nc\r\n"},
-                      LineBreakCase{"LineInsertedTakesTheUsualBreak", "a\r\nb\nc\r\nd\re", "a\nb\nnew\nc\nd\ne",
-                                    "a\r\nb\nnew\r\nc\r\nd\re"},
-                      LineBreakCase{"LineAddedAfterTheLast", "a\r\nb\nc\r\nd\re", "a\nb\nc\nd\ne\nf",
-                                    "a\r\nb\nc\r\nd\re\r\nf"},
-                      LineBreakCase{"LineRemoved", "a\r\nb\nc\rd", "a\nc\nd", "a\r\nc\rd"},
-                      LineBreakCase{"OldMacFile", "one\rtwo\r", "one\ntwo\nthree\n", "one\rtwo\rthree\r"}),
+    ::testing::Values(
+        LineBreakCase{"Unedited", "a\r\nb\nc\r\nd\re", "a\nb\nc\nd\ne", "a\r\nb\nc\r\nd\re"},
+        LineBreakCase{"UneditedWithEmptyLines", "\r\n\n\r\r\nx\r", "\n\n\n\nx\n", "\r\n\n\r\r\nx\r"},
+        LineBreakCase{"LineEditedInPlace", "a\r\nb\nc\r\n", "a\nB!\nc\n", "a\r\nB!\nc\r\n"},
+        LineBreakCase{"LineInsertedTakesTheUsualBreak", "a\r\nb\nc\r\nd\re", "a\nb\nnew\nc\nd\ne",
+                      "a\r\nb\nnew\r\nc\r\nd\re"},
+        LineBreakCase{"LineAddedAfterTheLast", "a\r\nb\nc\r\nd\re", "a\nb\nc\nd\ne\nf", "a\r\nb\nc\r\nd\re\r\nf"},
+        LineBreakCase{"LineRemoved", "a\r\nb\nc\rd", "a\nc\nd", "a\r\nc\rd"},
+        LineBreakCase{"OldMacFile", "one\rtwo\r", "one\ntwo\nthree\n", "one\rtwo\rthree\r"},
+        // The pad may hand back a carriage return it kept; it is written as it is.
+        LineBreakCase{"WindowsFileWithAKeptBreak", "one\r\ntwo\r\n", "one\ntwo\r\nthree\n", "one\r\ntwo\r\nthree\r\n"},
+        LineBreakCase{"BothLinesReplacedInPlace", "unix\nmixed\r\n", "a\nb\n", "a\nb\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NotesFileTest, LaterSavesFollowTheBreaksOfTheLastSave)
