@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "app/desktop_opener.h"
+#include "app/launch_options.h"
 #include "app/qt_main_thread.h"
 #include "app/screen_wiring.h"
 #include "cloud/cloud_sync.h"
@@ -16,24 +18,28 @@
 #include "whiteboard/drawing_state.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QIcon>
 #include <QTimer>
 
 #include <algorithm>
-
+#include <iostream>
 #include <memory>
 
 namespace tamsel {
 
 namespace {
+// Name and version are known before the application object exists, for --version.
+void nameProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tamsel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tamsel"));
+}
+
 void nameApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("Tamsel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tamsel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    QApplication::setOrganizationName(QStringLiteral("Tamsel"));
     QApplication::setDesktopFileName(QStringLiteral("tamsel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tamsel.svg")));
 }
@@ -41,6 +47,11 @@ void nameApplication()
 
 int runApplication(int argc, char** argv)
 {
+    nameProgram();
+    const LaunchOptions options = parseLaunchOptions(argc, argv, std::cout, std::cerr);
+    if (options.exitStatus)
+        return *options.exitStatus;
+
     // The web page window's WebEngine view shares OpenGL contexts with the widgets; Qt needs to be
     // told before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -74,7 +85,7 @@ int runApplication(int argc, char** argv)
         .notifications = platform::notifications(),
         .credentials = platform::credentialStore(),
         .alerts = alerts,
-        .openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        .openUrl = &openWithDesktop,
         .sound = sound,
         .screens = screens,
         .appearance = appearance,
@@ -89,7 +100,7 @@ int runApplication(int argc, char** argv)
 
     registerScreens(services);
 
-    ui::ViewController window(services);
+    ui::ViewController window(services, options.taskFile ? options.taskFile : TaskFile::defaultPath());
     // Closing the main window ends the program; the other windows close first, so those that
     // save on closing (the notes pad, the contact lists) do so. A window whose work could not be
     // saved may ask to stay open; the program then ends when the last window closes.

@@ -338,6 +338,9 @@ int addTask(Context& ctx)
         t.due = *date; // a task given only its start day is due that day
     applyFields(ctx.args, t, session);
     const std::string key = ctx.args.value("key").value_or("");
+    // Two tasks with one key could not be told apart: edit and delete would reach only one of them.
+    if (!key.empty() && store.findTask(key) >= 0)
+        throw CommandError("a task with the key " + key + " already exists");
     const std::string added =
         store.addTask(key, t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName, t.priorityName,
                       ctx.args.has("hidden"), t.startHour, t.startMin, t.endHour, t.endMin, t.client, t.teamMember);
@@ -459,7 +462,7 @@ std::vector<Option> addOptions()
 {
     std::vector<Option> options = fieldOptions();
     options.push_back({"hidden", "", "Add the task hidden"});
-    options.push_back({"key", "KEY", "Key of the new task (default: a new UUID)"});
+    options.push_back({"key", "KEY", "Key of the new task, not in use by another (default: a new UUID)"});
     return options;
 }
 

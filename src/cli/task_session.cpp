@@ -3,6 +3,7 @@
 #include "platform/file_io.h"
 
 #include <algorithm>
+#include <ostream>
 #include <system_error>
 #include <vector>
 
@@ -14,6 +15,14 @@ TaskManager& commandStore()
 {
     static TaskManager& store = *new TaskManager;
     return store;
+}
+
+void reportUnreadableRows(Context& ctx, TaskFile& file)
+{
+    if (const std::size_t unreadable = file.takeUnreadableRowReport())
+        ctx.err << "tamsel-cli: " << (file.path() ? file.path()->string() : std::string()) << ": " << unreadable
+                << (unreadable == 1 ? " row could not be read and is kept as it is\n"
+                                    : " rows could not be read and are kept as they are\n");
 }
 
 TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_store(store)
@@ -33,13 +42,13 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_s
     } else {
         m_lock = std::make_unique<TaskFile::UpdateLock>(*m_file);
         if (forChange && !m_lock->locked())
-            throw CommandError("cannot lock " + m_path.string() + ".lock");
+            throw CommandError("cannot lock " + platform::FileLock::lockPath(m_path).string());
     }
 
     // Read here rather than through the file class, which would move an unreadable file aside:
     // the command stops instead, with the file left exactly where and as it is.
     platform::ReadResult read = platform::readFile(m_path);
-    if (read.status == platform::ReadStatus::Unreadable)
+    if (read.status == platform::ReadStatus::Unreadable || read.status == platform::ReadStatus::Special)
         throw CommandError("cannot read " + m_path.string() + ": " + read.error);
     if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(read.data))
         throw CommandError("cannot read " + m_path.string() + ": it is not UTF-8 text");
@@ -48,6 +57,7 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_s
 
     m_store.tasks.clear();
     m_file->loadTaskFile(read.data, m_store);
+    reportUnreadableRows(ctx, *m_file);
     // With no search active the load's copy of the list in `backupTasks` is never read; it
     // goes at once, so that the memory is reused by what follows instead of being taken anew.
     std::vector<task>().swap(m_store.backupTasks);

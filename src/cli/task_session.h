@@ -16,6 +16,10 @@ namespace tamsel::cli {
 /// freeing a large list task by task at exit would take longer than listing it.
 TaskManager& commandStore();
 
+/// Tells the user on standard error how many rows the last load of `file` could not read (they
+/// are kept as they are), when there were any.
+void reportUnreadableRows(Context& ctx, TaskFile& file);
+
 /// One load-change-write of the task list file, under its lock.
 class TaskSession
 {

@@ -39,8 +39,6 @@ class TestServices
 {
 public:
     TestServices() : TestServices(std::make_unique<TaskManager>(), nullptr) {}
-    /// Screens over a store shared with code that still reaches it as `taskManager()`.
-    explicit TestServices(TaskManager& shared) : TestServices(nullptr, &shared) {}
     TestServices(const TestServices&) = delete;
     TestServices& operator=(const TestServices&) = delete;
 

@@ -195,6 +195,13 @@ void ViewController::showKeptAsideNotice()
                                        "and started with an empty list. Your tasks are still in that file.")
                             .arg(QString::fromStdString(kept->string())));
     }
+    if (const std::size_t rows = m_taskFile.takeUnreadableRowReport()) {
+        alerts().notice(rows == 1 ? QStringLiteral("1 row of the task list file could not be read. Tamsel keeps it in "
+                                                   "the file as it is, but does not show it.")
+                                  : QStringLiteral("%1 rows of the task list file could not be read. Tamsel keeps "
+                                                   "them in the file as they are, but does not show them.")
+                                        .arg(rows));
+    }
 }
 
 void ViewController::taskFileChangedOnDisk()

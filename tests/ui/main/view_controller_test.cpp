@@ -611,6 +611,13 @@ private slots:
         QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("ToDo: Call back plumber"));
         QString body = query.queryItemValue("body", QUrl::FullyDecoded);
         QCOMPARE(body.replace("\r\n", "\n"), copied);
+        QVERIFY(m_alerts->notices.isEmpty());
+
+        // Without a mail program the user is told, rather than nothing happening.
+        m_services->urlOpenerAnswer = false;
+        menu->findChild<QAction*>("shareEmail")->trigger();
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(m_alerts->notices.front().startsWith("No e-mail program is set up on this computer."));
 
         const auto saved = tamsel::testing::environment().home / "shared.txt";
         m_alerts->nextFileName = QString::fromStdString(saved.string());
@@ -632,6 +639,23 @@ private slots:
         platform::notifications().post(platform::kReloadNotification);
         QCoreApplication::processEvents();
         QCOMPARE(m_alerts->notices.size(), 1);
+    }
+
+    void unreadableRowsAreToldOnceAndKept()
+    {
+        const std::string broken = "not|a|task^1/5/24|Bad date|x|1.0|1.0|1.0|1.0|13/45/24|0|0|Open|Low|K|false^";
+        tamsel::testing::writeBytes(taskFilePath(), fixtureText() + broken);
+        openWindow();
+        QTRY_COMPARE(m_alerts->notices.size(), 1);
+        QVERIFY2(m_alerts->notices.first().startsWith("2 rows of the task list file could not be read"),
+                 qPrintable(m_alerts->notices.first()));
+        // Neither a change nor a reload tells again, and the rows stay in the file.
+        clickTask("Invoice Globex");
+        QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
+        platform::notifications().post(platform::kReloadNotification);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(tamsel::testing::readBytes(taskFilePath()).find(broken) != std::string::npos);
     }
 
     void replacementByAnotherProgramIsReloaded()
