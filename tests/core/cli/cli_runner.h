@@ -16,4 +16,7 @@ struct CliResult
 /// folders, time zone and locale), and collects its output and exit status.
 CliResult runCli(const std::vector<std::string>& args);
 
+/// The lines of a command's output, without their line feeds.
+std::vector<std::string> outputLines(const std::string& text);
+
 } // namespace tamsel::testing

@@ -61,20 +61,11 @@ std::string fileOf(const std::vector<Row>& rows)
     return s;
 }
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
 /// The last tab-separated cell of each output line: the task's key.
 std::vector<std::string> keysOf(const std::string& output)
 {
     std::vector<std::string> keys;
-    for (const std::string& line : lines(output))
+    for (const std::string& line : outputLines(output))
         keys.push_back(line.substr(line.rfind('\t') + 1));
     return keys;
 }
@@ -383,24 +374,49 @@ TEST_F(TaskCommandsTest, CommandsOnOneTaskWriteTheListInStartDateOrder)
     Row closedA = kA;
     closedA.status = "1";
     closedA.statusName = "Closed";
+    // C starting on the same day as B: the two can trade places.
+    Row sameDayC = kC;
+    sameDayC.date = kB.date;
     struct Case
     {
+        std::vector<Row> stored;
         std::vector<std::string> args;
         std::vector<Row> expected;
     };
     // On disk A, B, C; loaded and sorted by start date: B (1/5), C (1/6), A (1/7).
+    const std::vector<Row> abc{kA, kB, kC};
+    // On disk A, B, C; loaded and sorted: B, C (both 1/5, in the order of the file), A (1/7).
+    const std::vector<Row> sameDay{kA, kB, sameDayC};
     const Case cases[] = {
-        {{"hide", "A"}, {hiddenB, kC, hiddenA}},  {{"unhide", "B"}, {shownB, kC, kA}},
-        {{"close", "A"}, {hiddenB, kC, closedA}}, {{"delete", "C"}, {hiddenB, kA}},
-        {{"move", "C", "up"}, {kC, hiddenB, kA}}, {{"move", "C", "down"}, {hiddenB, kA, kC}},
-        {{"move", "B", "up"}, {hiddenB, kC, kA}}, {{"move", "A", "down"}, {hiddenB, kC, kA}},
+        {abc, {"hide", "A"}, {hiddenB, kC, hiddenA}},
+        {abc, {"unhide", "B"}, {shownB, kC, kA}},
+        {abc, {"close", "A"}, {hiddenB, kC, closedA}},
+        {abc, {"delete", "C"}, {hiddenB, kA}},
+        {sameDay, {"move", "C", "up"}, {sameDayC, hiddenB, kA}},
+        {sameDay, {"move", "B", "down"}, {sameDayC, hiddenB, kA}},
+        {sameDay, {"move", "B", "up"}, {hiddenB, sameDayC, kA}},
+        {abc, {"move", "A", "down"}, {hiddenB, kC, kA}},
     };
     for (const Case& c : cases) {
-        writeTasks({kA, kB, kC});
+        writeTasks(c.stored);
         const CliResult r = run(c.args);
         ASSERT_EQ(r.status, 0) << c.args[0] << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.args[0];
         EXPECT_EQ(readBytes(file), fileOf(c.expected)) << c.args[0] << " " << c.args[1];
+    }
+}
+
+TEST_F(TaskCommandsTest, MovePastATaskOfAnotherStartDayIsRefused)
+{
+    // Every load sorts by start date, so such a move would be undone by the next command.
+    for (const auto& args :
+         {std::vector<std::string>{"move", "C", "up"}, std::vector<std::string>{"move", "C", "down"}}) {
+        writeTasks({kA, kB, kC});
+        const CliResult r = run(args);
+        EXPECT_EQ(r.status, 1) << args[2];
+        EXPECT_NE(r.err.find("start on different days"), std::string::npos) << r.err;
+        EXPECT_EQ(readBytes(file), fileOf({kA, kB, kC})) << args[2];
+        EXPECT_EQ(keysOf(run({"list", "--view", "6"}).out), (std::vector<std::string>{"B", "C", "A"}));
     }
 }
 
@@ -602,7 +618,7 @@ TEST_F(TaskCommandsTest, RowsTheLoaderCannotReadAreReportedOnStandardError)
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, c.warning.empty() ? "" : "tamsel-cli: " + file.string() + c.warning) << command;
             if (command == "list") {
-                EXPECT_EQ(lines(r.out).size(), c.listed);
+                EXPECT_EQ(outputLines(r.out).size(), c.listed);
             }
         }
     }
