@@ -80,7 +80,15 @@ void FakeCloudKitServer::putRecord(json record)
 {
     std::lock_guard lock(m_mutex);
     record["recordChangeTag"] = "t" + std::to_string(++m_tag);
+    m_index[record["recordName"].get<std::string>()] = m_records.size();
     m_records.push_back(std::move(record));
+}
+
+void FakeCloudKitServer::reindex()
+{
+    m_index.clear();
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        m_index[m_records[i]["recordName"].get<std::string>()] = i;
 }
 
 namespace {
@@ -176,17 +184,17 @@ json FakeCloudKitServer::query(const json& body)
             for (const json& k : value)
                 keys.insert(k.get<std::string>());
     }
-    std::vector<json> matches;
+    std::vector<const json*> matches;
     for (const json& r : m_records)
         if (r["recordType"] == q["recordType"] &&
             (!filtered || keys.count(r["fields"]["key"]["value"].get<std::string>())))
-            matches.push_back(r);
+            matches.push_back(&r);
     std::size_t start =
         body.contains("continuationMarker") ? std::stoul(body["continuationMarker"].get<std::string>()) : 0;
     std::size_t limit = std::min<std::size_t>(pageSize, body.value("resultsLimit", 200));
     json out = {{"records", json::array()}};
     for (std::size_t i = start; i < matches.size() && i < start + limit; ++i)
-        out["records"].push_back(matches[i]);
+        out["records"].push_back(*matches[i]);
     if (start + limit < matches.size())
         out["continuationMarker"] = std::to_string(start + limit);
     return out;
@@ -199,8 +207,9 @@ json FakeCloudKitServer::modify(const json& body, int& status)
         const std::string type = op["operationType"];
         const json& rec = op["record"];
         const std::string name = rec["recordName"];
+        auto found = m_index.find(name);
         auto it =
-            std::find_if(m_records.begin(), m_records.end(), [&](const json& r) { return r["recordName"] == name; });
+            found == m_index.end() ? m_records.end() : m_records.begin() + static_cast<std::ptrdiff_t>(found->second);
         json result;
         if (throttleOperations > 0) {
             --throttleOperations;
@@ -212,6 +221,7 @@ json FakeCloudKitServer::modify(const json& body, int& status)
             } else {
                 json stored = rec;
                 stored["recordChangeTag"] = "t" + std::to_string(++m_tag);
+                m_index[name] = m_records.size();
                 m_records.push_back(stored);
                 result = stored;
             }
@@ -231,6 +241,7 @@ json FakeCloudKitServer::modify(const json& body, int& status)
                 result = errorBody("NOT_FOUND", "missing");
             else {
                 m_records.erase(it);
+                reindex();
                 result = {{"recordName", name}, {"deleted", true}};
             }
         } else {

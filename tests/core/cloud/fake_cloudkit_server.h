@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace tamsel::testing {
@@ -96,6 +97,8 @@ private:
     std::atomic<int> m_arrived{0};
     std::vector<Seen> m_seen;
     std::vector<nlohmann::json> m_records;
+    std::unordered_map<std::string, std::size_t> m_index; ///< record name to its place in m_records
+    void reindex();
 };
 
 } // namespace tamsel::testing
