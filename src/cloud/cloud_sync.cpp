@@ -198,13 +198,25 @@ bool CloudSync::databaseSetUp() const
     return m_database || cloudIsSetUp();
 }
 
-// Every operation but the push begins alike: it asks for the account status and, without waiting
-// for that answer, sends its own request. The status only marks the outcome and the status line.
-void CloudSync::commonStart(const RunPtr& run)
+// Every operation but the push begins alike: it asks for the account status and, once that has
+// answered, sends its own request. The status only marks the outcome and the status line; a
+// database that could not be reached at all ends the run there, so that a server that never
+// answers costs one time-out, not one per request.
+void CloudSync::commonStart(const RunPtr& run, std::function<void(const RunPtr&)> request)
 {
     TAMSEL_TRACE("Container: " << run->database->describe());
     run->database->accountStatus(answerOnMain<AccountAnswer>(
-        run, [this](const RunPtr& r, const AccountAnswer& answer) { reportAccountStatus(*r, answer); }));
+        run, [this, request = std::move(request)](const RunPtr& r, const AccountAnswer& answer) {
+            reportAccountStatus(*r, answer);
+            if (answer.error && endsRun(*answer.error)) {
+                platform::logLine("CloudKit run stopped: " + describeError(*answer.error));
+                noteError(*r, *answer.error);
+                r->stopped = true;
+                r->cloudOutcome = false;
+                return;
+            }
+            request(r);
+        }));
 }
 
 void CloudSync::reportAccountStatus(CloudRun& run, const AccountAnswer& answer)
@@ -259,24 +271,27 @@ void CloudSync::reportSaveResult(CloudRun& run, const SaveAnswer& answer)
 void CloudSync::addTaskToCloud(const task& values, Completion completion)
 {
     RunPtr run = startRun(std::move(completion));
-    commonStart(run);
-
     CloudRecord record;
     record.recordType = kTaskRecordType;
     record.recordName = platform::newUuid();
     fillTaskRecord(record, values, true, m_store.isDarkMode());
-    TAMSEL_TRACE("Record: " << record.describe());
-    run->database->save(std::move(record), answerOnMain<SaveAnswer>(run, [this](const RunPtr& r, const SaveAnswer& a) {
-                            reportSaveResult(*r, a);
-                        }));
-    TAMSEL_TRACE("Add Task to Cloud, hidden: " << (values.hidden ? "true" : "false"));
+    commonStart(run, [this, record = std::move(record), hidden = values.hidden](const RunPtr& r) mutable {
+        TAMSEL_TRACE("Record: " << record.describe());
+        r->database->save(std::move(record), answerOnMain<SaveAnswer>(r, [this](const RunPtr& rr, const SaveAnswer& a) {
+                              reportSaveResult(*rr, a);
+                          }));
+        TAMSEL_TRACE("Add Task to Cloud, hidden: " << (hidden ? "true" : "false"));
+    });
 }
 
 void CloudSync::editTaskInCloud(const task& values, Completion completion)
 {
     RunPtr run = startRun(std::move(completion));
-    commonStart(run);
+    commonStart(run, [this, values](const RunPtr& started) { editRecords(started, values); });
+}
 
+void CloudSync::editRecords(const RunPtr& run, const task& values)
+{
     run->database->queryByKey(
         kTaskRecordType, values.key,
         answerOnMain<QueryAnswer>(run, [this, values](const RunPtr& r, QueryAnswer& answer) {
@@ -458,8 +473,11 @@ void CloudSync::deleteTaskFromCloud(const std::string& key, Completion completio
         return;
     }
     RunPtr run = startRun(std::move(completion));
-    commonStart(run);
+    commonStart(run, [this, key](const RunPtr& started) { deleteRecords(started, key); });
+}
 
+void CloudSync::deleteRecords(const RunPtr& run, const std::string& key)
+{
     run->database->queryByKey(
         kTaskRecordType, key, answerOnMain<QueryAnswer>(run, [this](const RunPtr& r, QueryAnswer& answer) {
             if (answer.error) {
@@ -494,12 +512,12 @@ void CloudSync::updateFromCloud(Completion completion)
         return;
     }
     RunPtr run = startRun(std::move(completion));
-    commonStart(run);
-
-    run->database->queryAll(kTaskRecordType,
-                            answerOnMain<QueryAnswer>(run, [this](const RunPtr& r, const QueryAnswer& answer) {
-                                applyPulledRecords(*r, answer);
-                            }));
+    commonStart(run, [this](const RunPtr& started) {
+        started->database->queryAll(kTaskRecordType,
+                                    answerOnMain<QueryAnswer>(started, [this](const RunPtr& r, const QueryAnswer& a) {
+                                        applyPulledRecords(*r, a);
+                                    }));
+    });
 }
 
 void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)

@@ -92,7 +92,9 @@ private:
     void finishWithoutRequests(Completion completion, bool outcome, bool notSetUp);
     /// Whether a run may open the database: one injected, or a cloud the user has set up.
     bool databaseSetUp() const;
-    void commonStart(const RunPtr& run);
+    void commonStart(const RunPtr& run, std::function<void(const RunPtr&)> request);
+    void editRecords(const RunPtr& run, const task& values);
+    void deleteRecords(const RunPtr& run, const std::string& key);
     void sendPush(const RunPtr& run, const std::vector<task>& tasks, QueryAnswer& found);
     void reportPushSaves(CloudRun& run, const std::vector<task>& tasks, const std::vector<std::size_t>& taskOf,
                          SaveBatchAnswer& answer);
