@@ -33,8 +33,7 @@ void explainCloudRun(Context& ctx, const cloud::RunReport& report)
                    "the address the sign-in page sent the browser to, from standard input), or in Cloud "
                    "Settings.\n";
     } else if (report.stopped && report.error) {
-        ctx.err << "The cloud run stopped: " << report.error->code
-                << (report.error->message.empty() ? "" : " (" + report.error->message + ")") << ".\n";
+        ctx.err << "The cloud run stopped: " << cloud::describeError(*report.error) << ".\n";
     }
     if (!report.notSaved.empty())
         ctx.err << report.notSaved.size() << " task(s) not saved to the cloud; the lines above name them.\n";
@@ -118,11 +117,6 @@ template <typename Answer, typename Ask> Answer ask(Ask askIt)
     return answer.get();
 }
 
-std::string describe(const cloud::CloudError& e)
-{
-    return e.code + (e.message.empty() ? "" : " (" + e.message + ")");
-}
-
 int signInToCloudKit(Context& ctx)
 {
     const cloud::CloudKitSettings settings = cloud::cloudKitSettings();
@@ -139,7 +133,7 @@ int signInToCloudKit(Context& ctx)
     if (page.first)
         ctx.err << "Open this address in a browser and sign in:\n  " << *page.first << '\n';
     else if (page.second)
-        ctx.err << "The sign-in page could not be asked for: " << describe(*page.second) << '\n';
+        ctx.err << "The sign-in page could not be asked for: " << cloud::describeError(*page.second) << '\n';
     ctx.err << "Paste the address the browser was sent to after signing in (or the token itself) and press "
                "Enter:\n";
 
@@ -157,7 +151,7 @@ int signInToCloudKit(Context& ctx)
         ask<cloud::AccountAnswer>([&](auto done) { database->accountStatus(std::move(done)); });
     if (account.error)
         throw CommandError("the token is kept, but CloudKit could not be asked whether it works: " +
-                           describe(*account.error));
+                           cloud::describeError(*account.error));
     if (account.status != cloud::AccountStatus::Available)
         throw CommandError("CloudKit did not accept the token; sign in again");
     ctx.out << "Signed in to CloudKit (" << settings.container << ").\n";
@@ -181,14 +175,17 @@ int cloudSignIn(Context& ctx)
     throw CommandError("signing in to the \"" + backend + "\" cloud is done in Cloud Settings");
 }
 
-const Registration group{Group{"cloud", "Push the task list to the cloud copy or pull it back"}};
+const Registration group{
+    Group{"cloud", "Push the task list to the cloud copy or pull it back, and sign in to the cloud"}};
 const Registration push{Command{
     .group = "cloud",
     .name = "push",
     .summary = "Save every task to the cloud",
     .details = "Creates or updates one cloud record per task of the task list, in the cloud database chosen in "
-               "the Cloud settings (a local database file unless CloudKit is chosen). The exit status is 0 only "
-               "when every task was saved.",
+               "the Cloud settings (a local database file unless CloudKit is chosen). The push stops at the "
+               "first failure that leaves the cloud out of reach (no connection, no answer in time, throttling "
+               "that goes on, nobody signed in) and names every task it did not send. The exit status is 0 "
+               "only when every task was saved.",
     .run = cloudPush,
 }};
 const Registration pull{Command{

@@ -445,8 +445,7 @@ int deleteTask(Context& ctx)
     if (!cloudOk && (report.error || report.signedOut)) {
         ctx.err << "tamsel-cli delete: the task was deleted from the task list but not from the cloud";
         if (report.error)
-            ctx.err << ": " << report.error->code
-                    << (report.error->message.empty() ? "" : " (" + report.error->message + ")");
+            ctx.err << ": " << cloud::describeError(*report.error);
         ctx.err << "; a later pull may bring it back\n";
         if (report.signedOut)
             explainCloudRun(ctx, report);
