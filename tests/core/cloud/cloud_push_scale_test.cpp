@@ -98,10 +98,12 @@ TEST_P(CloudKitScaleTest, APushMakesOneAccountCheckAndARequestPer200Tasks)
     EXPECT_EQ(server->requestsTo("users/current").size(), 3u);
     EXPECT_EQ(server->requestsTo("records/query").size(), 2 * batches + batches);
     EXPECT_EQ(server->requestsTo("records/modify").size(), 2 * batches);
-    std::printf("CloudKit (loopback) %d tasks: push new %.2f s, push again %.2f s, pull %.2f s; "
-                "requests: users/current %zu, records/query %zu, records/modify %zu\n",
-                tasks, t.create, t.update, t.pull, server->requestsTo("users/current").size(),
-                server->requestsTo("records/query").size(), server->requestsTo("records/modify").size());
+    std::printf("CloudKit (loopback) %d tasks: push new %.2f s, push again %.2f s, pull %.2f s (of the three, "
+                "%.2f s in the loopback server); requests: users/current %zu, records/query %zu, "
+                "records/modify %zu\n",
+                tasks, t.create, t.update, t.pull, server->handlingSeconds(),
+                server->requestsTo("users/current").size(), server->requestsTo("records/query").size(),
+                server->requestsTo("records/modify").size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tasks, CloudKitScaleTest, ::testing::Values(1000));

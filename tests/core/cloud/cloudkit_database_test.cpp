@@ -537,7 +537,7 @@ TEST_F(CloudKitTest, AThrottledOperationOfAModifyIsSentAgainAlone)
     signIn();
     for (int i = 0; i < 3; ++i)
         add(sampleTask("K" + std::to_string(i), "t"));
-    server->throttleOperations = 1;
+    server->throttleOperations(1, 0.05);
     ASSERT_TRUE(push());
     EXPECT_EQ(server->records().size(), 3u);
     const auto modifies = server->requestsTo("records/modify");
