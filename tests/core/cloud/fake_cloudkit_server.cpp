@@ -122,6 +122,8 @@ void FakeCloudKitServer::handle(const httplib::Request& req, httplib::Response& 
         return after >= 0 && arrival >= after && !m_stopping.load();
     };
     if (silenced()) {
+        std::int64_t none = 0;
+        m_silencedAt.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
         while (silenced())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return;

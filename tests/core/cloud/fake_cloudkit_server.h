@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -49,6 +51,11 @@ public:
     std::atomic<int> silentAfter{-1};
     /// The time the server has spent handling requests (after any delay or silence), in seconds.
     double handlingSeconds() const { return static_cast<double>(m_handlingMicros.load()) / 1e6; }
+    /// When the first request left unanswered arrived (the epoch of the clock when none has).
+    std::chrono::steady_clock::time_point silencedAt() const
+    {
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_silencedAt.load()));
+    }
     /// Requests that reached the server, the unanswered ones included.
     int arrived() const { return m_arrived.load(); }
 
@@ -100,6 +107,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_arrived{0};
     std::atomic<long long> m_handlingMicros{0};
+    std::atomic<std::int64_t> m_silencedAt{0};
     std::vector<Seen> m_seen;
     std::vector<nlohmann::json> m_records;
     std::unordered_map<std::string, std::size_t> m_index; ///< record name to its place in m_records
