@@ -407,8 +407,10 @@ TEST_P(SilentServerTest, APushStopsWithinTwiceTheTimeOutAndNamesEveryTaskNotSent
     EXPECT_EQ(report.notSaved.size(), kTasks - c.savedTasks);
     EXPECT_EQ(log.countStartingWith("Not sent: K"), c.unsentTasks);
     EXPECT_TRUE(log.contains("Not sent: K449 task 449"));
-    EXPECT_EQ(taskManager().lastMessage,
-              "----iCloud:Push stopped (TIMEOUT), " + std::to_string(c.unsentTasks) + " task(s) not sent----");
+    EXPECT_EQ(taskManager().lastMessage, "----iCloud:Push stopped (TIMEOUT), " + std::to_string(kTasks - c.savedTasks) +
+                                             " of 450 task(s) not saved----");
+    // The tasks of the batch that timed out were sent, their fate unknown: named as not saved.
+    EXPECT_EQ(log.countStartingWith("Not saved: K"), kTasks - c.savedTasks - c.unsentTasks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, SilentServerTest,
