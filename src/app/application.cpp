@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/desktop_opener.h"
 #include "app/launch_options.h"
 #include "app/qt_main_thread.h"
 #include "app/screen_wiring.h"
@@ -17,11 +18,11 @@
 #include "whiteboard/drawing_state.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -84,7 +85,7 @@ int runApplication(int argc, char** argv)
         .notifications = platform::notifications(),
         .credentials = platform::credentialStore(),
         .alerts = alerts,
-        .openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        .openUrl = &openWithDesktop,
         .sound = sound,
         .screens = screens,
         .appearance = appearance,
@@ -101,11 +102,14 @@ int runApplication(int argc, char** argv)
 
     ui::ViewController window(services, options.taskFile ? options.taskFile : TaskFile::defaultPath());
     // Closing the main window ends the program; the other windows close first, so those that
-    // save on closing (the notes pad) do so.
+    // save on closing (the notes pad, the contact lists) do so. A window whose work could not be
+    // saved may ask to stay open; the program then ends when the last window closes.
     QObject::connect(&window, &ui::ViewController::windowClosed, &app, [] {
         QTimer::singleShot(0, qApp, [] {
             QApplication::closeAllWindows();
-            QApplication::quit();
+            const auto windows = QApplication::topLevelWidgets();
+            if (std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }))
+                QApplication::quit();
         });
     });
     window.show();

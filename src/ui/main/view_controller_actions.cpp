@@ -129,6 +129,27 @@ void ViewController::createActions()
          {},
          "cloud-down",
          &ViewController::UpdateFromCoud},
+        {&ViewController::m_importAction,
+         "importTasks",
+         "&Import...",
+         "Add and update tasks from an iCalendar, CSV, JSON or todo.txt file",
+         {},
+         "",
+         &ViewController::importTasks},
+        {&ViewController::m_exportAction,
+         "exportTasks",
+         "E&xport...",
+         "Save every task as iCalendar, CSV, JSON or todo.txt",
+         {},
+         "",
+         &ViewController::exportTasks},
+        {&ViewController::m_exportViewAction,
+         "exportCurrentView",
+         "Export Current &View...",
+         "Save the tasks of the current view as iCalendar, CSV, JSON or todo.txt",
+         {},
+         "",
+         &ViewController::exportCurrentView},
         {&ViewController::m_enhancementAction,
          "addEnhancement",
          "Tamsel on the &Web",
@@ -184,15 +205,17 @@ void ViewController::buildMenus()
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, &QWidget::close);
-    addMenu(QStringLiteral("&File"), {m_addAction, m_shareAction, nullptr, m_pushAction, m_pullAction, nullptr, quit});
+    addMenu(QStringLiteral("&File"), {m_addAction, m_shareAction, nullptr, m_importAction, m_exportAction,
+                                      m_exportViewAction, nullptr, m_pushAction, m_pullAction, nullptr, quit});
 
     QAction* messaging = makeScreenAction("openMessagingSettings", "&Messaging Settings...",
                                           "The SMS account, sender and texts", screen::kMessagingSettings);
     QAction* cloudSettings = makeScreenAction("openCloudSettings", "C&loud Settings...",
                                               "Where the cloud copy of the tasks is kept", screen::kCloudSettings);
-    addMenu(QStringLiteral("&Edit"),
-            {m_editAction, m_cloneAction, m_closeAction, m_hideAction, m_deleteAction, nullptr, m_upperAction,
-             m_downerAction, nullptr, m_findAction, nullptr, messaging, cloudSettings});
+    buildUndoActions();
+    addMenu(QStringLiteral("&Edit"), {m_undoAction, m_redoAction, nullptr, m_editAction, m_cloneAction, m_closeAction,
+                                      m_hideAction, m_deleteAction, nullptr, m_upperAction, m_downerAction, nullptr,
+                                      m_findAction, nullptr, messaging, cloudSettings});
 
     buildViewMenu();
     buildWindowMenu();

@@ -74,6 +74,16 @@ TEST_F(CliScheduleTest, PreviewPrintsTheMessagesAndSendsNothing)
     EXPECT_EQ(server.count(), 0u);
 }
 
+TEST_F(CliScheduleTest, RowsOfTheTaskListThatCannotBeReadAreReported)
+{
+    testing::writeBytes(taskFile, testing::readBytes(taskFile) + "not|a|task^");
+    CliResult r = cli("--clients Ann --from 2024-01-10 --to 2024-01-10 --preview");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(taskFile.string() + ": 1 row could not be read and is kept as it is\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("2 message(s) would be sent"), std::string::npos) << r.out;
+}
+
 TEST_F(CliScheduleTest, SendReportsEachAnswerAndTheExitStatusSaysWhetherAllWereAccepted)
 {
     CliResult r = cli("--all-clients --from 2024-01-10 --to 2024-01-10");
@@ -113,6 +123,30 @@ TEST_F(CliScheduleTest, RefusesBadUsageAndAnAccountThatCannotSend)
     ::unsetenv("TAMSEL_TWILIO_SECRET");
     platform::settings().setBool(messaging::kNotificationsKey, true);
     EXPECT_EQ(cli("--clients Ann --from 2024-01-10 --to 2024-01-10").status, 1) << "no secret anywhere";
+    EXPECT_EQ(server.count(), 0u);
+}
+
+TEST_F(CliScheduleTest, AClientNamedTwiceIsTextedOnce)
+{
+    CliResult r = cli("--clients Ann --clients ANN ann --from 2024-01-10 --to 2024-01-10");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(server.count(), 2u) << "one header and one task line";
+}
+
+TEST_F(CliScheduleTest, AnAccountThatCannotSendIsNamedInTheRefusal)
+{
+    ::unsetenv("TAMSEL_TWILIO_SECRET");
+    platform::settings().setString(messaging::kSendingPhoneNoKey, "");
+    CliResult r = cli("--clients Ann --from 2024-01-10 --to 2024-01-10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the auth token and the sending number are missing"), std::string::npos) << r.err;
+
+    ::setenv("TAMSEL_TWILIO_SECRET", "env-secret", 1);
+    platform::settings().setString(messaging::kSendingPhoneNoKey, "+15005550006");
+    platform::settings().setString(messaging::kGatewayUrlKey, "ftp://127.0.0.1");
+    r = cli("--clients Ann --from 2024-01-10 --to 2024-01-10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the gateway address must start with https://"), std::string::npos) << r.err;
     EXPECT_EQ(server.count(), 0u);
 }
 
