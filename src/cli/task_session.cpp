@@ -47,7 +47,12 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_s
         read.data.erase(0, 3); // a byte-order mark left by another editor
 
     m_store.removeAllTasks();
-    m_file->loadTaskFile(std::move(read.data), m_store);
+    // A command that writes keeps the file's text, so that its unchanged rows are copied back; one
+    // that only reads need not check which rows could be.
+    if (forChange)
+        m_file->loadTaskFile(std::move(read.data), m_store);
+    else
+        m_file->loadTaskFile(read.data, m_store);
     std::string().swap(read.data);
     // The window's start-up order. A list written after such a start is mostly in that order
     // already, and then the stable sort would change nothing.
