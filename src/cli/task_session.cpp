@@ -25,7 +25,8 @@ void reportUnreadableRows(Context& ctx, TaskFile& file)
                                     : " rows could not be read and are kept as they are\n");
 }
 
-TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_ctx(ctx), m_store(store)
+TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store)
+    : m_ctx(ctx), m_store(store), m_forChange(forChange)
 {
     const auto path = ctx.taskFile();
     if (!path)
@@ -70,7 +71,12 @@ bool TaskSession::load(std::string* why)
         read.data.erase(0, 3); // a byte-order mark left by another editor
 
     m_store.removeAllTasks();
-    m_file->loadTaskFile(std::move(read.data), m_store);
+    // A command that writes keeps the file's text, so that its unchanged rows are copied back; one
+    // that only reads need not check which rows could be.
+    if (m_forChange)
+        m_file->loadTaskFile(std::move(read.data), m_store);
+    else
+        m_file->loadTaskFile(read.data, m_store);
     reportUnreadableRows(m_ctx, *m_file);
     std::string().swap(read.data);
     // The window's start-up order. A list written after such a start is mostly in that order

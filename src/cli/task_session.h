@@ -70,6 +70,7 @@ private:
 
     Context& m_ctx;
     TaskManager& m_store;
+    bool m_forChange;
     std::filesystem::path m_path;
     std::unique_ptr<TaskFile> m_file;
     std::unique_ptr<TaskFile::UpdateLock> m_lock;
