@@ -10,9 +10,13 @@
 #include <curl/curl.h>
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
+#include <thread>
 
 namespace tamsel::cloud {
 
@@ -26,6 +30,8 @@ constexpr auto kListingReuse = std::chrono::seconds(5);
 // calendar-multiget asks for at most this many resources at once.
 constexpr size_t kMultigetBatch = 100;
 constexpr int kMaxRedirects = 5;
+// The longest wait a busy server's Retry-After is granted, in seconds.
+constexpr long long kLongestWait = 600;
 
 const wd::PropName kResourceType{wd::kDav, "resourcetype"};
 const wd::PropName kDisplayName{wd::kDav, "displayname"};
@@ -172,6 +178,25 @@ task taskOfResource(const std::string& data, const std::string& href)
     return interchange::componentToTask(vtodo, TaskManager().blankTask(), href);
 }
 
+// The wait a 429 or 503 answer asks for in its Retry-After field (seconds, or an HTTP date).
+std::optional<std::chrono::milliseconds> retryAfterOf(const HttpResponse& r)
+{
+    if (r.error || (r.status != 429 && r.status != 503))
+        return std::nullopt;
+    const std::string value = r.header("retry-after");
+    if (value.empty())
+        return std::nullopt;
+    long long seconds = -1;
+    if (value.find_first_not_of("0123456789") == std::string::npos) {
+        seconds = std::atoll(value.c_str());
+    } else if (const time_t at = curl_getdate(value.c_str(), nullptr); at >= 0) {
+        seconds = std::max<long long>(0, static_cast<long long>(at - std::time(nullptr)));
+    }
+    if (seconds < 0)
+        return std::nullopt;
+    return std::chrono::milliseconds(std::min(seconds, kLongestWait) * 1000);
+}
+
 std::string registryKey(const std::string& calendar, const std::string& user)
 {
     return calendar + "\n" + user;
@@ -265,7 +290,7 @@ HttpResponse CalDavDatabase::send(const std::string& method, const std::string& 
     // Every address the server hands back is checked again: the password never goes out in the clear.
     if (std::string why = checkSecureAddress(url); !why.empty()) {
         HttpResponse refused;
-        refused.error = CloudError{"NOT_CONFIGURED", why};
+        refused.error = CloudError{kNotConfigured, why};
         return refused;
     }
     HttpRequest request;
@@ -279,8 +304,17 @@ HttpResponse CalDavDatabase::send(const std::string& method, const std::string& 
     request.password = m_password.value_or("");
     request.connectTimeout = m_settings.connectTimeout;
     request.timeout = m_settings.timeout;
-    ++m_requests;
-    return m_http.perform(request);
+    // A busy server that says how long to wait is given that wait, a few times, before the
+    // request is answered with its refusal.
+    for (int waits = 0;; ++waits) {
+        ++m_requests;
+        HttpResponse r = m_http.perform(request);
+        std::optional<std::chrono::milliseconds> wait = retryAfterOf(r);
+        if (!wait || waits == kMaxThrottleWaits)
+            return r;
+        TAMSEL_TRACE("CalDAV server busy (HTTP " << r.status << "), waiting " << wait->count() << " ms");
+        std::this_thread::sleep_for(*wait);
+    }
 }
 
 std::optional<CloudError> CalDavDatabase::problem(const HttpResponse& r, const std::string& what)
@@ -295,8 +329,8 @@ std::optional<CloudError> CalDavDatabase::problem(const HttpResponse& r, const s
     const std::string where = " (" + addressForDisplay(m_settings.server) + ")";
     switch (r.status) {
     case 401:
-        m_refused = CloudError{"AUTHENTICATION_FAILED", "the CalDAV server refused the user name \"" + m_settings.user +
-                                                            "\" or its password" + where};
+        m_refused = CloudError{kAuthenticationFailed, "the CalDAV server refused the user name \"" + m_settings.user +
+                                                          "\" or its password" + where};
         return m_refused;
     case 403:
         return CloudError{"ACCESS_DENIED", what + ": the server does not allow it" + where};
@@ -306,9 +340,9 @@ std::optional<CloudError> CalDavDatabase::problem(const HttpResponse& r, const s
         return CloudError{"CONFLICT", what + ": changed on the server by someone else since it was read; "
                                              "it was not overwritten. Pull, then push again."};
     case 429:
-        return CloudError{"THROTTLED", what + ": the server asks to wait (HTTP 429)" + where};
+        return CloudError{kThrottled, what + ": the server still asks to wait (HTTP 429)" + where, retryAfterOf(r)};
     case 503:
-        return CloudError{"TRY_AGAIN_LATER", what + ": the server is busy (HTTP 503)" + where};
+        return CloudError{kTryAgainLater, what + ": the server is still busy (HTTP 503)" + where, retryAfterOf(r)};
     case 507:
         return CloudError{"QUOTA_EXCEEDED", what + ": the server has no room left" + where};
     default:
@@ -407,10 +441,10 @@ std::optional<CloudError> CalDavDatabase::ensureCalendar()
     if (!m_calendar.empty())
         return std::nullopt;
     if (!m_configError.empty())
-        return CloudError{"NOT_CONFIGURED", m_configError};
+        return CloudError{kNotConfigured, m_configError};
     loadPassword();
     if (!m_password)
-        return CloudError{"NOT_CONFIGURED", "no CalDAV password is set for " + calDavAccount(m_settings)};
+        return CloudError{kNotConfigured, "no CalDAV password is set for " + calDavAccount(m_settings)};
 
     std::string calendar;
     if (!m_settings.calendar.empty()) {
@@ -580,7 +614,7 @@ void CalDavDatabase::accountStatus(AccountHandler handler)
         std::optional<CloudError> e = self->ensureCalendar();
         if (!e)
             answer.status = AccountStatus::Available;
-        else if (e->code == "AUTHENTICATION_FAILED" || e->code == "NOT_CONFIGURED")
+        else if (e->code == kAuthenticationFailed || e->code == kNotConfigured)
             answer.status = AccountStatus::NoAccount;
         else
             answer.error = e;
@@ -607,8 +641,7 @@ void CalDavDatabase::queryByKey(const std::string& recordType, const std::string
         for (const auto& [path, entry] : self->m_index->entries) {
             if (!entry.record || entry.record->recordType != recordType)
                 continue;
-            const FieldValue* k = entry.record->field("key");
-            if (k && std::get_if<std::string>(k) && *std::get_if<std::string>(k) == key)
+            if (auto* k = std::get_if<std::string>(entry.record->field("key")); k && *k == key)
                 answer.records.push_back(*entry.record);
         }
         lock.unlock();
@@ -634,57 +667,99 @@ void CalDavDatabase::queryAll(const std::string& recordType, QueryHandler handle
     });
 }
 
+SaveAnswer CalDavDatabase::saveOne(CloudRecord record)
+{
+    SaveAnswer answer;
+    if ((answer.error = ensureCalendar()))
+        return answer;
+    std::string why;
+    std::optional<task> t = readTaskRecord(record, false, &why);
+    if (!t) {
+        answer.error = CloudError{"BAD_REQUEST", "the record cannot be written as a task: " + why};
+        return answer;
+    }
+    const bool create = record.changeTag.empty();
+    // A new task's resource is named after its key; an existing one keeps the address it has.
+    const std::string href =
+        create ? m_calendar + encodePathSegment(t->key) + ".ics" : resolveAddress(m_calendar, record.recordName);
+    std::vector<std::string> headers = {"Content-Type: text/calendar; charset=utf-8",
+                                        create ? "If-None-Match: *" : "If-Match: " + record.changeTag};
+    HttpResponse r = send("PUT", href, resourceText(*t), std::move(headers));
+    const std::string what = create ? "adding task " + t->key : "updating task " + t->key;
+    if (r.status == 412 && create)
+        answer.error = CloudError{"CONFLICT", what + ": the server already holds a task under this key; "
+                                                     "it was not overwritten. Pull, then push again."};
+    else
+        answer.error = problem(r, what);
+    if (answer.error)
+        return answer;
+
+    std::string etag = r.header("etag");
+    if (etag.empty()) {
+        // Some servers do not say the new version's ETag: ask for it.
+        HttpResponse p = send("PROPFIND", href, wd::propfindBody({kGetEtag}), {"Depth: 0"});
+        if (auto ms = wd::parseMultistatus(p.body); ms && !ms->responses.empty())
+            if (const wd::Property* e = ms->responses.front().prop(wd::kDav, "getetag"))
+                etag = e->text;
+    }
+    if (create)
+        record.recordName = pathOf(href);
+    record.changeTag = etag;
+    record.fields["key"] = t->key;
+    {
+        std::lock_guard lock(m_index->mutex);
+        m_index->entries[pathKey(resolveAddress(m_calendar, record.recordName))] =
+            Index::Entry{record.recordName, etag, record};
+    }
+    answer.record = std::move(record);
+    return answer;
+}
+
 void CalDavDatabase::save(CloudRecord record, SaveHandler handler)
 {
     m_worker.post([self = shared_from_this(), record = std::move(record), handler = std::move(handler)]() mutable {
-        SaveAnswer answer;
+        handler(self->saveOne(std::move(record)));
+    });
+}
+
+void CalDavDatabase::saveBatch(std::vector<CloudRecord> records, SaveBatchHandler handler)
+{
+    m_worker.post([self = shared_from_this(), records = std::move(records), handler = std::move(handler)]() mutable {
+        SaveBatchAnswer answer;
+        for (CloudRecord& record : records) {
+            if (answer.error) {
+                answer.saves.push_back(
+                    SaveAnswer{std::move(record), CloudError{kNotSent, "not sent: " + answer.error->message}});
+                continue;
+            }
+            answer.saves.push_back(self->saveOne(std::move(record)));
+            // A failure that leaves the server out of reach stops the batch: the rest would only
+            // fail again, or wait out more time-outs.
+            if (const auto& e = answer.saves.back().error; e && endsRun(*e))
+                answer.error = e;
+        }
+        handler(std::move(answer));
+    });
+}
+
+void CalDavDatabase::queryByKeys(const std::string& recordType, std::vector<std::string> keys, QueryHandler handler)
+{
+    m_worker.post([self = shared_from_this(), recordType, keys = std::move(keys), handler = std::move(handler)] {
+        QueryAnswer answer;
         if ((answer.error = self->ensureCalendar())) {
             handler(std::move(answer));
             return;
         }
-        std::string why;
-        std::optional<task> t = readTaskRecord(record, false, &why);
-        if (!t) {
-            answer.error = CloudError{"BAD_REQUEST", "the record cannot be written as a task: " + why};
-            handler(std::move(answer));
-            return;
+        // One look at what changed on the server answers for every key.
+        std::unique_lock lock(self->m_index->mutex);
+        if (!(answer.error = self->refreshIndex(true))) {
+            const std::set<std::string> wanted(keys.begin(), keys.end());
+            for (const auto& [path, entry] : self->m_index->entries)
+                if (entry.record && entry.record->recordType == recordType)
+                    if (auto* k = std::get_if<std::string>(entry.record->field("key")); k && wanted.count(*k))
+                        answer.records.push_back(*entry.record);
         }
-        const bool create = record.changeTag.empty();
-        // A new task's resource is named after its key; an existing one keeps the address it has.
-        const std::string href = create ? self->m_calendar + encodePathSegment(t->key) + ".ics"
-                                        : resolveAddress(self->m_calendar, record.recordName);
-        std::vector<std::string> headers = {"Content-Type: text/calendar; charset=utf-8",
-                                            create ? "If-None-Match: *" : "If-Match: " + record.changeTag};
-        HttpResponse r = self->send("PUT", href, resourceText(*t), std::move(headers));
-        const std::string what = create ? "adding task " + t->key : "updating task " + t->key;
-        if (r.status == 412 && create) {
-            answer.error = CloudError{"CONFLICT", what + ": the server already holds a task under this key; "
-                                                         "it was not overwritten. Pull, then push again."};
-        } else {
-            answer.error = self->problem(r, what);
-        }
-        if (answer.error) {
-            handler(std::move(answer));
-            return;
-        }
-        std::string etag = r.header("etag");
-        if (etag.empty()) {
-            // Some servers do not say the new version's ETag: ask for it.
-            HttpResponse p = self->send("PROPFIND", href, wd::propfindBody({kGetEtag}), {"Depth: 0"});
-            if (auto ms = wd::parseMultistatus(p.body); ms && !ms->responses.empty())
-                if (const wd::Property* e = ms->responses.front().prop(wd::kDav, "getetag"))
-                    etag = e->text;
-        }
-        if (create)
-            record.recordName = pathOf(href);
-        record.changeTag = etag;
-        record.fields["key"] = t->key;
-        {
-            std::lock_guard lock(self->m_index->mutex);
-            self->m_index->entries[pathKey(resolveAddress(self->m_calendar, record.recordName))] =
-                Index::Entry{record.recordName, etag, record};
-        }
-        answer.record = std::move(record);
+        lock.unlock();
         handler(std::move(answer));
     });
 }
@@ -723,7 +798,7 @@ void CalDavDatabase::findCalendars(std::function<void(std::vector<CalendarInfo>,
         std::vector<CalendarInfo> calendars;
         std::optional<CloudError> e;
         if (!self->m_configError.empty())
-            e = CloudError{"NOT_CONFIGURED", self->m_configError};
+            e = CloudError{kNotConfigured, self->m_configError};
         std::string home;
         self->loadPassword();
         if (!e)

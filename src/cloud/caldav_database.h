@@ -70,6 +70,10 @@ public:
     void queryAll(const std::string& recordType, QueryHandler handler) override;
     void save(CloudRecord record, SaveHandler handler) override;
     void deleteRecord(const std::string& recordName, DeleteHandler handler) override;
+    /// One look at the server (what changed since the last one) answers for every key.
+    void queryByKeys(const std::string& recordType, std::vector<std::string> keys, QueryHandler handler) override;
+    /// The saves one after another; a failure that ends the run stops the rest (answered NOT_SENT).
+    void saveBatch(std::vector<CloudRecord> records, SaveBatchHandler handler) override;
 
     /// The calendars of the user's calendar home, for the settings window to offer. Answers on the
     /// worker thread.
@@ -94,6 +98,7 @@ private:
     std::optional<CloudError> problem(const HttpResponse& response, const std::string& what);
     void loadPassword();
     std::optional<CloudError> ensureCalendar();
+    SaveAnswer saveOne(CloudRecord record);
     std::optional<CloudError> discoverHome(std::string& home);
     std::optional<CloudError> listCalendars(const std::string& home, std::vector<CalendarInfo>& out);
     std::optional<CloudError> refreshIndex(bool always);

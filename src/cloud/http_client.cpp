@@ -98,7 +98,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
 {
     HttpResponse response;
     if (!m_curl) {
-        response.error = CloudError{"NETWORK_FAILURE", "no HTTP client"};
+        response.error = CloudError{kNetworkFailure, "no HTTP client"};
         return response;
     }
     CURL* curl = m_curl;
