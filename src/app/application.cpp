@@ -1,53 +1,105 @@
 #include "app/application.h"
 
+#include "app/launch_options.h"
 #include "app/qt_main_thread.h"
 #include "app/screen_wiring.h"
+#include "cloud/cloud_sync.h"
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
 #include "platform/settings.h"
+#include "model/task_manager.h"
+#include "ui/app_services.h"
 #include "ui/main/view_controller.h"
 #include "ui/util/alerts.h"
 #include "ui/util/appearance.h"
+#include "ui/util/screens.h"
+#include "ui/util/sound.h"
+#include "whiteboard/drawing_state.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
 #include <QIcon>
 #include <QTimer>
 
+#include <iostream>
 #include <memory>
 
 namespace tamsel {
 
+namespace {
+// Name and version are known before the application object exists, for --version.
+void nameProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tamsel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tamsel"));
+}
+
+void nameApplication()
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Tamsel"));
+    QApplication::setDesktopFileName(QStringLiteral("tamsel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tamsel.svg")));
+}
+} // namespace
+
 int runApplication(int argc, char** argv)
 {
+    nameProgram();
+    const LaunchOptions options = parseLaunchOptions(argc, argv, std::cout, std::cerr);
+    if (options.exitStatus)
+        return *options.exitStatus;
+
     // The web page window's WebEngine view shares OpenGL contexts with the widgets; Qt needs to be
     // told before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tamsel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tamsel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    QApplication::setOrganizationName(QStringLiteral("Tamsel"));
-    QApplication::setDesktopFileName(QStringLiteral("tamsel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tamsel.svg")));
+    nameApplication();
 
-    // The real services: everything the program asks of the platform is built here.
+    // The real services: everything the program asks of the platform is built here. The core still
+    // reaches the platform through its accessors, so the screens get the very same instances.
     platform::setClock(std::make_shared<platform::SystemClock>());
     platform::setCalendar(std::make_shared<platform::Calendar>());
     platform::setSettings(std::make_shared<platform::Settings>(platform::Settings::defaultFile()));
     platform::setMainThread(std::make_shared<QtMainThread>(&app));
-    ui::setAlerts(std::make_shared<ui::MessageBoxAlerts>());
     // The desktop keyring when one answers; otherwise secrets stay in memory for this run only.
     if (auto keyring = std::make_shared<platform::SecretServiceStore>(); keyring->available())
         platform::setCredentialStore(keyring);
 
+    TaskManager& tasks = taskManager();
+    ui::MessageBoxAlerts alerts;
+    ui::SoundSlot sound;
+    ui::ScreenRegistry screens;
+    ui::Appearance appearance(platform::settings(), platform::notifications(), tasks);
+    whiteboard::DrawingState drawing;
+    // One cloud sync over the window's store; each run opens the database the settings choose.
+    cloud::CloudSync cloudSync(tasks);
+    ui::AppServices services{
+        .tasks = tasks,
+        .settings = platform::settings(),
+        .clock = platform::clock(),
+        .calendar = platform::calendar(),
+        .mainThread = platform::mainThread(),
+        .notifications = platform::notifications(),
+        .credentials = platform::credentialStore(),
+        .alerts = alerts,
+        .openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        .sound = sound,
+        .screens = screens,
+        .appearance = appearance,
+        .drawing = drawing,
+        .presentForm = [](QDialog* form) { form->open(); },
+        .cloud = &cloudSync,
+    };
+
     // The look before the first window, so the list loads in the colours of the appearance.
-    ui::Appearance& appearance = ui::Appearance::instance();
     appearance.followDesktop();
     appearance.apply();
 
-    registerScreens();
+    registerScreens(services);
 
-    ui::ViewController window;
+    ui::ViewController window(services, options.taskFile ? options.taskFile : TaskFile::defaultPath());
     // Closing the main window ends the program; the other windows close first, so those that
     // save on closing (the notes pad) do so.
     QObject::connect(&window, &ui::ViewController::windowClosed, &app, [] {

@@ -368,8 +368,7 @@ int editTask(Context& ctx)
     changeSelectedTask(ctx, [&ctx](TaskManager& store, const TaskSession& session) {
         task t = store.selectedTask();
         applyFields(ctx.args, t, session);
-        store.editTask(t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName, t.priorityName,
-                       t.startHour, t.startMin, t.endHour, t.endMin, t.client, t.teamMember);
+        store.editTask(t);
         if (auto hidden = ctx.args.boolValue("hidden"))
             store.setHidden(*hidden);
     });

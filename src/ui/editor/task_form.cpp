@@ -3,7 +3,7 @@
 #include "contacts/contact_store.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
-#include "platform/services.h"
+#include "ui/app_services.h"
 #include "ui/editor/task_color_well.h"
 #include "ui/util/alerts.h"
 #include "ui/util/ui_util_qt.h"
@@ -69,7 +69,8 @@ const QStringList& TaskForm::priorityItems()
     return items;
 }
 
-TaskForm::TaskForm(DateCheck check, QWidget* parent) : QDialog(parent), m_check(check)
+TaskForm::TaskForm(AppServices& services, DateCheck check, QWidget* parent)
+    : QDialog(parent), m_services(services), m_check(check)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(true);
@@ -152,13 +153,13 @@ TaskForm::TaskForm(DateCheck check, QWidget* parent) : QDialog(parent), m_check(
             SelectDueDate();
     });
     connect(m_resetButton, &QPushButton::clicked, this, [this] { ResetToOriginal(); });
-    m_appearanceObserver = platform::notifications().addObserver(platform::kAppearanceChangedNotification,
-                                                                 [this] { interfaceModeChanged(); });
+    m_appearanceObserver = m_services.notifications.addObserver(platform::kAppearanceChangedNotification,
+                                                                [this] { interfaceModeChanged(); });
 }
 
 TaskForm::~TaskForm()
 {
-    platform::notifications().removeObserver(m_appearanceObserver);
+    m_services.notifications.removeObserver(m_appearanceObserver);
 }
 
 void TaskForm::loadContactLists()
@@ -178,9 +179,9 @@ void TaskForm::loadContactLists()
     }
 }
 
-TaskForm::Values TaskForm::readForm() const
+task TaskForm::readForm() const
 {
-    Values v;
+    task v;
     v.date = fromQDateTime(m_dtTaskDate->dateTime());
     v.name = ss(m_txtTaskName->text());
     v.desc = ss(m_txtTaskDescription->toPlainText());
@@ -207,7 +208,7 @@ void TaskForm::selectColorWell()
         return;
     }
     m_colorWell = m_color->color();
-    applyDescriptionColor(taskManager().isDarkMode());
+    applyDescriptionColor(m_services.tasks.isDarkMode());
 }
 
 void TaskForm::SelectDate()
@@ -217,7 +218,7 @@ void TaskForm::SelectDate()
     TAMSEL_TRACE("Start Date: " << start);
     TAMSEL_TRACE("Due Date: " << due);
     if (startDateRefused(start, due, m_check)) {
-        alerts().notice(QStringLiteral("Select a Start Date prior to Due Date"));
+        m_services.alerts.notice(QStringLiteral("Select a Start Date prior to Due Date"));
         setPickerQuietly(m_dtTaskDate, m_previousDate);
     }
     m_previousDate = fromQDateTime(m_dtTaskDate->dateTime());
@@ -230,7 +231,7 @@ void TaskForm::SelectDueDate()
     TAMSEL_TRACE("Start Date: " << start);
     TAMSEL_TRACE("Due Date: " << due);
     if (dueDateRefused(start, due, m_check)) {
-        alerts().notice(QStringLiteral("Select a Due Date after Start Date"));
+        m_services.alerts.notice(QStringLiteral("Select a Due Date after Start Date"));
         setPickerQuietly(m_dtTaskDueDate, m_previousDueDate);
     }
     m_previousDueDate = fromQDateTime(m_dtTaskDueDate->dateTime());

@@ -22,6 +22,7 @@ class QTimeEdit;
 namespace tamsel::ui {
 
 class TaskColorWell;
+struct AppServices;
 
 /// What the add and the edit form share: one control per task field (outlets `txtTaskName`,
 /// `dtTaskDate`, `dtTaskDueDate`, `txtTaskDescription`, `color`, `inTaskStatus`, `inTaskPriority`,
@@ -37,23 +38,8 @@ public:
     static const QStringList& statusItems();
     static const QStringList& priorityItems();
 
-    /// The task values the controls hold (everything but `key` and `hidden`).
-    struct Values
-    {
-        TimePoint date = 0;
-        std::string name;
-        std::string desc;
-        Color color;
-        TimePoint due = 0;
-        std::int64_t status = 0;
-        std::int64_t priority = 0;
-        std::string statusName;
-        std::string priorityName;
-        std::int64_t startHour = 0, startMin = 0, endHour = 0, endMin = 0;
-        std::string client;
-        std::string teamMember;
-    };
-    Values readForm() const;
+    /// The task values the controls hold (everything but `key` and `hidden`, left empty).
+    task readForm() const;
 
     /// The last accepted colour and dates.
     const Color& acceptedColor() const { return m_colorWell; }
@@ -76,7 +62,7 @@ public slots:
     virtual void interfaceModeChanged() = 0;
 
 protected:
-    TaskForm(DateCheck check, QWidget* parent);
+    TaskForm(AppServices& services, DateCheck check, QWidget* parent);
 
     /// Fills the client and team member lists with the names of the contact store.
     void loadContactLists();
@@ -88,6 +74,7 @@ protected:
     /// Shows a text in an editable combo box, choosing the list item that equals it when there is one.
     static void showComboText(QComboBox* box, const QString& text);
 
+    AppServices& m_services;
     QLineEdit* m_txtTaskName;
     QDateTimeEdit* m_dtTaskDate;
     QDateTimeEdit* m_dtTaskDueDate;

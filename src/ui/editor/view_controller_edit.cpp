@@ -1,8 +1,9 @@
 #include "ui/editor/view_controller_edit.h"
 
+#include "model/display_color.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
-#include "platform/services.h"
+#include "ui/app_services.h"
 #include "ui/editor/task_color_well.h"
 #include "ui/util/share_menu.h"
 #include "ui/util/ui_util_qt.h"
@@ -20,7 +21,8 @@
 
 namespace tamsel::ui {
 
-ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::ByInstant, parent)
+ViewControllerEdit::ViewControllerEdit(AppServices& services, QWidget* parent)
+    : TaskForm(services, DateCheck::ByInstant, parent)
 {
     setObjectName(QStringLiteral("ViewControllerEdit"));
     setWindowTitle(QStringLiteral("Edit Task"));
@@ -64,7 +66,7 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::By
 
     // Every value comes from the selected task.
     TAMSEL_TRACE("Edit");
-    const task t = taskManager().selectedTask();
+    const task t = m_services.tasks.selectedTask();
     m_colorWell = t.color;
     m_previousDate = t.date;
     m_previousDueDate = t.due;
@@ -82,7 +84,7 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::By
     TAMSEL_TRACE("client: " << t.client);
     showComboText(m_client, qs(t.client));
     showComboText(m_teamMember, qs(t.teamMember));
-    applyDescriptionColor(taskManager().isDarkMode());
+    applyDescriptionColor(m_services.tasks.isDarkMode());
 
     setMinimumSize(565, 613);
     resize(565, 613);
@@ -91,9 +93,7 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::By
 
 void ViewControllerEdit::save()
 {
-    const Values v = readForm();
-    taskManager().editTask(v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName, v.priorityName,
-                           v.startHour, v.startMin, v.endHour, v.endMin, v.client, v.teamMember);
+    m_services.tasks.editTask(readForm());
 }
 
 void ViewControllerEdit::btnEditTask_Click()
@@ -101,25 +101,26 @@ void ViewControllerEdit::btnEditTask_Click()
     TAMSEL_TRACE("Button Pressed");
     save();
     accept();
-    platform::notifications().post(platform::kReloadNotification);
+    m_services.notifications.post(platform::kReloadNotification);
 }
 
 void ViewControllerEdit::shareTask()
 {
     save();
-    platform::notifications().post(platform::kReloadNotification);
-    TaskManager& store = taskManager();
+    m_services.notifications.post(platform::kReloadNotification);
+    TaskManager& store = m_services.tasks;
     const QString text = qs(store.taskMessage());
     if (text.isEmpty())
         return;
-    ShareMenu* menu = ShareMenu::forText(text, QStringLiteral("ToDo: ") + qs(store.selectedTask().name), this);
+    ShareMenu* menu =
+        ShareMenu::forText(m_services, text, QStringLiteral("ToDo: ") + qs(store.selectedTask().name), this);
     menu->popupAt(m_shareButton);
 }
 
 void ViewControllerEdit::ResetToOriginal()
 {
     TAMSEL_TRACE("Reset");
-    const task t = taskManager().selectedTask();
+    const task t = m_services.tasks.selectedTask();
     setPickerQuietly(m_dtTaskDate, t.date);
     m_txtTaskName->setText(qs(t.name));
     m_txtTaskDescription->setPlainText(qs(t.desc));
@@ -132,19 +133,19 @@ void ViewControllerEdit::ResetToOriginal()
 void ViewControllerEdit::interfaceModeChanged()
 {
     TAMSEL_TRACE("Dark mode change");
-    // 1 - (1 - x) is not always x in floating point, so switching back returns the colour the
-    // well had before the last switch, as long as nobody picked another one in between.
+    // The look has just changed: the well shows a colour of the other appearance. It goes through
+    // the stored colour, so switching back and forth never drifts.
+    const bool dark = m_services.tasks.isDarkMode();
+    const auto shownNow = [dark](const Color& shownBefore) {
+        return displayedColor(storedColor(shownBefore, !dark), dark);
+    };
     const Color current = m_color->color();
-    Color next = current.inverted();
-    if (m_beforeInversion && m_afterInversion == current)
-        next = *m_beforeInversion;
-    m_beforeInversion = current;
-    m_afterInversion = next;
+    const Color next = shownNow(current);
     // The last accepted colour follows, so that a refused choice goes back to a colour of the
     // appearance now shown.
-    m_colorWell = m_colorWell == current ? next : m_colorWell.inverted();
+    m_colorWell = m_colorWell == current ? next : shownNow(m_colorWell);
     m_color->setColor(next);
-    applyDescriptionColor(taskManager().isDarkMode());
+    applyDescriptionColor(m_services.tasks.isDarkMode());
 }
 
 } // namespace tamsel::ui

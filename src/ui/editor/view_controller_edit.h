@@ -13,7 +13,7 @@ class ViewControllerEdit : public TaskForm
 {
     Q_OBJECT
 public:
-    explicit ViewControllerEdit(QWidget* parent = nullptr);
+    explicit ViewControllerEdit(AppServices& services, QWidget* parent = nullptr);
 
 public slots:
     void btnEditTask_Click();
@@ -21,13 +21,11 @@ public slots:
     /// Puts back the stored start and due dates, name, description, colour, status and priority;
     /// leaves the times, the client and the team member.
     void ResetToOriginal() override;
-    /// Inverts the well's colour, as the store's colours are inverted.
+    /// Shows the well's colour in the appearance now in force.
     void interfaceModeChanged() override;
 
 private:
     void save();
-    std::optional<Color> m_beforeInversion;
-    Color m_afterInversion;
     QLineEdit* m_key;
     QPushButton* m_editButton;
     QPushButton* m_shareButton;

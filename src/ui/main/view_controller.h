@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include <cstdint>
-#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +16,7 @@ class QAbstractButton;
 class QAction;
 class QActionGroup;
 class QComboBox;
-class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -30,6 +30,8 @@ class TaskManager;
 
 namespace tamsel::ui {
 
+struct AppServices;
+class Alerts;
 class TaskTableModel;
 class TaskFileWatcher;
 
@@ -46,14 +48,10 @@ public:
     /// Builds the window and runs the start-up sequence: reads the task list file into the store,
     /// chooses view 0, sorts by start date, reloads the table with the task buttons disabled and
     /// registers for the notifications.
-    explicit ViewController(std::optional<std::filesystem::path> taskFilePath = TaskFile::defaultPath(),
+    explicit ViewController(AppServices& services,
+                            std::optional<std::filesystem::path> taskFilePath = TaskFile::defaultPath(),
                             QWidget* parent = nullptr);
     ~ViewController() override;
-
-    /// How the forms are shown: window-modal without blocking, unless replaced (tests show them
-    /// plainly and drive them).
-    using FormPresenter = std::function<void(QDialog*)>;
-    static void setFormPresenter(FormPresenter presenter);
 
     TaskFile& taskFile() { return m_taskFile; }
     TaskTableModel* tableModel() const { return m_model; }
@@ -105,11 +103,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widgets (view_controller_layout.cpp).
     void buildWindow();
+    QHBoxLayout* buildCommandBar();
+    void addViewSearchAndCloud(QHBoxLayout* bar);
+    QTableView* buildTable();
+    void buildStatusLine();
+    void connectControls();
+    static QPushButton* makeButton(const char* name, const char* text, const char* tip, const char* accessible,
+                                   const char* icon);
+
+    // The actions and menus (view_controller_actions.cpp).
     void buildMenus();
+    void createActions();
+    void connectCloudButtons();
+    void buildViewMenu();
+    void buildWindowMenu();
+    void buildHelpMenu();
+    void buildContextMenu();
+    /// A menu of the menu bar with these actions (null for a separator), whose opening brings the
+    /// screen and cloud actions up to date.
+    QMenu* addMenu(const QString& title, std::initializer_list<QAction*> actions);
     QAction* makeAction(const QString& name, const QString& text, const QString& tip, void (ViewController::*slot)());
-    void connectScreenAction(QAction* action, const std::string& screen);
+    /// An action that opens a secondary screen; enabled while the screen is registered.
+    QAction* makeScreenAction(const char* name, const char* text, const char* tip, const char* screen);
     void updateScreenActions();
+    void focusSearchField();
 
     /// Rebuilds the view and the rows; the highlighted row stays where it was, as far as it exists.
     void reloadTable();
@@ -132,6 +151,11 @@ private:
     void restoreLayout();
     void saveLayout() const;
 
+    /// The questions and notices of the window go to the services' alerts.
+    Alerts& alerts() const;
+    bool confirmYesNo(const QString& message, const QString& detail) const;
+
+    AppServices& m_services;
     TaskManager& m_store;
     TaskFile m_taskFile;
     TaskTableModel* m_model = nullptr;

@@ -8,8 +8,6 @@
 namespace tamsel::ui {
 
 namespace {
-std::shared_ptr<Alerts> g_alerts;
-
 QWidget* dialogParent()
 {
     return QApplication::activeWindow();
@@ -49,18 +47,6 @@ QString MessageBoxAlerts::saveFileName(const QString& caption, const QString& su
 QString MessageBoxAlerts::openFileName(const QString& caption, const QString& startPath, const QString& filter)
 {
     return QFileDialog::getOpenFileName(dialogParent(), caption, startPath, filter);
-}
-
-Alerts& alerts()
-{
-    if (!g_alerts)
-        g_alerts = std::make_shared<MessageBoxAlerts>();
-    return *g_alerts;
-}
-
-void setAlerts(std::shared_ptr<Alerts> a)
-{
-    g_alerts = std::move(a);
 }
 
 } // namespace tamsel::ui

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <memory>
-
 class QWidget;
 
 namespace tamsel::ui {
@@ -35,9 +33,5 @@ public:
     QString saveFileName(const QString& caption, const QString& suggestedPath, const QString& filter) override;
     QString openFileName(const QString& caption, const QString& startPath, const QString& filter) override;
 };
-
-/// The alerts in use (message boxes unless something else was installed).
-Alerts& alerts();
-void setAlerts(std::shared_ptr<Alerts> alerts);
 
 } // namespace tamsel::ui

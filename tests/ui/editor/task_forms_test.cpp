@@ -41,7 +41,8 @@ class TaskFormsTest : public QObject
 {
     Q_OBJECT
 
-    std::shared_ptr<RecordingAlerts> m_alerts;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    RecordingAlerts* m_alerts = nullptr;
     int m_reloads = 0;
     platform::NotificationCenter::Token m_reloadObserver = 0;
 
@@ -54,20 +55,20 @@ class TaskFormsTest : public QObject
     }
 
     /// A stored task, selected, as the main window leaves the store before opening the edit form.
-    static void selectStoredTask(TimePoint date, TimePoint due, const Color& color = kRed)
+    void selectStoredTask(TimePoint date, TimePoint due, const Color& color = kRed)
     {
-        const std::string key = taskManager().addTask("", date, "Invoice Globex", "December hours", color, due, 0, 2,
-                                                      "Open", "High", true, 14, 0, 15, 30, "Globex", "Dana");
-        taskManager().findTask(key);
+        const std::string key = m_services->tasks.addTask("", date, "Invoice Globex", "December hours", color, due, 0,
+                                                          2, "Open", "High", true, 14, 0, 15, 30, "Globex", "Dana");
+        m_services->tasks.findTask(key);
     }
 
-    static std::unique_ptr<TaskForm> makeForm(const QString& kind)
+    std::unique_ptr<TaskForm> makeForm(const QString& kind)
     {
         std::unique_ptr<TaskForm> form;
         if (kind == QLatin1String("add"))
-            form = std::make_unique<ViewControllerAdd>();
+            form = std::make_unique<ViewControllerAdd>(m_services->app);
         else
-            form = std::make_unique<ViewControllerEdit>();
+            form = std::make_unique<ViewControllerEdit>(m_services->app);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
         return form;
@@ -82,9 +83,8 @@ private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        m_alerts = std::make_shared<RecordingAlerts>();
-        setAlerts(m_alerts);
-        Appearance::instance().setDesktopSchemeOverride(0);
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        m_alerts = &m_services->alerts;
         m_reloads = 0;
         m_reloadObserver =
             platform::notifications().addObserver(platform::kReloadNotification, [this] { ++m_reloads; });
@@ -93,14 +93,15 @@ private slots:
     void cleanup()
     {
         platform::notifications().removeObserver(m_reloadObserver);
+        m_services.reset();
         QApplication::setPalette(Appearance::palette(false));
     }
 
     void addFormOpensWithDefaultsAndAddsThem()
     {
         // The default times follow the task added last.
-        taskManager().addTask("", kTestNow, "Earlier", "", kWhite, kTestNow, 0, 0, "Open", "Low", false, 9, 30, 12, 15,
-                              "", "");
+        m_services->tasks.addTask("", kTestNow, "Earlier", "", kWhite, kTestNow, 0, 0, "Open", "Low", false, 9, 30, 12,
+                                  15, "", "");
         auto form = makeForm("add");
         QCOMPARE(child<QLineEdit>(form.get(), "txtTaskName")->text(), QString());
         QCOMPARE(pickerValue(form.get(), "dtTaskDate"), kTestNow);
@@ -112,7 +113,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(form.get(), "btnAddTask"), Qt::LeftButton);
         QCOMPARE(m_reloads, 1);
         QVERIFY(!form->isVisible());
-        const task& added = taskManager().tasks.back();
+        const task& added = m_services->tasks.tasks.back();
         QCOMPARE(added.key.size(), std::size_t(36));
         QCOMPARE(added.name, std::string());
         QCOMPARE(added.desc, std::string());
@@ -142,7 +143,7 @@ private slots:
         child<TaskColorWell>(form.get(), "color")->choose(kRed);
         QTest::mouseClick(child<QPushButton>(form.get(), "btnAddTask"), Qt::LeftButton);
 
-        const task& added = taskManager().tasks.back();
+        const task& added = m_services->tasks.tasks.back();
         QCOMPARE(added.name, std::string("Call back"));
         QCOMPARE(added.desc, std::string("Line one\nline two"));
         QCOMPARE(added.status, 1);
@@ -163,8 +164,8 @@ private slots:
             auto form = makeForm("add");
             QTest::mouseClick(child<QPushButton>(form.get(), "btnAddTask"), Qt::LeftButton);
         }
-        QCOMPARE(taskManager().tasks.size(), std::size_t(2));
-        QVERIFY(taskManager().tasks[0].key != taskManager().tasks[1].key);
+        QCOMPARE(m_services->tasks.tasks.size(), std::size_t(2));
+        QVERIFY(m_services->tasks.tasks[0].key != m_services->tasks.tasks[1].key);
     }
 
     void dateChecks_data()
@@ -245,7 +246,7 @@ private slots:
     {
         QFETCH(bool, dark);
         QFETCH(QString, form);
-        Appearance::instance().setMode(dark ? AppearanceMode::Dark : AppearanceMode::Light);
+        m_services->appearance.setMode(dark ? AppearanceMode::Dark : AppearanceMode::Light);
         if (form == QLatin1String("edit"))
             selectStoredTask(kTestNow, kTestNow, Color{0.5, 0.5, 0.5, 1.0});
         auto f = makeForm(form);
@@ -305,14 +306,14 @@ private slots:
         QCOMPARE(child<QTimeEdit>(form.get(), "endTime")->time(), QTime(15, 30));
         // A client that is in no list still shows as typed.
         QCOMPARE(child<QComboBox>(form.get(), "client")->currentText(), QStringLiteral("Globex"));
-        QCOMPARE(child<QLineEdit>(form.get(), "key")->text(), qs(taskManager().selectedTask().key));
+        QCOMPARE(child<QLineEdit>(form.get(), "key")->text(), qs(m_services->tasks.selectedTask().key));
         QCOMPARE(child<TaskColorWell>(form.get(), "color")->color(), kRed);
     }
 
     void editSaveKeepsKeyAndHiddenFlag()
     {
         selectStoredTask(kTestNow, kTestNow);
-        const std::string key = taskManager().selectedTask().key;
+        const std::string key = m_services->tasks.selectedTask().key;
         auto form = makeForm("edit");
         auto* name = child<QLineEdit>(form.get(), "txtTaskName");
         name->clear();
@@ -322,7 +323,7 @@ private slots:
 
         QCOMPARE(m_reloads, 1);
         QVERIFY(!form->isVisible());
-        const task t = taskManager().selectedTask();
+        const task t = m_services->tasks.selectedTask();
         QCOMPARE(t.name, std::string("Invoice Initech"));
         QCOMPARE(t.key, key);
         QVERIFY(t.hidden);
@@ -356,7 +357,7 @@ private slots:
         child<QLineEdit>(form.get(), "txtTaskName")->setText("Shared name");
         QTest::mouseClick(child<QPushButton>(form.get(), "shareButton"), Qt::LeftButton);
         QCOMPARE(m_reloads, 1);
-        QCOMPARE(taskManager().selectedTask().name, std::string("Shared name"));
+        QCOMPARE(m_services->tasks.selectedTask().name, std::string("Shared name"));
         QVERIFY(form->isVisible());
         ShareMenu* menu = ShareMenu::current();
         QVERIFY(menu);
@@ -374,13 +375,13 @@ private slots:
         auto add = makeForm("add");
         child<TaskColorWell>(add.get(), "color")->choose(kRed);
 
-        Appearance::instance().setMode(AppearanceMode::Dark);
+        m_services->appearance.setMode(AppearanceMode::Dark);
         QCOMPARE(child<TaskColorWell>(edit.get(), "color")->color(), stored.inverted());
         QCOMPARE(child<TaskColorWell>(add.get(), "color")->color(), kBlack);
         QCOMPARE(edit->descriptionColor(), kWhite);
         QCOMPARE(add->descriptionColor(), kWhite);
 
-        Appearance::instance().setMode(AppearanceMode::Light);
+        m_services->appearance.setMode(AppearanceMode::Light);
         QCOMPARE(child<TaskColorWell>(edit.get(), "color")->color(), stored);
         QCOMPARE(child<TaskColorWell>(add.get(), "color")->color(), kWhite);
         QCOMPARE(edit->descriptionColor(), kBlack);
