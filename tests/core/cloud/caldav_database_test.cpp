@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <future>
+#include <thread>
 
 namespace tamsel::cloud {
 namespace {
@@ -206,6 +213,38 @@ TEST_F(CalDavTest, ConflictingEditIsReportedAndNothingOverwritten)
     EXPECT_NE(peer({"get", "KEY-CONFLICT"}).find("SUMMARY:Theirs"), std::string::npos);
 }
 
+// Many keys are looked up at once, and a batch of saves goes on past a conflict (which ends nothing
+// but that one task's update) while every other task is saved.
+TEST_F(CalDavTest, BatchLookupAndSaveGoOnPastAConflict)
+{
+    add(sampleTask("KEY-A", "A"));
+    add(sampleTask("KEY-B", "B"));
+    add(sampleTask("KEY-C", "C"));
+    ASSERT_TRUE(push());
+
+    std::promise<QueryAnswer> looked;
+    database->queryByKeys(kTaskRecordType, {"KEY-A", "KEY-B", "KEY-MISSING"},
+                          [&](QueryAnswer a) { looked.set_value(std::move(a)); });
+    QueryAnswer found = looked.get_future().get();
+    ASSERT_FALSE(found.error);
+    ASSERT_EQ(found.records.size(), 2u);
+
+    peer({"edit", "KEY-B", "B by the peer"});
+    for (CloudRecord& r : found.records)
+        r.fields["name"] = std::string("Renamed by us");
+    std::promise<SaveBatchAnswer> saved;
+    database->saveBatch(found.records, [&](SaveBatchAnswer a) { saved.set_value(std::move(a)); });
+    SaveBatchAnswer answer = saved.get_future().get();
+    EXPECT_FALSE(answer.error);
+    ASSERT_EQ(answer.saves.size(), 2u);
+    int conflicts = 0;
+    for (const SaveAnswer& a : answer.saves)
+        conflicts += a.error && a.error->code == "CONFLICT";
+    EXPECT_EQ(conflicts, 1);
+    EXPECT_NE(peer({"get", "KEY-A"}).find("SUMMARY:Renamed by us"), std::string::npos);
+    EXPECT_NE(peer({"get", "KEY-B"}).find("SUMMARY:B by the peer"), std::string::npos);
+}
+
 // A wrong password fails the push with a message that says so, after one refused request, and the
 // password itself never reaches the log.
 TEST_F(CalDavTest, WrongPasswordIsRefusedWithAClearMessage)
@@ -256,6 +295,130 @@ TEST_F(CalDavTest, DiscoveryFindsTheTaskListAgain)
     database = std::make_shared<CalDavDatabase>(chosen);
     EXPECT_FALSE(pull());
 }
+
+// A loopback HTTP server that answers each request, whatever its method, with the next of its
+// canned answers (the last one again once they run out), one request per connection.
+class ScriptedServer
+{
+public:
+    explicit ScriptedServer(std::vector<std::string> answers) : m_answers(std::move(answers))
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_socket, 8) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("no loopback socket");
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ScriptedServer()
+    {
+        m_stop = true;
+        ::shutdown(m_socket, SHUT_RDWR);
+        ::close(m_socket);
+        m_thread.join();
+    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+    int requests() const { return m_requests.load(); }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            int c = ::accept(m_socket, nullptr, nullptr);
+            if (c < 0)
+                return;
+            std::string in;
+            char buf[4096];
+            ssize_t n = 0;
+            // The head, then as much body as it announces.
+            while (in.find("\r\n\r\n") == std::string::npos && (n = ::read(c, buf, sizeof buf)) > 0)
+                in.append(buf, static_cast<size_t>(n));
+            const size_t head = in.find("\r\n\r\n");
+            size_t length = 0;
+            if (auto at = in.find("Content-Length: "); at != std::string::npos)
+                length = std::stoul(in.substr(at + 16));
+            while (head != std::string::npos && in.size() < head + 4 + length && (n = ::read(c, buf, sizeof buf)) > 0)
+                in.append(buf, static_cast<size_t>(n));
+            const int i = m_requests++;
+            const std::string& answer = m_answers[std::min<size_t>(static_cast<size_t>(i), m_answers.size() - 1)];
+            [[maybe_unused]] ssize_t w = ::write(c, answer.data(), answer.size());
+            ::close(c);
+        }
+    }
+    std::vector<std::string> m_answers;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_requests{0};
+    std::thread m_thread;
+};
+
+std::string httpAnswer(const std::string& statusLine, const std::string& headers, const std::string& body = "")
+{
+    return "HTTP/1.1 " + statusLine + "\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+const std::string kBusy = httpAnswer("503 Service Unavailable", "Retry-After: 0\r\n");
+const std::string kThrottledAnswer = httpAnswer("429 Too Many Requests", "Retry-After: 0\r\n");
+const std::string kTaskList = httpAnswer(
+    "207 Multi-Status", "Content-Type: application/xml\r\n",
+    "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">"
+    "<d:response><d:href>/alice/tasks/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/><c:calendar/>"
+    "</d:resourcetype><c:supported-calendar-component-set><c:comp name=\"VTODO\"/>"
+    "</c:supported-calendar-component-set></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+    "</d:response></d:multistatus>");
+
+struct ThrottleCase
+{
+    const char* name;
+    std::vector<std::string> answers;
+    bool available; ///< whether the account check gets through in the end
+    int requests;   ///< how many requests reach the server
+};
+
+class CalDavThrottleTest : public ::testing::TestWithParam<ThrottleCase>
+{
+protected:
+    void SetUp() override { tamsel::testing::resetEnvironment(); }
+};
+
+// A busy server is asked again as its Retry-After says, at most three times; then the request
+// fails with the server's refusal.
+TEST_P(CalDavThrottleTest, WaitsAsTheServerAsksAtMostThreeTimes)
+{
+    ScriptedServer server(GetParam().answers);
+    CalDavSettings s;
+    s.server = server.address();
+    s.user = "alice";
+    s.calendar = "/alice/tasks/";
+    auto db = std::make_shared<CalDavDatabase>(s, "pw");
+    std::promise<AccountAnswer> answered;
+    db->accountStatus([&](AccountAnswer a) { answered.set_value(std::move(a)); });
+    AccountAnswer a = answered.get_future().get();
+    if (GetParam().available) {
+        EXPECT_FALSE(a.error);
+        EXPECT_EQ(a.status, AccountStatus::Available);
+    } else {
+        ASSERT_TRUE(a.error);
+        EXPECT_TRUE(a.error->code == kThrottled || a.error->code == kTryAgainLater) << a.error->code;
+        EXPECT_TRUE(endsRun(*a.error));
+    }
+    EXPECT_EQ(server.requests(), GetParam().requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CalDavThrottleTest,
+    ::testing::Values(ThrottleCase{"BusyTwiceThenFine", {kBusy, kThrottledAnswer, kTaskList}, true, 3},
+                      ThrottleCase{"BusyThriceThenFine", {kBusy, kBusy, kBusy, kTaskList}, true, 4},
+                      ThrottleCase{"AlwaysThrottled", {kThrottledAnswer}, false, 4},
+                      ThrottleCase{
+                          "BusyWithoutRetryAfter", {httpAnswer("503 Service Unavailable", ""), kTaskList}, false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct AddressCase
 {
