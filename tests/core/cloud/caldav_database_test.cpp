@@ -2,6 +2,8 @@
 #include "cloud/cloud_settings.h"
 #include "cloud/cloud_sync.h"
 #include "cloud_test_support.h"
+#include "core/cli/cli_runner.h"
+#include "model/task_file.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
 #include "radicale_server.h"
@@ -259,6 +261,33 @@ TEST_F(CalDavTest, WrongPasswordIsRefusedWithAClearMessage)
     EXPECT_TRUE(log.anyContains("the CalDAV server refused the user name \"alice\" or its password"));
     EXPECT_LE(database->requestCount(), 2); // the well-known address redirects once first
     EXPECT_FALSE(log.anyContains("not-the-password"));
+}
+
+// The command line pushes to the server the settings name, with the password from the environment
+// where the keyring holds none, and says so plainly when the password is wrong.
+TEST_F(CalDavTest, CommandLinePushesWithThePasswordFromTheEnvironment)
+{
+    auto& s = platform::settings();
+    s.setString(kCloudBackendKey, kBackendCalDav);
+    s.setString(kCalDavServerKey, server->address());
+    s.setString(kCalDavUserKey, RadicaleServer::kUser);
+    TaskManager store;
+    store.appendTask(sampleTask("KEY-CLI-1", "From the command line"));
+    store.appendTask(sampleTask("KEY-CLI-2", "And another"));
+    ASSERT_TRUE(TaskFile(tamsel::testing::environment().documents / "tamsellist.txt").writeTaskFile(store));
+
+    ::setenv(kCalDavPasswordVariable, "wrong", 1);
+    auto refused = tamsel::testing::runCli({"cloud", "push"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE((refused.out + refused.err).find("refused the user name \"alice\" or its password"), std::string::npos)
+        << refused.out << refused.err;
+
+    ::setenv(kCalDavPasswordVariable, RadicaleServer::kPassword, 1);
+    auto pushed = tamsel::testing::runCli({"cloud", "push"});
+    ::unsetenv(kCalDavPasswordVariable);
+    EXPECT_EQ(pushed.status, 0) << pushed.out << pushed.err;
+    EXPECT_EQ(peer({"count"}), "2\n");
+    EXPECT_EQ((pushed.out + pushed.err).find(RadicaleServer::kPassword), std::string::npos);
 }
 
 // Deleting a task removes its resource from the task list.
