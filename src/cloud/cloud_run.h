@@ -1,11 +1,14 @@
 #pragma once
 
+#include "cloud/cloud_database.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tamsel::cloud {
-
-class CloudDatabase;
 
 /// One run of a cloud operation: its outcome flag, the requests still unanswered and the completion
 /// to call once they have all answered. Touched only on the main thread; answer handlers on backend
@@ -19,6 +22,21 @@ struct CloudRun
     std::function<void(bool cloudOutcome)> completion;
     /// The database the run talks to, held until the run ends.
     std::shared_ptr<CloudDatabase> database;
+
+    /// The first failure of a request of the run, or the one that stopped it.
+    std::optional<CloudError> error;
+    /// Whether a failure ended the run before it sent all it meant to.
+    bool stopped = false;
+    /// Whether the database said nobody is signed in.
+    bool signedOut = false;
+    /// Whether the account status said the account cannot be used (its text is on the status line).
+    bool accountUnusable = false;
+    /// Keys of the tasks a push did not save (not sent, or refused by the database).
+    std::vector<std::string> notSaved;
+    /// Names of the pulled records that were not applied.
+    std::vector<std::string> refused;
+    /// Called on the main thread as the run ends, before the completion.
+    std::function<void(const CloudRun&)> onFinish;
 };
 
 } // namespace tamsel::cloud

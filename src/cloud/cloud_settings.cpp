@@ -6,6 +6,8 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 
+#include <system_error>
+
 namespace tamsel::cloud {
 
 std::string chosenBackend()
@@ -44,6 +46,14 @@ CalDavSettings calDavSettings()
     c.user = s.getString(kCalDavUserKey);
     c.calendar = s.getString(kCalDavCalendarKey);
     return c;
+}
+
+bool cloudIsSetUp()
+{
+    if (!platform::settings().getString(kCloudBackendKey).empty())
+        return true;
+    std::error_code ec;
+    return std::filesystem::exists(localDatabaseFile(), ec);
 }
 
 int callbackPort()

@@ -152,14 +152,21 @@ QueryAnswer SqliteCloudDatabase::query(const std::string& recordType, const std:
         answer.error = CloudError{"DATABASE_UNAVAILABLE", why};
         return answer;
     }
+    answer.error = select(recordType, key, answer.records);
+    if (answer.error)
+        answer.records.clear();
+    return answer;
+}
+
+std::optional<CloudError> SqliteCloudDatabase::select(const std::string& recordType, const std::string* key,
+                                                      std::vector<CloudRecord>& records)
+{
     Statement st(m_db,
                  key ? "SELECT record_name, change_tag, fields FROM records WHERE record_type = ?1 AND key = ?2 "
                        "ORDER BY rowid"
                      : "SELECT record_name, change_tag, fields FROM records WHERE record_type = ?1 ORDER BY rowid");
-    if (!st.ok()) {
-        answer.error = dbError(m_db, "query");
-        return answer;
-    }
+    if (!st.ok())
+        return dbError(m_db, "query");
     st.bind(1, recordType);
     if (key)
         st.bind(2, *key);
@@ -172,13 +179,74 @@ QueryAnswer SqliteCloudDatabase::query(const std::string& recordType, const std:
         auto fields = nlohmann::json::parse(st.text(2), nullptr, false);
         if (!fieldsFromJson(fields, record))
             platform::logLine("Cloud database record " + record.recordName + " has unreadable fields");
-        answer.records.push_back(std::move(record));
+        records.push_back(std::move(record));
     }
-    if (rc != SQLITE_DONE) {
-        answer.records.clear();
-        answer.error = dbError(m_db, "query");
-    }
-    return answer;
+    if (rc != SQLITE_DONE)
+        return dbError(m_db, "query");
+    return std::nullopt;
+}
+
+void SqliteCloudDatabase::queryByKeys(const std::string& recordType, std::vector<std::string> keys,
+                                      QueryHandler handler)
+{
+    m_worker.post([self = shared_from_this(), recordType, keys = std::move(keys), handler = std::move(handler)] {
+        QueryAnswer answer;
+        std::string why;
+        if (!self->open(&why)) {
+            answer.error = CloudError{"DATABASE_UNAVAILABLE", why};
+            handler(std::move(answer));
+            return;
+        }
+        // One read transaction: every key sees the same state of the file, and it is locked once.
+        if (sqlite3_exec(self->m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            answer.error = dbError(self->m_db, "query");
+            handler(std::move(answer));
+            return;
+        }
+        for (const std::string& key : keys)
+            if ((answer.error = self->select(recordType, &key, answer.records)))
+                break;
+        sqlite3_exec(self->m_db, answer.error ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
+        if (answer.error)
+            answer.records.clear();
+        handler(std::move(answer));
+    });
+}
+
+void SqliteCloudDatabase::saveBatch(std::vector<CloudRecord> records, SaveBatchHandler handler)
+{
+    m_worker.post([self = shared_from_this(), records = std::move(records), handler = std::move(handler)]() mutable {
+        SaveBatchAnswer out;
+        out.saves.resize(records.size());
+        auto failAll = [&](const CloudError& error) {
+            for (SaveAnswer& a : out.saves) {
+                a.record = CloudRecord{};
+                a.error = error;
+            }
+        };
+        std::string why;
+        if (!self->open(&why)) {
+            failAll(CloudError{"DATABASE_UNAVAILABLE", why});
+            handler(std::move(out));
+            return;
+        }
+        // One write transaction for the batch: a single commit (and sync to disk) instead of one
+        // per record. Each record still succeeds or fails on its own within it.
+        if (sqlite3_exec(self->m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            failAll(dbError(self->m_db, "save"));
+            handler(std::move(out));
+            return;
+        }
+        for (std::size_t i = 0; i < records.size(); ++i)
+            out.saves[i] = self->store(std::move(records[i]));
+        if (sqlite3_exec(self->m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            // Nothing of the batch reached the file.
+            const CloudError error = dbError(self->m_db, "save");
+            sqlite3_exec(self->m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            failAll(error);
+        }
+        handler(std::move(out));
+    });
 }
 
 SaveAnswer SqliteCloudDatabase::store(CloudRecord record)

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -26,6 +29,10 @@ public:
     void queryAll(const std::string& recordType, QueryHandler handler) override;
     void save(CloudRecord record, SaveHandler handler) override;
     void deleteRecord(const std::string& recordName, DeleteHandler handler) override;
+    /// Every key in one read transaction.
+    void queryByKeys(const std::string& recordType, std::vector<std::string> keys, QueryHandler handler) override;
+    /// Every record in one write transaction: one commit for the whole batch.
+    void saveBatch(std::vector<CloudRecord> records, SaveBatchHandler handler) override;
 
     const std::filesystem::path& file() const { return m_file; }
 
@@ -33,6 +40,9 @@ private:
     // All of these run on the worker thread.
     bool open(std::string* why);
     QueryAnswer query(const std::string& recordType, const std::string* key);
+    /// Appends the records of the type (and key, when given) to `records`; the error when it failed.
+    std::optional<CloudError> select(const std::string& recordType, const std::string* key,
+                                     std::vector<CloudRecord>& records);
     SaveAnswer store(CloudRecord record);
     DeleteAnswer remove(const std::string& recordName);
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace tamsel::testing {
@@ -42,6 +43,28 @@ public:
     void failNext(const std::string& operation, int status, const std::string& code);
     /// Makes every answer wait this long first.
     std::atomic<int> delayMs{0};
+    /// When not negative: requests after this many are read and never answered (the client's
+    /// time-out ends them).
+    std::atomic<int> silentAfter{-1};
+    /// Requests that reached the server, the unanswered ones included.
+    int arrived() const { return m_arrived.load(); }
+
+    /// How a throttled request is answered: HTTP 429 (THROTTLED) or 503 (TRY_AGAIN_LATER), with
+    /// the wait in the body's `retryAfter` (seconds; none when negative) or, with `header`, in a
+    /// Retry-After header and no body.
+    struct Throttle
+    {
+        int status = 429;
+        double retryAfterSeconds = 0.05;
+        bool header = false;
+        std::string retryAfterHeader = "0";
+    };
+    /// Makes the next `count` requests to `operation` answer as throttled.
+    void throttleNext(const std::string& operation, int count, const Throttle& how);
+    /// The next this many operations of modify requests answer THROTTLED with this `retryAfter`
+    /// within an otherwise successful answer. Touched only while no request runs.
+    int throttleOperations = 0;
+    double operationRetryAfter = 0.05;
 
     struct Seen
     {
@@ -69,8 +92,13 @@ private:
     int m_rotation = 0;
     int m_tag = 0;
     std::map<std::string, std::pair<int, std::string>> m_failures;
+    std::map<std::string, std::pair<int, Throttle>> m_throttles;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_arrived{0};
     std::vector<Seen> m_seen;
     std::vector<nlohmann::json> m_records;
+    std::unordered_map<std::string, std::size_t> m_index; ///< record name to its place in m_records
+    void reindex();
 };
 
 } // namespace tamsel::testing

@@ -1,0 +1,132 @@
+// Pushes and pulls of many tasks: the number of requests a CloudKit push makes, and the time a
+// push to the local database takes. The 20,000-task runs against the loopback CloudKit server are
+// measurements, run on request (--gtest_also_run_disabled_tests); they print their figures.
+#include "cloud/cloud_settings.h"
+#include "cloud/cloud_sync.h"
+#include "cloud/cloudkit_database.h"
+#include "cloud_test_support.h"
+#include "fake_cloudkit_server.h"
+#include "model/task_manager.h"
+#include "platform/services.h"
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace tamsel::cloud {
+namespace {
+
+using testing::FakeCloudKitServer;
+using testing::runToCompletion;
+using testing::sampleTask;
+using Clock = std::chrono::steady_clock;
+
+void addTasks(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        task t = sampleTask("KEY-" + std::to_string(i), "task " + std::to_string(i));
+        taskManager().addTask(t.key, t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName,
+                              t.priorityName, t.hidden, t.startHour, t.startMin, t.endHour, t.endMin, t.client,
+                              t.teamMember);
+    }
+}
+
+double secondsOf(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// The runs of one measurement, timed. Returns the outcomes of push (create), push (update), pull.
+struct Timings
+{
+    double create = 0, update = 0, pull = 0;
+};
+
+Timings pushTwiceThenPull(CloudSync& sync, int tasks)
+{
+    Timings t;
+    auto at = Clock::now();
+    EXPECT_TRUE(runToCompletion([&](auto done) { sync.syncToCloud(done); }, 600));
+    t.create = secondsOf(at);
+    at = Clock::now();
+    EXPECT_TRUE(runToCompletion([&](auto done) { sync.syncToCloud(done); }, 600));
+    t.update = secondsOf(at);
+    at = Clock::now();
+    EXPECT_TRUE(runToCompletion([&](auto done) { sync.updateFromCloud(done); }, 600));
+    t.pull = secondsOf(at);
+    EXPECT_EQ(taskManager().fullList().size(), static_cast<std::size_t>(tasks)) << "the pull matched every task";
+    return t;
+}
+
+class CloudKitScaleTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        tamsel::testing::resetEnvironment();
+        server = std::make_unique<FakeCloudKitServer>();
+        CloudKitSettings s;
+        s.server = server->address();
+        s.container = server->container;
+        s.environment = server->environment;
+        platform::credentialStore().store(kApiTokenKind, server->container, server->apiToken);
+        server->signIn("token");
+        platform::credentialStore().store(kWebAuthTokenKind, server->container, "token");
+        database = std::make_shared<CloudKitDatabase>(s);
+    }
+    std::unique_ptr<FakeCloudKitServer> server;
+    std::shared_ptr<CloudKitDatabase> database;
+};
+
+TEST_P(CloudKitScaleTest, APushMakesOneAccountCheckAndARequestPer200Tasks)
+{
+    const int tasks = GetParam();
+    addTasks(tasks);
+    CloudSync sync(taskManager(), database);
+    const Timings t = pushTwiceThenPull(sync, tasks);
+    ASSERT_EQ(server->records().size(), static_cast<std::size_t>(tasks));
+
+    const std::size_t batches = (static_cast<std::size_t>(tasks) + 199) / 200;
+    // Two pushes and a pull: an account check each; a lookup and a save batch per push; the
+    // pull pages through every record.
+    EXPECT_EQ(server->requestsTo("users/current").size(), 3u);
+    EXPECT_EQ(server->requestsTo("records/query").size(), 2 * batches + batches);
+    EXPECT_EQ(server->requestsTo("records/modify").size(), 2 * batches);
+    std::printf("CloudKit (loopback) %d tasks: push new %.2f s, push again %.2f s, pull %.2f s; "
+                "requests: users/current %zu, records/query %zu, records/modify %zu\n",
+                tasks, t.create, t.update, t.pull, server->requestsTo("users/current").size(),
+                server->requestsTo("records/query").size(), server->requestsTo("records/modify").size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tasks, CloudKitScaleTest, ::testing::Values(1000));
+INSTANTIATE_TEST_SUITE_P(DISABLED_Measure, CloudKitScaleTest, ::testing::Values(20000));
+
+class LocalCopyScaleTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { tamsel::testing::resetEnvironment(); }
+};
+
+// One transaction per run: 20,000 tasks in at most two seconds (one commit per record took 34 s).
+TEST_P(LocalCopyScaleTest, APushOfManyTasksCommitsOnce)
+{
+    const int tasks = GetParam();
+    addTasks(tasks);
+    CloudSync sync(taskManager());
+    const Timings t = pushTwiceThenPull(sync, tasks);
+    std::printf("Local copy %d tasks: push new %.2f s, push again %.2f s, pull %.2f s\n", tasks, t.create, t.update,
+                t.pull);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "times under a sanitizer say nothing";
+#else
+    EXPECT_LE(t.create, 2.0);
+    EXPECT_LE(t.update, 2.0);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Tasks, LocalCopyScaleTest, ::testing::Values(1000, 20000));
+
+} // namespace
+} // namespace tamsel::cloud
