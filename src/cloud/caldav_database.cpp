@@ -211,8 +211,19 @@ struct CalDavDatabase::Index
     struct Entry
     {
         std::string href; ///< as the server spells it
-        std::string etag;
+        std::string etag; ///< of the version on the server, as last seen
         std::optional<CloudRecord> record;
+        /// The version this program last pulled or wrote: an update or delete applies only to it,
+        /// so a task another client changed since is reported as a conflict, not overwritten.
+        std::string syncedEtag;
+
+        /// The record as a lookup hands it out, its change tag the version last synced.
+        CloudRecord forLookup() const
+        {
+            CloudRecord r = *record;
+            r.changeTag = syncedEtag.empty() ? etag : syncedEtag;
+            return r;
+        }
     };
     std::mutex mutex;
     std::map<std::string, Entry> entries; ///< by path key
@@ -491,7 +502,10 @@ std::optional<CloudError> CalDavDatabase::ensureCalendar()
 
 void CalDavDatabase::keepResource(const std::string& href, const std::string& etag, const std::string* data)
 {
-    Index::Entry entry{href, etag, std::nullopt};
+    const std::string key = pathKey(resolveAddress(m_calendar, href));
+    Index::Entry entry{href, etag, std::nullopt, {}};
+    if (auto old = m_index->entries.find(key); old != m_index->entries.end())
+        entry.syncedEtag = old->second.syncedEtag;
     if (data) {
         try {
             task t = taskOfResource(*data, href);
@@ -504,7 +518,7 @@ void CalDavDatabase::keepResource(const std::string& href, const std::string& et
             platform::logLine("CalDAV resource " + href + " skipped: " + e.what());
         }
     }
-    m_index->entries[pathKey(resolveAddress(m_calendar, href))] = std::move(entry);
+    m_index->entries[key] = std::move(entry);
 }
 
 std::optional<CloudError> CalDavDatabase::fullListing()
@@ -527,13 +541,17 @@ std::optional<CloudError> CalDavDatabase::fullListing()
     auto ms = wd::parseMultistatus(r.body, &why);
     if (!ms)
         return CloudError{"BAD_RESPONSE", why};
-    index.entries.clear();
+    // Entries the listing still holds keep the version last synced; the others are gone.
+    std::set<std::string> listed;
     for (const wd::Response& resp : ms->responses) {
         const wd::Property* etag = resp.prop(wd::kDav, "getetag");
         const wd::Property* data = resp.prop(wd::kCalDav, "calendar-data");
-        if (etag && data)
+        if (etag && data) {
             keepResource(resp.href, etag->text, &data->text);
+            listed.insert(pathKey(resolveAddress(m_calendar, resp.href)));
+        }
     }
+    std::erase_if(index.entries, [&](const auto& e) { return !listed.count(e.first); });
     index.syncToken = token;
     index.listed = true;
     index.listedAt = std::chrono::steady_clock::now();
@@ -642,7 +660,7 @@ void CalDavDatabase::queryByKey(const std::string& recordType, const std::string
             if (!entry.record || entry.record->recordType != recordType)
                 continue;
             if (auto* k = std::get_if<std::string>(entry.record->field("key")); k && *k == key)
-                answer.records.push_back(*entry.record);
+                answer.records.push_back(entry.forLookup());
         }
         lock.unlock();
         handler(std::move(answer));
@@ -659,9 +677,12 @@ void CalDavDatabase::queryAll(const std::string& recordType, QueryHandler handle
         }
         std::unique_lock lock(self->m_index->mutex);
         if (!(answer.error = self->refreshIndex(true)))
-            for (const auto& [path, entry] : self->m_index->entries)
-                if (entry.record && entry.record->recordType == recordType)
+            for (auto& [path, entry] : self->m_index->entries)
+                if (entry.record && entry.record->recordType == recordType) {
+                    // What a pull hands over is the version later updates build on.
+                    entry.syncedEtag = entry.etag;
                     answer.records.push_back(*entry.record);
+                }
         lock.unlock();
         handler(std::move(answer));
     });
@@ -709,7 +730,7 @@ SaveAnswer CalDavDatabase::saveOne(CloudRecord record)
     {
         std::lock_guard lock(m_index->mutex);
         m_index->entries[pathKey(resolveAddress(m_calendar, record.recordName))] =
-            Index::Entry{record.recordName, etag, record};
+            Index::Entry{record.recordName, etag, record, etag};
     }
     answer.record = std::move(record);
     return answer;
@@ -757,7 +778,7 @@ void CalDavDatabase::queryByKeys(const std::string& recordType, std::vector<std:
             for (const auto& [path, entry] : self->m_index->entries)
                 if (entry.record && entry.record->recordType == recordType)
                     if (auto* k = std::get_if<std::string>(entry.record->field("key")); k && wanted.count(*k))
-                        answer.records.push_back(*entry.record);
+                        answer.records.push_back(entry.forLookup());
         }
         lock.unlock();
         handler(std::move(answer));
@@ -780,10 +801,16 @@ void CalDavDatabase::deleteRecord(const std::string& recordName, DeleteHandler h
             std::lock_guard lock(self->m_index->mutex);
             auto it = self->m_index->entries.find(key);
             if (it != self->m_index->entries.end() && !it->second.etag.empty())
-                headers.push_back("If-Match: " + it->second.etag);
+                headers.push_back("If-Match: " +
+                                  (it->second.syncedEtag.empty() ? it->second.etag : it->second.syncedEtag));
         }
         HttpResponse r = self->send("DELETE", url, "", std::move(headers));
-        answer.error = self->problem(r, "deleting " + recordName);
+        if (r.status == 412)
+            answer.error = CloudError{"CONFLICT", "deleting " + recordName +
+                                                      ": changed on the server by someone else since it was read; "
+                                                      "it was not deleted"};
+        else
+            answer.error = self->problem(r, "deleting " + recordName);
         if (!answer.error || answer.error->code == "NOT_FOUND") {
             std::lock_guard lock(self->m_index->mutex);
             self->m_index->entries.erase(key);

@@ -52,8 +52,10 @@ std::string calDavAccount(const CalDavSettings& settings);
 ///
 /// The resources read are kept for the process (per calendar and user), so that lookups by key
 /// within one push share one listing and a pull asks the server only for what changed since the
-/// last one where the server supports sync-collection. Requests run one after another on a worker
-/// thread. Once the server refuses the password, later requests of this database answer the same
+/// last one where the server supports sync-collection. A lookup hands out a resource's record
+/// with the version this process last pulled or wrote as its change tag: a push then never
+/// overwrites what another client changed since, it answers "CONFLICT" until the user pulls. Requests run one after
+/// another on a worker thread. Once the server refuses the password, later requests of this database answer the same
 /// error without asking again. Neither the password nor an address carrying it is ever logged.
 class CalDavDatabase : public CloudDatabase, public std::enable_shared_from_this<CalDavDatabase>
 {

@@ -215,6 +215,28 @@ TEST_F(CalDavTest, ConflictingEditIsReportedAndNothingOverwritten)
     EXPECT_NE(peer({"get", "KEY-CONFLICT"}).find("SUMMARY:Theirs"), std::string::npos);
 }
 
+// A push after another client changed a task, and before a pull, is a conflict: the other client's
+// version stays, and once pulled the next push goes through.
+TEST_F(CalDavTest, APushOverAnotherClientsEditIsAConflictUntilPulled)
+{
+    add(sampleTask("KEY-BOTH", "Ours"));
+    add(sampleTask("KEY-OTHER", "Only ours"));
+    ASSERT_TRUE(push());
+    peer({"edit", "KEY-BOTH", "Theirs"});
+    ASSERT_GE(taskManager().findTask("KEY-BOTH"), 0);
+    taskManager().tasks[static_cast<size_t>(taskManager().selected)].desc = "our later edit";
+
+    LogCapture log;
+    EXPECT_FALSE(push());
+    EXPECT_TRUE(log.anyContains("changed on the server by someone else since it was read; it was not overwritten"));
+    EXPECT_NE(peer({"get", "KEY-BOTH"}).find("SUMMARY:Theirs"), std::string::npos);
+
+    ASSERT_TRUE(pull());
+    ASSERT_GE(taskManager().findTask("KEY-BOTH"), 0);
+    EXPECT_EQ(taskManager().selectedTask().name, "Theirs");
+    EXPECT_TRUE(push());
+}
+
 // Many keys are looked up at once, and a batch of saves goes on past a conflict (which ends nothing
 // but that one task's update) while every other task is saved.
 TEST_F(CalDavTest, BatchLookupAndSaveGoOnPastAConflict)
