@@ -642,49 +642,49 @@ void CalDavDatabase::accountStatus(AccountHandler handler)
     });
 }
 
+QueryAnswer CalDavDatabase::readRecords(const std::string& recordType, const std::set<std::string>* keys, bool fresh)
+{
+    QueryAnswer answer;
+    if ((answer.error = ensureCalendar()))
+        return answer;
+    std::lock_guard lock(m_index->mutex);
+    if ((answer.error = refreshIndex(fresh)))
+        return answer;
+    for (auto& [path, entry] : m_index->entries) {
+        if (!entry.record || entry.record->recordType != recordType)
+            continue;
+        if (!keys) {
+            // What a pull hands over is the version later updates build on.
+            entry.syncedEtag = entry.etag;
+            answer.records.push_back(*entry.record);
+        } else if (auto* k = std::get_if<std::string>(entry.record->field("key")); k && keys->count(*k)) {
+            answer.records.push_back(entry.forLookup());
+        }
+    }
+    return answer;
+}
+
 void CalDavDatabase::queryByKey(const std::string& recordType, const std::string& key, QueryHandler handler)
 {
     m_worker.post([self = shared_from_this(), recordType, key, handler = std::move(handler)] {
-        QueryAnswer answer;
-        if ((answer.error = self->ensureCalendar())) {
-            handler(std::move(answer));
-            return;
-        }
-        std::unique_lock lock(self->m_index->mutex);
-        if ((answer.error = self->refreshIndex(false))) {
-            lock.unlock();
-            handler(std::move(answer));
-            return;
-        }
-        for (const auto& [path, entry] : self->m_index->entries) {
-            if (!entry.record || entry.record->recordType != recordType)
-                continue;
-            if (auto* k = std::get_if<std::string>(entry.record->field("key")); k && *k == key)
-                answer.records.push_back(entry.forLookup());
-        }
-        lock.unlock();
-        handler(std::move(answer));
+        const std::set<std::string> keys{key};
+        handler(self->readRecords(recordType, &keys, false));
+    });
+}
+
+void CalDavDatabase::queryByKeys(const std::string& recordType, std::vector<std::string> keys, QueryHandler handler)
+{
+    m_worker.post([self = shared_from_this(), recordType, keys = std::move(keys), handler = std::move(handler)] {
+        // One look at what changed on the server answers for every key.
+        const std::set<std::string> wanted(keys.begin(), keys.end());
+        handler(self->readRecords(recordType, &wanted, true));
     });
 }
 
 void CalDavDatabase::queryAll(const std::string& recordType, QueryHandler handler)
 {
     m_worker.post([self = shared_from_this(), recordType, handler = std::move(handler)] {
-        QueryAnswer answer;
-        if ((answer.error = self->ensureCalendar())) {
-            handler(std::move(answer));
-            return;
-        }
-        std::unique_lock lock(self->m_index->mutex);
-        if (!(answer.error = self->refreshIndex(true)))
-            for (auto& [path, entry] : self->m_index->entries)
-                if (entry.record && entry.record->recordType == recordType) {
-                    // What a pull hands over is the version later updates build on.
-                    entry.syncedEtag = entry.etag;
-                    answer.records.push_back(*entry.record);
-                }
-        lock.unlock();
-        handler(std::move(answer));
+        handler(self->readRecords(recordType, nullptr, true));
     });
 }
 
@@ -759,28 +759,6 @@ void CalDavDatabase::saveBatch(std::vector<CloudRecord> records, SaveBatchHandle
             if (const auto& e = answer.saves.back().error; e && endsRun(*e))
                 answer.error = e;
         }
-        handler(std::move(answer));
-    });
-}
-
-void CalDavDatabase::queryByKeys(const std::string& recordType, std::vector<std::string> keys, QueryHandler handler)
-{
-    m_worker.post([self = shared_from_this(), recordType, keys = std::move(keys), handler = std::move(handler)] {
-        QueryAnswer answer;
-        if ((answer.error = self->ensureCalendar())) {
-            handler(std::move(answer));
-            return;
-        }
-        // One look at what changed on the server answers for every key.
-        std::unique_lock lock(self->m_index->mutex);
-        if (!(answer.error = self->refreshIndex(true))) {
-            const std::set<std::string> wanted(keys.begin(), keys.end());
-            for (const auto& [path, entry] : self->m_index->entries)
-                if (entry.record && entry.record->recordType == recordType)
-                    if (auto* k = std::get_if<std::string>(entry.record->field("key")); k && wanted.count(*k))
-                        answer.records.push_back(entry.forLookup());
-        }
-        lock.unlock();
         handler(std::move(answer));
     });
 }

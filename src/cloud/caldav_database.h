@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ private:
     void loadPassword();
     std::optional<CloudError> ensureCalendar();
     SaveAnswer saveOne(CloudRecord record);
+    /// The records of the type with one of the keys (every one when `keys` is null: a pull), from
+    /// the listing brought up to date (`fresh`), or reused when it is only seconds old.
+    QueryAnswer readRecords(const std::string& recordType, const std::set<std::string>* keys, bool fresh);
     std::optional<CloudError> discoverHome(std::string& home);
     std::optional<CloudError> listCalendars(const std::string& home, std::vector<CalendarInfo>& out);
     std::optional<CloudError> refreshIndex(bool always);
