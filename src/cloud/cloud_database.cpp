@@ -16,6 +16,11 @@ bool endsRun(const CloudError& error)
     return false;
 }
 
+std::string describeError(const CloudError& error)
+{
+    return error.code + (error.message.empty() ? "" : " (" + error.message + ")");
+}
+
 void CloudDatabase::queryByKeys(const std::string& recordType, std::vector<std::string> keys, QueryHandler handler)
 {
     if (keys.empty()) {

@@ -54,6 +54,9 @@ struct CloudError
 /// that went on after the allowed waits, nobody signed in, or unusable credentials or settings.
 bool endsRun(const CloudError& error);
 
+/// The error on one line: "CODE (message)", or the code alone.
+std::string describeError(const CloudError& error);
+
 struct AccountAnswer
 {
     AccountStatus status = AccountStatus::CouldNotDetermine;

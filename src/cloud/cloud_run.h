@@ -10,6 +10,23 @@
 
 namespace tamsel::cloud {
 
+/// What a finished run left undone, for the command line's messages.
+struct RunReport
+{
+    /// The first failure of a request of the run, or the one that stopped it.
+    std::optional<CloudError> error;
+    /// Whether a failure ended the run before it sent all it meant to.
+    bool stopped = false;
+    /// Whether the database said nobody is signed in.
+    bool signedOut = false;
+    /// Whether the run did nothing because the cloud is not set up (see `cloudIsSetUp`).
+    bool notSetUp = false;
+    /// Keys of the tasks a push did not save.
+    std::vector<std::string> notSaved;
+    /// Names of the pulled records that were not applied.
+    std::vector<std::string> refused;
+};
+
 /// One run of a cloud operation: its outcome flag, the requests still unanswered and the completion
 /// to call once they have all answered. Touched only on the main thread; answer handlers on backend
 /// threads hold it only to post their work over.
@@ -23,18 +40,10 @@ struct CloudRun
     /// The database the run talks to, held until the run ends.
     std::shared_ptr<CloudDatabase> database;
 
-    /// The first failure of a request of the run, or the one that stopped it.
-    std::optional<CloudError> error;
-    /// Whether a failure ended the run before it sent all it meant to.
-    bool stopped = false;
-    /// Whether the database said nobody is signed in.
-    bool signedOut = false;
+    /// What the run left undone, for the command line.
+    RunReport report;
     /// Whether the account status said the account cannot be used (its text is on the status line).
     bool accountUnusable = false;
-    /// Keys of the tasks a push did not save (not sent, or refused by the database).
-    std::vector<std::string> notSaved;
-    /// Names of the pulled records that were not applied.
-    std::vector<std::string> refused;
     /// Called on the main thread as the run ends, before the completion.
     std::function<void(const CloudRun&)> onFinish;
 };

@@ -4,6 +4,7 @@
 #include "cloud/cloud_database.h"
 #include "cloud/cloud_run.h"
 #include "model/task_manager.h"
+#include "platform/file_io.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
 #include "platform/services.h"
@@ -45,11 +46,6 @@ CloudSync::Completion childOf(const RunPtr& parent)
     };
 }
 
-std::string describeError(const CloudError& error)
-{
-    return error.code + (error.message.empty() ? "" : " (" + error.message + ")");
-}
-
 void logError(const char* what, const CloudError& error)
 {
     platform::logLine(std::string("CloudKit ") + what + " error: " + describeError(error));
@@ -58,8 +54,8 @@ void logError(const char* what, const CloudError& error)
 // Keeps the first failure of the run: the one the command line names.
 void noteError(CloudRun& run, const CloudError& error)
 {
-    if (!run.error)
-        run.error = error;
+    if (!run.report.error)
+        run.report.error = error;
 }
 
 // The earliest and latest instants the task list file writes back as the same day: years 1 to
@@ -70,44 +66,6 @@ constexpr double kLatestFileDate = 253402214400.0 - 86400.0;   // 9999-12-30 00:
 bool writableDate(TimePoint t)
 {
     return std::isfinite(t) && t >= kEarliestFileDate && t <= kLatestFileDate;
-}
-
-bool validUtf8(const std::string& text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        int more = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            more = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            more = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            more = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= more)
-            return false;
-        for (int i = 1; i <= more; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kSmallest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        p += more + 1;
-    }
-    return true;
 }
 
 // Why the task list file cannot hold the pulled values as they are ("" when it can): a date
@@ -133,7 +91,7 @@ std::string unwritable(const task& t)
                                                                 {"priority name", &t.priorityName},
                                                                 {"key", &t.key}};
     for (const auto& [name, text] : texts)
-        if (!validUtf8(*text))
+        if (!platform::isValidUtf8(*text))
             return std::string("its ") + name + " is not UTF-8 text";
     return {};
 }
@@ -170,9 +128,7 @@ CloudSync::RunPtr CloudSync::startRun(Completion completion)
     run->completion = std::move(completion);
     // The database is taken afresh for every run, so a change in the settings applies to the next one.
     run->database = m_database ? m_database : m_opener.open();
-    run->onFinish = [this](const CloudRun& r) {
-        m_lastReport = RunReport{r.error, r.stopped, r.signedOut, false, r.notSaved, r.refused};
-    };
+    run->onFinish = [this](const CloudRun& r) { m_lastReport = r.report; };
     return run;
 }
 
@@ -198,13 +154,25 @@ bool CloudSync::databaseSetUp() const
     return m_database || cloudIsSetUp();
 }
 
-// Every operation but the push begins alike: it asks for the account status and, without waiting
-// for that answer, sends its own request. The status only marks the outcome and the status line.
-void CloudSync::commonStart(const RunPtr& run)
+// Every operation but the push begins alike: it asks for the account status and, once that has
+// answered, sends its own request. The status only marks the outcome and the status line; a
+// database that could not be reached at all ends the run there, so that a server that never
+// answers costs one time-out, not one per request.
+void CloudSync::commonStart(const RunPtr& run, std::function<void(const RunPtr&)> request)
 {
     TAMSEL_TRACE("Container: " << run->database->describe());
     run->database->accountStatus(answerOnMain<AccountAnswer>(
-        run, [this](const RunPtr& r, const AccountAnswer& answer) { reportAccountStatus(*r, answer); }));
+        run, [this, request = std::move(request)](const RunPtr& r, const AccountAnswer& answer) {
+            reportAccountStatus(*r, answer);
+            if (answer.error && endsRun(*answer.error)) {
+                platform::logLine("CloudKit run stopped: " + describeError(*answer.error));
+                noteError(*r, *answer.error);
+                r->report.stopped = true;
+                r->cloudOutcome = false;
+                return;
+            }
+            request(r);
+        }));
 }
 
 void CloudSync::reportAccountStatus(CloudRun& run, const AccountAnswer& answer)
@@ -227,7 +195,7 @@ void CloudSync::reportAccountStatus(CloudRun& run, const AccountAnswer& answer)
         run.cloudOutcome = false;
         break;
     case AccountStatus::NoAccount:
-        run.signedOut = true;
+        run.report.signedOut = true;
         platform::logLine("----CloudKit:User is NOT Logged In----");
         lastMessage = "----iCloud:User is NOT Logged In----";
         run.cloudOutcome = false;
@@ -259,24 +227,27 @@ void CloudSync::reportSaveResult(CloudRun& run, const SaveAnswer& answer)
 void CloudSync::addTaskToCloud(const task& values, Completion completion)
 {
     RunPtr run = startRun(std::move(completion));
-    commonStart(run);
-
     CloudRecord record;
     record.recordType = kTaskRecordType;
     record.recordName = platform::newUuid();
     fillTaskRecord(record, values, true, m_store.isDarkMode());
-    TAMSEL_TRACE("Record: " << record.describe());
-    run->database->save(std::move(record), answerOnMain<SaveAnswer>(run, [this](const RunPtr& r, const SaveAnswer& a) {
-                            reportSaveResult(*r, a);
-                        }));
-    TAMSEL_TRACE("Add Task to Cloud, hidden: " << (values.hidden ? "true" : "false"));
+    commonStart(run, [this, record = std::move(record), hidden = values.hidden](const RunPtr& r) mutable {
+        TAMSEL_TRACE("Record: " << record.describe());
+        r->database->save(std::move(record), answerOnMain<SaveAnswer>(r, [this](const RunPtr& rr, const SaveAnswer& a) {
+                              reportSaveResult(*rr, a);
+                          }));
+        TAMSEL_TRACE("Add Task to Cloud, hidden: " << (hidden ? "true" : "false"));
+    });
 }
 
 void CloudSync::editTaskInCloud(const task& values, Completion completion)
 {
     RunPtr run = startRun(std::move(completion));
-    commonStart(run);
+    commonStart(run, [this, values](const RunPtr& started) { editRecords(started, values); });
+}
 
+void CloudSync::editRecords(const RunPtr& run, const task& values)
+{
     run->database->queryByKey(
         kTaskRecordType, values.key,
         answerOnMain<QueryAnswer>(run, [this, values](const RunPtr& r, QueryAnswer& answer) {
@@ -332,7 +303,7 @@ void CloudSync::syncToCloud(Completion completion)
             reportAccountStatus(*r, answer);
             if (answer.error && endsRun(*answer.error)) {
                 for (const task& t : tasks)
-                    r->notSaved.push_back(t.key);
+                    r->report.notSaved.push_back(t.key);
                 stopPush(*r, *answer.error, tasks);
                 return;
             }
@@ -353,7 +324,7 @@ void CloudSync::sendPush(const RunPtr& run, const std::vector<task>& tasks, Quer
         // Without the records of the keys, no task can be saved without risking a second record.
         logError("query", *found.error);
         for (const task& t : tasks)
-            run->notSaved.push_back(t.key);
+            run->report.notSaved.push_back(t.key);
         stopPush(*run, *found.error, tasks);
         return;
     }
@@ -424,7 +395,7 @@ void CloudSync::reportPushSaves(CloudRun& run, const std::vector<task>& tasks, c
     }
     for (std::size_t i = 0; i < tasks.size(); ++i)
         if (!saved[i])
-            run.notSaved.push_back(tasks[i].key);
+            run.report.notSaved.push_back(tasks[i].key);
     if (answer.error)
         stopPush(run, *answer.error, unsent);
 }
@@ -434,10 +405,10 @@ void CloudSync::reportPushSaves(CloudRun& run, const std::vector<task>& tasks, c
 void CloudSync::stopPush(CloudRun& run, const CloudError& why, const std::vector<task>& unsent)
 {
     run.cloudOutcome = false;
-    run.stopped = true;
+    run.report.stopped = true;
     noteError(run, why);
     if (why.code == kAuthenticationRequired)
-        run.signedOut = true;
+        run.report.signedOut = true;
     platform::logLine("CloudKit push stopped: " + describeError(why) + "; " + std::to_string(unsent.size()) +
                       " task(s) not sent");
     for (const task& t : unsent)
@@ -458,8 +429,11 @@ void CloudSync::deleteTaskFromCloud(const std::string& key, Completion completio
         return;
     }
     RunPtr run = startRun(std::move(completion));
-    commonStart(run);
+    commonStart(run, [this, key](const RunPtr& started) { deleteRecords(started, key); });
+}
 
+void CloudSync::deleteRecords(const RunPtr& run, const std::string& key)
+{
     run->database->queryByKey(
         kTaskRecordType, key, answerOnMain<QueryAnswer>(run, [this](const RunPtr& r, QueryAnswer& answer) {
             if (answer.error) {
@@ -494,12 +468,12 @@ void CloudSync::updateFromCloud(Completion completion)
         return;
     }
     RunPtr run = startRun(std::move(completion));
-    commonStart(run);
-
-    run->database->queryAll(kTaskRecordType,
-                            answerOnMain<QueryAnswer>(run, [this](const RunPtr& r, const QueryAnswer& answer) {
-                                applyPulledRecords(*r, answer);
-                            }));
+    commonStart(run, [this](const RunPtr& started) {
+        started->database->queryAll(kTaskRecordType,
+                                    answerOnMain<QueryAnswer>(started, [this](const RunPtr& r, const QueryAnswer& a) {
+                                        applyPulledRecords(*r, a);
+                                    }));
+    });
 }
 
 void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
@@ -523,7 +497,7 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
             // A record this program cannot read is left out; the rest of the pull goes on, but the
             // pull does not count as complete.
             platform::logLine("CloudKit record " + record.recordName + " skipped: " + why);
-            run.refused.push_back(record.recordName);
+            run.report.refused.push_back(record.recordName);
             run.cloudOutcome = false;
             continue;
         }
@@ -531,7 +505,7 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
             // Applied, it would be written to the task list file wrongly or not read back: the task
             // would change or vanish. The record is refused by name and the rest go on.
             platform::logLine("CloudKit record " + record.recordName + " (key " + t->key + ") refused: " + refusal);
-            run.refused.push_back(record.recordName);
+            run.report.refused.push_back(record.recordName);
             run.cloudOutcome = false;
             continue;
         }
@@ -547,9 +521,9 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
     platform::notifications().post(platform::kReloadNotification);
     if (run.cloudOutcome)
         m_store.lastMessage = "----iCloud:Update Complete!----";
-    else if (!run.refused.empty())
+    else if (!run.report.refused.empty())
         m_store.lastMessage =
-            "----iCloud:Update incomplete, " + std::to_string(run.refused.size()) + " record(s) refused----";
+            "----iCloud:Update incomplete, " + std::to_string(run.report.refused.size()) + " record(s) refused----";
     platform::notifications().post(platform::kUpdateNotification);
 }
 

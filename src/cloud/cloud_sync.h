@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/cloud_database.h"
+#include "cloud/cloud_run.h"
 #include "cloud/cloud_settings.h"
 #include "model/task.h"
 
@@ -17,29 +17,10 @@ class TaskManager;
 namespace tamsel::cloud {
 
 class CloudDatabase;
-struct CloudError;
-struct CloudRun;
 struct AccountAnswer;
 struct SaveAnswer;
 struct SaveBatchAnswer;
 struct QueryAnswer;
-
-/// What a finished run left undone, for the command line's messages.
-struct RunReport
-{
-    /// The first failure of a request of the run, or the one that stopped it.
-    std::optional<CloudError> error;
-    /// Whether a failure ended the run before it sent all it meant to.
-    bool stopped = false;
-    /// Whether the database said nobody is signed in.
-    bool signedOut = false;
-    /// Whether the run did nothing because the cloud is not set up (see `cloudIsSetUp`).
-    bool notSetUp = false;
-    /// Keys of the tasks a push did not save.
-    std::vector<std::string> notSaved;
-    /// Names of the pulled records that were not applied.
-    std::vector<std::string> refused;
-};
 
 /// The cloud operations of a task store: push, pull and delete against the user's cloud database.
 /// Each operation returns at once; its completion runs on the main thread with the run's outcome
@@ -92,7 +73,9 @@ private:
     void finishWithoutRequests(Completion completion, bool outcome, bool notSetUp);
     /// Whether a run may open the database: one injected, or a cloud the user has set up.
     bool databaseSetUp() const;
-    void commonStart(const RunPtr& run);
+    void commonStart(const RunPtr& run, std::function<void(const RunPtr&)> request);
+    void editRecords(const RunPtr& run, const task& values);
+    void deleteRecords(const RunPtr& run, const std::string& key);
     void sendPush(const RunPtr& run, const std::vector<task>& tasks, QueryAnswer& found);
     void reportPushSaves(CloudRun& run, const std::vector<task>& tasks, const std::vector<std::size_t>& taskOf,
                          SaveBatchAnswer& answer);

@@ -27,12 +27,27 @@ CloudError dbError(sqlite3* db, const char* what)
     return CloudError{"DATABASE_ERROR", std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database")};
 }
 
-// A prepared statement freed on every path.
+// A prepared statement of the connection's cache, reset for its next use on every path.
 class Statement
 {
 public:
-    Statement(sqlite3* db, const char* sql) { m_ok = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK; }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(std::unordered_map<const char*, sqlite3_stmt*>& cache, sqlite3* db, const char* sql)
+    {
+        sqlite3_stmt*& cached = cache[sql];
+        if (!cached && sqlite3_prepare_v2(db, sql, -1, &cached, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(cached);
+            cached = nullptr;
+        }
+        m_stmt = cached;
+        m_ok = m_stmt != nullptr;
+    }
+    ~Statement()
+    {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     bool ok() const { return m_ok; }
@@ -67,6 +82,8 @@ SqliteCloudDatabase::SqliteCloudDatabase(std::filesystem::path file) : m_file(st
 SqliteCloudDatabase::~SqliteCloudDatabase()
 {
     // Every request holds the database, so none is left by now.
+    for (auto& [sql, statement] : m_statements)
+        sqlite3_finalize(statement);
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -161,7 +178,7 @@ QueryAnswer SqliteCloudDatabase::query(const std::string& recordType, const std:
 std::optional<CloudError> SqliteCloudDatabase::select(const std::string& recordType, const std::string* key,
                                                       std::vector<CloudRecord>& records)
 {
-    Statement st(m_db,
+    Statement st(m_statements, m_db,
                  key ? "SELECT record_name, change_tag, fields FROM records WHERE record_type = ?1 AND key = ?2 "
                        "ORDER BY rowid"
                      : "SELECT record_name, change_tag, fields FROM records WHERE record_type = ?1 ORDER BY rowid");
@@ -260,8 +277,9 @@ SaveAnswer SqliteCloudDatabase::store(CloudRecord record)
     const std::string fields = fieldsToJson(record).dump();
     const std::string key = keyOf(record);
     if (record.changeTag.empty()) {
-        Statement st(m_db, "INSERT INTO records (record_name, record_type, key, change_tag, fields) "
-                           "VALUES (?1, ?2, ?3, 1, ?4)");
+        Statement st(m_statements, m_db,
+                     "INSERT INTO records (record_name, record_type, key, change_tag, fields) "
+                     "VALUES (?1, ?2, ?3, 1, ?4)");
         if (!st.ok()) {
             answer.error = dbError(m_db, "save");
             return answer;
@@ -293,8 +311,9 @@ SaveAnswer SqliteCloudDatabase::store(CloudRecord record)
         answer.error = CloudError{"CONFLICT", "unknown change tag"};
         return answer;
     }
-    Statement st(m_db, "UPDATE records SET record_type = ?2, key = ?3, fields = ?4, change_tag = change_tag + 1 "
-                       "WHERE record_name = ?1 AND change_tag = ?5");
+    Statement st(m_statements, m_db,
+                 "UPDATE records SET record_type = ?2, key = ?3, fields = ?4, change_tag = change_tag + 1 "
+                 "WHERE record_name = ?1 AND change_tag = ?5");
     if (!st.ok()) {
         answer.error = dbError(m_db, "save");
         return answer;
@@ -309,7 +328,7 @@ SaveAnswer SqliteCloudDatabase::store(CloudRecord record)
         return answer;
     }
     if (sqlite3_changes(m_db) == 0) {
-        Statement exists(m_db, "SELECT 1 FROM records WHERE record_name = ?1");
+        Statement exists(m_statements, m_db, "SELECT 1 FROM records WHERE record_name = ?1");
         exists.bind(1, record.recordName);
         bool found = exists.ok() && sqlite3_step(exists.get()) == SQLITE_ROW;
         answer.error = found ? CloudError{"CONFLICT", "the record changed since it was read"}
@@ -329,7 +348,7 @@ DeleteAnswer SqliteCloudDatabase::remove(const std::string& recordName)
         answer.error = CloudError{"DATABASE_UNAVAILABLE", why};
         return answer;
     }
-    Statement st(m_db, "DELETE FROM records WHERE record_name = ?1");
+    Statement st(m_statements, m_db, "DELETE FROM records WHERE record_name = ?1");
     if (!st.ok()) {
         answer.error = dbError(m_db, "delete");
         return answer;

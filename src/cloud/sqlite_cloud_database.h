@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tamsel::cloud {
 
@@ -48,6 +50,9 @@ private:
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
+    /// Prepared statements by their text (a literal of this file), kept for the life of the
+    /// connection: a batch of many records runs the same few statements.
+    std::unordered_map<const char*, sqlite3_stmt*> m_statements;
     std::string m_openError;
     SerialWorker m_worker; // last, so it stops before the rest goes
 };

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -13,15 +15,24 @@ extern char** environ;
 
 namespace tamsel::testing {
 
-ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args)
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input)
 {
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
         throw std::runtime_error("pipe failed");
+    // The input comes from a file, so that the program can read it at its own pace.
+    std::string inputFile = "/dev/null";
+    if (!input.empty()) {
+        inputFile = (std::filesystem::temp_directory_path() / "tamsel-program-input-XXXXXX").string();
+        const int fd = ::mkstemp(inputFile.data());
+        if (fd < 0 || ::write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+            throw std::runtime_error("could not write the program's input");
+        ::close(fd);
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, inputFile.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
@@ -72,6 +83,8 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!input.empty())
+        ::unlink(inputFile.c_str());
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

@@ -12,8 +12,9 @@ struct ProgramResult
     std::string err;
 };
 
-/// Runs the program (a path) with the arguments, standard input from /dev/null, in the current
-/// environment, and collects its output and exit status.
-ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args);
+/// Runs the program (a path) with the arguments in the current environment, its standard input
+/// holding `input` (nothing when empty), and collects its output and exit status.
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input = {});
 
 } // namespace tamsel::testing

@@ -2,9 +2,9 @@
 
 namespace tamsel::testing {
 
-CliResult runCli(const std::vector<std::string>& args)
+CliResult runCli(const std::vector<std::string>& args, const std::string& input)
 {
-    return runProgram(TAMSEL_CLI_PATH, args);
+    return runProgram(TAMSEL_CLI_PATH, args, input);
 }
 
 } // namespace tamsel::testing

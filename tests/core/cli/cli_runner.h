@@ -10,7 +10,8 @@ namespace tamsel::testing {
 using CliResult = ProgramResult;
 
 /// Runs the real tamsel-cli with the arguments, in the current environment (the test's HOME, XDG
-/// folders, time zone and locale), and collects its output and exit status.
-CliResult runCli(const std::vector<std::string>& args);
+/// folders, time zone and locale), and collects its output and exit status. Its standard input
+/// holds `input` (nothing when empty).
+CliResult runCli(const std::vector<std::string>& args, const std::string& input = {});
 
 } // namespace tamsel::testing

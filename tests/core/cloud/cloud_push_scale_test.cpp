@@ -1,5 +1,5 @@
-// Pushes and pulls of many tasks: the number of requests a CloudKit push makes, and the time a
-// push to the local database takes. The 20,000-task runs against the loopback CloudKit server are
+// Pushes and pulls of many tasks: the number of requests a CloudKit push makes, and the
+// transactions and time of a push to the local database. The 20,000-task runs against the loopback CloudKit server are
 // measurements, run on request (--gtest_also_run_disabled_tests); they print their figures.
 #include "cloud/cloud_settings.h"
 #include "cloud/cloud_sync.h"
@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 
 namespace tamsel::cloud {
 namespace {
@@ -109,20 +113,57 @@ protected:
     void SetUp() override { tamsel::testing::resetEnvironment(); }
 };
 
-// One transaction per run: 20,000 tasks in at most two seconds (one commit per record took 34 s).
+// The database file's change counter (bytes 24 to 27 of its header, big-endian): one more for
+// every write transaction committed.
+std::uint32_t changeCounter(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[28] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_TRUE(in) << "no database header in " << file;
+    return (std::uint32_t{header[24]} << 24) | (std::uint32_t{header[25]} << 16) | (std::uint32_t{header[26]} << 8) |
+           std::uint32_t{header[27]};
+}
+
+double cpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// One transaction per run, and little work: a push of 20,000 tasks takes well under two seconds
+// (one commit per record took 34). The wall time depends on the machine's load and is printed;
+// the processor time of the whole program is what is held to the bound.
 TEST_P(LocalCopyScaleTest, APushOfManyTasksCommitsOnce)
 {
     const int tasks = GetParam();
     addTasks(tasks);
     CloudSync sync(taskManager());
-    const Timings t = pushTwiceThenPull(sync, tasks);
-    std::printf("Local copy %d tasks: push new %.2f s, push again %.2f s, pull %.2f s\n", tasks, t.create, t.update,
-                t.pull);
+    const auto file = localDatabaseFile();
+
+    const double cpuBefore = cpuSeconds();
+    auto at = Clock::now();
+    ASSERT_TRUE(runToCompletion([&](auto done) { sync.syncToCloud(done); }, 600));
+    const double createWall = secondsOf(at), createCpu = cpuSeconds() - cpuBefore;
+
+    const std::uint32_t before = changeCounter(file);
+    const double cpuMiddle = cpuSeconds();
+    at = Clock::now();
+    ASSERT_TRUE(runToCompletion([&](auto done) { sync.syncToCloud(done); }, 600));
+    const double updateWall = secondsOf(at), updateCpu = cpuSeconds() - cpuMiddle;
+    EXPECT_EQ(changeCounter(file) - before, 1u) << "the push of every task is one write transaction";
+
+    at = Clock::now();
+    ASSERT_TRUE(runToCompletion([&](auto done) { sync.updateFromCloud(done); }, 600));
+    const double pullWall = secondsOf(at);
+    EXPECT_EQ(taskManager().fullList().size(), static_cast<std::size_t>(tasks)) << "the pull matched every task";
+    std::printf("Local copy %d tasks: push new %.2f s (processor %.2f s), push again %.2f s (processor %.2f s), "
+                "pull %.2f s\n",
+                tasks, createWall, createCpu, updateWall, updateCpu, pullWall);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "times under a sanitizer say nothing";
 #else
-    EXPECT_LE(t.create, 2.0);
-    EXPECT_LE(t.update, 2.0);
+    EXPECT_LE(createCpu, 2.0);
+    EXPECT_LE(updateCpu, 2.0);
 #endif
 }
 

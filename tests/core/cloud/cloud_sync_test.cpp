@@ -256,7 +256,11 @@ TEST_F(CloudSyncTest, AnswersArrivingAfterTheSyncIsGoneAreDropped)
     db->put(recordOf(sampleTask("K", "remote"), "R"));
     bool done = false;
     sync->updateFromCloud([&](bool) { done = true; });
-    ASSERT_EQ(db->held().size(), 2u);
+    // The account check first, then the query once it has answered.
+    ASSERT_EQ(db->held().size(), 1u);
+    db->release(0);
+    ASSERT_TRUE(tamsel::testing::environment().mainThread->drainUntil([&] { return db->held().size() == 1; }));
+    EXPECT_EQ(db->held()[0].kind, Kind::QueryAll);
     sync.reset();
     NotificationCount notes;
     db->releaseAllReversed();

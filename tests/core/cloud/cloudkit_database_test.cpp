@@ -395,6 +395,8 @@ TEST_P(SilentServerTest, APushStopsWithinTwiceTheTimeOutAndNamesEveryTaskNotSent
     EXPECT_FALSE(runToCompletion([&](auto done) { sync.syncToCloud(done); }));
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_LT(took, 2 * settings.timeout) << "the push waited out more than one time-out";
+    server->silentAfter = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(server->arrived(), c.answeredRequests + 1) << "nothing is sent after the request that timed out";
     EXPECT_EQ(server->records().size(), c.savedTasks);
 
@@ -416,6 +418,37 @@ INSTANTIATE_TEST_SUITE_P(Bounds, SilentServerTest,
                                            // the last 50 were never sent.
                                            SilenceCase{"AtTheSecondSave", 5, 200, 50}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class UnreachableAccountTest : public CloudKitTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(UnreachableAccountTest, ARunEndsAtAnAccountCheckThatTimesOut)
+{
+    signIn();
+    settings.timeout = std::chrono::milliseconds(400);
+    useDatabase();
+    server->silentAfter = 0;
+    CloudSync sync(taskManager(), database);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(runToCompletion([&](auto done) {
+        if (GetParam() == "pull")
+            sync.updateFromCloud(done);
+        else
+            sync.deleteTaskFromCloud("K", done);
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2 * settings.timeout);
+    // A request sent after the account check waits behind it at the server; let it through.
+    server->silentAfter = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server->arrived(), 1) << "only the account check was sent";
+    ASSERT_TRUE(sync.lastReport().error);
+    EXPECT_EQ(sync.lastReport().error->code, kTimeout);
+    EXPECT_TRUE(sync.lastReport().stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UnreachableAccountTest, ::testing::Values("pull", "delete"),
+                         [](const auto& info) { return info.param; });
 
 TEST_F(CloudKitTest, APushOfManyTasksBatchesItsRequests)
 {

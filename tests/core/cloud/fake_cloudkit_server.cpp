@@ -110,9 +110,12 @@ void FakeCloudKitServer::handle(const httplib::Request& req, httplib::Response& 
         std::this_thread::sleep_for(std::chrono::milliseconds(d));
     // A silent server: the request is read and never answered.
     const int arrival = m_arrived++;
-    const int after = silentAfter.load();
-    if (after >= 0 && arrival >= after) {
-        while (!m_stopping.load())
+    auto silenced = [&] {
+        const int after = silentAfter.load();
+        return after >= 0 && arrival >= after && !m_stopping.load();
+    };
+    if (silenced()) {
+        while (silenced())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return;
     }

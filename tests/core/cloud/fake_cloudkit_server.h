@@ -43,8 +43,9 @@ public:
     void failNext(const std::string& operation, int status, const std::string& code);
     /// Makes every answer wait this long first.
     std::atomic<int> delayMs{0};
-    /// When not negative: requests after this many are read and never answered (the client's
-    /// time-out ends them).
+    /// When not negative: requests after this many are read and not answered (the client's
+    /// time-out ends them) until it is set back to -1. The server takes one request at a time, so
+    /// later requests wait behind a silent one and arrive only once it is let go.
     std::atomic<int> silentAfter{-1};
     /// Requests that reached the server, the unanswered ones included.
     int arrived() const { return m_arrived.load(); }
