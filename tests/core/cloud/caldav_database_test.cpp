@@ -312,6 +312,30 @@ TEST_F(CalDavTest, CommandLinePushesWithThePasswordFromTheEnvironment)
     EXPECT_EQ((pushed.out + pushed.err).find(RadicaleServer::kPassword), std::string::npos);
 }
 
+// Signing in from the command line tries the password before it keeps it; a kept one serves the
+// next push.
+TEST_F(CalDavTest, CommandLineSignInKeepsOnlyAPasswordTheServerAccepts)
+{
+    auto& s = platform::settings();
+    s.setString(kCloudBackendKey, kBackendCalDav);
+    s.setString(kCalDavServerKey, server->address());
+    s.setString(kCalDavUserKey, RadicaleServer::kUser);
+    TaskManager store;
+    store.appendTask(sampleTask("KEY-SIGNED-IN", "Pushed with the kept password"));
+    ASSERT_TRUE(TaskFile(tamsel::testing::environment().documents / "tamsellist.txt").writeTaskFile(store));
+
+    auto refused = tamsel::testing::runCli({"cloud", "sign-in"}, "wrong\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("refused the user name \"alice\" or the password"), std::string::npos) << refused.err;
+    EXPECT_NE(tamsel::testing::runCli({"cloud", "push"}).status, 0);
+
+    auto signedIn = tamsel::testing::runCli({"cloud", "sign-in"}, std::string(RadicaleServer::kPassword) + "\n");
+    EXPECT_EQ(signedIn.status, 0) << signedIn.err;
+    auto pushed = tamsel::testing::runCli({"cloud", "push"});
+    EXPECT_EQ(pushed.status, 0) << pushed.out << pushed.err;
+    EXPECT_EQ(peer({"count"}), "1\n");
+}
+
 // Deleting a task removes its resource from the task list.
 TEST_F(CalDavTest, DeleteRemovesTheResource)
 {
