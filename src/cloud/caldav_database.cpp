@@ -40,7 +40,6 @@ const wd::PropName kGetEtag{wd::kDav, "getetag"};
 const wd::PropName kComponents{wd::kCalDav, "supported-calendar-component-set"};
 const wd::PropName kPrincipal{wd::kDav, "current-user-principal"};
 const wd::PropName kHomeSet{wd::kCalDav, "calendar-home-set"};
-const wd::PropName kCtag{wd::kCalendarServer, "getctag"};
 
 std::string withSlash(std::string url)
 {
@@ -431,8 +430,7 @@ std::optional<CloudError> CalDavDatabase::discoverHome(std::string& home)
 std::optional<CloudError> CalDavDatabase::listCalendars(const std::string& home, std::vector<CalendarInfo>& out)
 {
     HttpResponse r =
-        send("PROPFIND", home, wd::propfindBody({kDisplayName, kResourceType, kComponents, kSyncToken, kCtag}),
-             {"Depth: 1"});
+        send("PROPFIND", home, wd::propfindBody({kDisplayName, kResourceType, kComponents, kSyncToken}), {"Depth: 1"});
     if (auto e = problem(r, "listing the calendars"))
         return e;
     std::string why;
@@ -592,7 +590,7 @@ std::optional<CloudError> CalDavDatabase::refreshIndex(bool always)
         return fullListing();
 
     HttpResponse r = send("REPORT", m_calendar, wd::syncCollectionBody(index.syncToken));
-    if (r.status == 403 || r.status == 409 || r.status == 400) {
+    if ((r.status == 403 || r.status == 409) && wd::namesPrecondition(r.body, wd::kDav, "valid-sync-token")) {
         // The token has expired (or the server has forgotten it): start over with a full listing.
         TAMSEL_TRACE("CalDAV sync token refused (" << r.status << "), listing everything");
         return fullListing();

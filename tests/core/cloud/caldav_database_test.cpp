@@ -187,6 +187,28 @@ TEST_F(CalDavTest, PeerEditsAndNewTasksArePulled)
     EXPECT_LE(database->requestCount() - before, 1);
 }
 
+// A sync token the server no longer knows is answered with a full listing, which still brings in
+// what changed.
+TEST_F(CalDavTest, AForgottenSyncTokenFallsBackToTheFullListing)
+{
+    add(sampleTask("KEY-KEPT", "Kept"));
+    add(sampleTask("KEY-EDITED", "Before"));
+    ASSERT_TRUE(push());
+    ASSERT_TRUE(pull());
+    std::filesystem::remove_all(server->collections() / RadicaleServer::kUser / "tamsel" / ".Radicale.cache" /
+                                "sync-token");
+    peer({"edit", "KEY-EDITED", "After"});
+
+    LogCapture log;
+    const long before = database->requestCount();
+    ASSERT_TRUE(pull());
+    EXPECT_TRUE(log.anyContains("CalDAV sync token refused (403), listing everything"));
+    EXPECT_EQ(database->requestCount() - before, 3); // the refused sync, the new token, the listing
+    ASSERT_GE(taskManager().findTask("KEY-EDITED"), 0);
+    EXPECT_EQ(taskManager().selectedTask().name, "After");
+    EXPECT_EQ(taskManager().tasks.size(), 2u);
+}
+
 // An update of a task someone else changed since it was read is refused by the server's ETag check,
 // reported as a conflict, and leaves the other client's version in place.
 TEST_F(CalDavTest, ConflictingEditIsReportedAndNothingOverwritten)

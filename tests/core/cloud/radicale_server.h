@@ -22,6 +22,8 @@ public:
     /// "http://127.0.0.1:PORT/"
     std::string address() const;
     int port() const { return m_port; }
+    /// Where the server keeps its collections (a folder per user and collection).
+    std::filesystem::path collections() const { return m_folder / "collections" / "collection-root"; }
 
     static constexpr const char* kUser = "alice";
     static constexpr const char* kPassword = "s3cret|pass^word";
