@@ -5,6 +5,7 @@
 #include "core/cli/cli_runner.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
+#include "platform/secret_service_store.h"
 #include "platform/services.h"
 #include "radicale_server.h"
 #include "support/run_program.h"
@@ -346,6 +347,13 @@ TEST_F(CalDavTest, CommandLineSignInKeepsOnlyAPasswordTheServerAccepts)
     store.appendTask(sampleTask("KEY-SIGNED-IN", "Pushed with the kept password"));
     ASSERT_TRUE(TaskFile(tamsel::testing::environment().documents / "tamsellist.txt").writeTaskFile(store));
 
+    if (!platform::SecretServiceStore().available()) {
+        // Without a keyring (outside scripts/test's session) the password has nowhere to go.
+        auto noKeyring = tamsel::testing::runCli({"cloud", "sign-in"}, std::string(RadicaleServer::kPassword) + "\n");
+        EXPECT_EQ(noKeyring.status, 1);
+        EXPECT_NE(noKeyring.err.find(kCalDavPasswordVariable), std::string::npos) << noKeyring.err;
+        return;
+    }
     auto refused = tamsel::testing::runCli({"cloud", "sign-in"}, "wrong\n");
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("refused the user name \"alice\" or the password"), std::string::npos) << refused.err;
