@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/desktop_opener.h"
 #include "app/launch_options.h"
 #include "app/qt_main_thread.h"
 #include "app/screen_wiring.h"
@@ -17,7 +18,6 @@
 #include "whiteboard/drawing_state.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QIcon>
 #include <QTimer>
@@ -84,7 +84,7 @@ int runApplication(int argc, char** argv)
         .notifications = platform::notifications(),
         .credentials = platform::credentialStore(),
         .alerts = alerts,
-        .openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        .openUrl = &openWithDesktop,
         .sound = sound,
         .screens = screens,
         .appearance = appearance,

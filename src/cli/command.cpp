@@ -1,6 +1,7 @@
 #include "cli/command.h"
 
 #include "model/task_file.h"
+#include "platform/file_io.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -346,7 +347,7 @@ Registration::Registration(Group group)
 const std::vector<Option>& globalOptions()
 {
     static const std::vector<Option> options = {
-        {"file", "PATH", "The task list file (default: tamsellist.txt in your documents folder)"},
+        {"file", "PATH", "The task list file (default: tamsellist.txt in your documents folder)", false, true},
         {"help", "", "Show this help"},
     };
     return options;
@@ -362,6 +363,8 @@ Arguments parseArguments(const Command& command, const std::vector<std::string>&
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg.compare(0, 1, "-") != 0) {
+            if (!platform::isValidUtf8(arg))
+                throw UsageError("argument " + std::to_string(parsed.positionals().size() + 1) + " is not UTF-8 text");
             parsed.addPositional(arg);
             continue;
         }
@@ -399,6 +402,8 @@ Arguments parseArguments(const Command& command, const std::vector<std::string>&
                 throw UsageError("--" + name + " needs a value (" + option->valueName + ")");
             inlineValue = args[++i];
         }
+        if (!option->path && !platform::isValidUtf8(*inlineValue))
+            throw UsageError("the value of --" + name + " is not UTF-8 text");
         parsed.add(name, std::move(*inlineValue));
     }
     if (parsed.has("help"))

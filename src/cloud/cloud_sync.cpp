@@ -304,7 +304,7 @@ void CloudSync::syncToCloud(Completion completion)
             if (answer.error && endsRun(*answer.error)) {
                 for (const task& t : tasks)
                     r->report.notSaved.push_back(t.key);
-                stopPush(*r, *answer.error, tasks);
+                stopPush(*r, *answer.error, tasks, tasks.size());
                 return;
             }
             std::vector<std::string> keys;
@@ -325,7 +325,7 @@ void CloudSync::sendPush(const RunPtr& run, const std::vector<task>& tasks, Quer
         logError("query", *found.error);
         for (const task& t : tasks)
             run->report.notSaved.push_back(t.key);
-        stopPush(*run, *found.error, tasks);
+        stopPush(*run, *found.error, tasks, tasks.size());
         return;
     }
     std::unordered_map<std::string, std::vector<CloudRecord>> byKey;
@@ -397,12 +397,13 @@ void CloudSync::reportPushSaves(CloudRun& run, const std::vector<task>& tasks, c
         if (!saved[i])
             run.report.notSaved.push_back(tasks[i].key);
     if (answer.error)
-        stopPush(run, *answer.error, unsent);
+        stopPush(run, *answer.error, unsent, tasks.size());
 }
 
-// Ends the push early: the database is out of reach. Every task not sent is named in the log, and
-// the status line says why the push stopped and how much of it did not happen.
-void CloudSync::stopPush(CloudRun& run, const CloudError& why, const std::vector<task>& unsent)
+// Ends the push early: the database is out of reach. Every task not sent is named in the log (those
+// sent and refused are named as their answers come), and the status line says why the push
+// stopped and how many of its tasks were not saved.
+void CloudSync::stopPush(CloudRun& run, const CloudError& why, const std::vector<task>& unsent, std::size_t total)
 {
     run.cloudOutcome = false;
     run.report.stopped = true;
@@ -415,8 +416,9 @@ void CloudSync::stopPush(CloudRun& run, const CloudError& why, const std::vector
         platform::logLine("Not sent: " + t.key + " " + t.name);
     // The account's own text, when it said the account cannot be used, says more than this one.
     if (!run.accountUnusable) {
-        m_store.lastMessage =
-            "----iCloud:Push stopped (" + why.code + "), " + std::to_string(unsent.size()) + " task(s) not sent----";
+        m_store.lastMessage = "----iCloud:Push stopped (" + why.code + "), " +
+                              std::to_string(run.report.notSaved.size()) + " of " + std::to_string(total) +
+                              " task(s) not saved----";
         platform::notifications().post(platform::kUpdateNotification);
     }
 }

@@ -79,7 +79,7 @@ private:
     void sendPush(const RunPtr& run, const std::vector<task>& tasks, QueryAnswer& found);
     void reportPushSaves(CloudRun& run, const std::vector<task>& tasks, const std::vector<std::size_t>& taskOf,
                          SaveBatchAnswer& answer);
-    void stopPush(CloudRun& run, const CloudError& why, const std::vector<task>& unsent);
+    void stopPush(CloudRun& run, const CloudError& why, const std::vector<task>& unsent, std::size_t total);
 
     TaskManager& m_store;
     std::shared_ptr<CloudDatabase> m_database; ///< the injected database; empty: the settings choose

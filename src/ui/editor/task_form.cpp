@@ -81,10 +81,18 @@ TaskForm::TaskForm(AppServices& services, DateCheck check, QWidget* parent)
     m_dtTaskDueDate = named(datePicker(), "dtTaskDueDate", QStringLiteral("Due date"));
     m_startTime = named(timePicker(), "startTime", QStringLiteral("Start time"));
     m_endTime = named(timePicker(), "endTime", QStringLiteral("End time"));
-    m_inTaskStatus = named(new QComboBox, "inTaskStatus", QStringLiteral("Status"));
+    // Status and priority are chosen from their lists or typed: a task may carry a name (and a
+    // number) that the lists do not hold, written by the command line or another program.
+    m_inTaskStatus =
+        named(new QComboBox, "inTaskStatus", QStringLiteral("Status"), QStringLiteral("Choose a status or type one"));
     m_inTaskStatus->addItems(statusItems());
-    m_inTaskPriority = named(new QComboBox, "inTaskPriority", QStringLiteral("Priority"));
+    m_inTaskPriority = named(new QComboBox, "inTaskPriority", QStringLiteral("Priority"),
+                             QStringLiteral("Choose a priority or type one"));
     m_inTaskPriority->addItems(priorityItems());
+    for (QComboBox* box : {m_inTaskStatus, m_inTaskPriority}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
     m_client =
         named(new QComboBox, "client", QStringLiteral("Client"), QStringLiteral("Choose a client or type a name"));
     m_client->setEditable(true);
@@ -144,12 +152,23 @@ TaskForm::TaskForm(AppServices& services, DateCheck check, QWidget* parent)
     loadContactLists();
 
     connect(m_color, &TaskColorWell::colorPicked, this, &TaskForm::selectColorWell);
+    // The date rules run once a date is complete: when it was picked from the calendar (the field
+    // itself does not have the focus then), when the field is left or Return pressed, and before the
+    // form is submitted. Typing "25" into a day field passes through "2" and must not be judged there.
     connect(m_dtTaskDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!m_quiet)
+        if (!m_quiet && !m_dtTaskDate->hasFocus())
             SelectDate();
     });
     connect(m_dtTaskDueDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!m_quiet)
+        if (!m_quiet && !m_dtTaskDueDate->hasFocus())
+            SelectDueDate();
+    });
+    connect(m_dtTaskDate, &QDateTimeEdit::editingFinished, this, [this] {
+        if (fromQDateTime(m_dtTaskDate->dateTime()) != m_previousDate)
+            SelectDate();
+    });
+    connect(m_dtTaskDueDate, &QDateTimeEdit::editingFinished, this, [this] {
+        if (fromQDateTime(m_dtTaskDueDate->dateTime()) != m_previousDueDate)
             SelectDueDate();
     });
     connect(m_resetButton, &QPushButton::clicked, this, [this] { ResetToOriginal(); });
@@ -211,30 +230,44 @@ void TaskForm::selectColorWell()
     applyDescriptionColor(m_services.tasks.isDarkMode());
 }
 
-void TaskForm::SelectDate()
+bool TaskForm::datesAccepted()
+{
+    bool accepted = true;
+    if (fromQDateTime(m_dtTaskDate->dateTime()) != m_previousDate)
+        accepted = SelectDate();
+    if (accepted && fromQDateTime(m_dtTaskDueDate->dateTime()) != m_previousDueDate)
+        accepted = SelectDueDate();
+    return accepted;
+}
+
+bool TaskForm::SelectDate()
 {
     const TimePoint start = fromQDateTime(m_dtTaskDate->dateTime());
     const TimePoint due = fromQDateTime(m_dtTaskDueDate->dateTime());
     TAMSEL_TRACE("Start Date: " << start);
     TAMSEL_TRACE("Due Date: " << due);
-    if (startDateRefused(start, due, m_check)) {
+    const bool refused = startDateRefused(start, due, m_check);
+    if (refused) {
         m_services.alerts.notice(QStringLiteral("Select a Start Date prior to Due Date"));
         setPickerQuietly(m_dtTaskDate, m_previousDate);
     }
     m_previousDate = fromQDateTime(m_dtTaskDate->dateTime());
+    return !refused;
 }
 
-void TaskForm::SelectDueDate()
+bool TaskForm::SelectDueDate()
 {
     const TimePoint start = fromQDateTime(m_dtTaskDate->dateTime());
     const TimePoint due = fromQDateTime(m_dtTaskDueDate->dateTime());
     TAMSEL_TRACE("Start Date: " << start);
     TAMSEL_TRACE("Due Date: " << due);
-    if (dueDateRefused(start, due, m_check)) {
+    const bool refused = dueDateRefused(start, due, m_check);
+    if (refused) {
         m_services.alerts.notice(QStringLiteral("Select a Due Date after Start Date"));
         setPickerQuietly(m_dtTaskDueDate, m_previousDueDate);
     }
     m_previousDueDate = fromQDateTime(m_dtTaskDueDate->dateTime());
+    return !refused;
 }
 
 void TaskForm::applyDescriptionColor(bool dark)
@@ -250,6 +283,15 @@ void TaskForm::setPickerQuietly(QDateTimeEdit* picker, TimePoint t)
     m_quiet = true;
     picker->setDateTime(toQDateTime(t));
     m_quiet = false;
+}
+
+void TaskForm::showChoice(QComboBox* box, std::int64_t number, const QString& name)
+{
+    // The item at the task's number when there is one, and the task's own name over it: a name
+    // the list does not hold still shows, and an unchanged box reads back as it was.
+    const bool listed = number >= 0 && number < box->count();
+    box->setCurrentIndex(listed ? static_cast<int>(number) : -1);
+    box->setEditText(name);
 }
 
 void TaskForm::showComboText(QComboBox* box, const QString& text)

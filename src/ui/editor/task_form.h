@@ -52,10 +52,10 @@ public slots:
     /// The colour-well rule: a picked colour equal to the description's text colour goes back to
     /// the last accepted one; any other is accepted.
     void selectColorWell();
-    /// The start date changed: refused when after the due date.
-    void SelectDate();
-    /// The due date changed: refused when before the start date.
-    void SelectDueDate();
+    /// The start date changed: refused when after the due date. False when refused.
+    bool SelectDate();
+    /// The due date changed: refused when before the start date. False when refused.
+    bool SelectDueDate();
     /// Back to the stored (edit) or empty (add) main fields.
     virtual void ResetToOriginal() = 0;
     /// The system appearance changed while the form is open.
@@ -71,6 +71,12 @@ protected:
     void applyDescriptionColor(bool dark);
     /// Sets a picker without running the date checks.
     void setPickerQuietly(QDateTimeEdit* picker, TimePoint t);
+    /// Runs the date rules on dates not yet checked (typed and not left); false when one was refused,
+    /// and the form is then not submitted.
+    bool datesAccepted();
+    /// Shows a stored status or priority: the list item at its number (none outside the list) with
+    /// its name as the box's text.
+    static void showChoice(QComboBox* box, std::int64_t number, const QString& name);
     /// Shows a text in an editable combo box, choosing the list item that equals it when there is one.
     static void showComboText(QComboBox* box, const QString& text);
 

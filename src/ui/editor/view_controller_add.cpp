@@ -71,6 +71,8 @@ void ViewControllerAdd::applyAppearanceColors()
 void ViewControllerAdd::btnAddTask_Click()
 {
     TAMSEL_TRACE("Button Pressed");
+    if (!datesAccepted())
+        return;
     const task v = readForm();
     m_services.tasks.addTask("", v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName,
                              v.priorityName, false, v.startHour, v.startMin, v.endHour, v.endMin, v.client,

@@ -75,8 +75,8 @@ ViewControllerEdit::ViewControllerEdit(AppServices& services, QWidget* parent)
     m_txtTaskDescription->setPlainText(qs(t.desc));
     m_color->setColor(t.color);
     setPickerQuietly(m_dtTaskDueDate, t.due);
-    m_inTaskStatus->setCurrentIndex(static_cast<int>(t.status));
-    m_inTaskPriority->setCurrentIndex(static_cast<int>(t.priority));
+    showChoice(m_inTaskStatus, t.status, qs(t.statusName));
+    showChoice(m_inTaskPriority, t.priority, qs(t.priorityName));
     m_key->setText(qs(t.key));
     m_key->setCursorPosition(0);
     setPickerTime(*m_startTime, t.startHour, t.startMin);
@@ -85,28 +85,78 @@ ViewControllerEdit::ViewControllerEdit(AppServices& services, QWidget* parent)
     showComboText(m_client, qs(t.client));
     showComboText(m_teamMember, qs(t.teamMember));
     applyDescriptionColor(m_services.tasks.isDarkMode());
+    rememberShown();
 
     setMinimumSize(565, 613);
     resize(565, 613);
     m_txtTaskName->setFocus();
 }
 
-void ViewControllerEdit::save()
+void ViewControllerEdit::rememberShown()
 {
-    m_services.tasks.editTask(readForm());
+    m_shown = readForm();
+}
+
+task ViewControllerEdit::editedTask() const
+{
+    // Only what the user changed changes: a control that still shows what it showed when the task
+    // was loaded gives the stored value back, even where the control cannot hold it exactly (a
+    // priority number outside the list, a name the list lacks, seconds the pickers do not show).
+    // The base is the task as the store holds it now, which a reload may have brought up to date.
+    const task now = readForm();
+    task out = m_services.tasks.selectedTask();
+    const auto take = [&](auto task::*field) {
+        if (now.*field != m_shown.*field)
+            out.*field = now.*field;
+    };
+    take(&task::date);
+    take(&task::name);
+    take(&task::desc);
+    take(&task::color);
+    take(&task::due);
+    take(&task::client);
+    take(&task::teamMember);
+    // A status or priority is one choice: its number and name change together.
+    if (now.status != m_shown.status || now.statusName != m_shown.statusName) {
+        out.status = now.status;
+        out.statusName = now.statusName;
+    }
+    if (now.priority != m_shown.priority || now.priorityName != m_shown.priorityName) {
+        out.priority = now.priority;
+        out.priorityName = now.priorityName;
+    }
+    if (now.startHour != m_shown.startHour || now.startMin != m_shown.startMin) {
+        out.startHour = now.startHour;
+        out.startMin = now.startMin;
+    }
+    if (now.endHour != m_shown.endHour || now.endMin != m_shown.endMin) {
+        out.endHour = now.endHour;
+        out.endMin = now.endMin;
+    }
+    return out;
+}
+
+bool ViewControllerEdit::save()
+{
+    if (!datesAccepted())
+        return false;
+    m_services.tasks.editTask(editedTask());
+    return true;
 }
 
 void ViewControllerEdit::btnEditTask_Click()
 {
     TAMSEL_TRACE("Button Pressed");
-    save();
+    if (!save())
+        return;
     accept();
     m_services.notifications.post(platform::kReloadNotification);
 }
 
 void ViewControllerEdit::shareTask()
 {
-    save();
+    if (!save())
+        return;
     m_services.notifications.post(platform::kReloadNotification);
     TaskManager& store = m_services.tasks;
     const QString text = qs(store.taskMessage());
@@ -126,8 +176,18 @@ void ViewControllerEdit::ResetToOriginal()
     m_txtTaskDescription->setPlainText(qs(t.desc));
     m_color->setColor(t.color);
     setPickerQuietly(m_dtTaskDueDate, t.due);
-    m_inTaskStatus->setCurrentIndex(static_cast<int>(t.status));
-    m_inTaskPriority->setCurrentIndex(static_cast<int>(t.priority));
+    showChoice(m_inTaskStatus, t.status, qs(t.statusName));
+    showChoice(m_inTaskPriority, t.priority, qs(t.priorityName));
+    // What the reset put back counts as unchanged again; the times, client and team member keep
+    // whatever the user did to them.
+    const task shown = readForm();
+    for (auto field : {&task::date, &task::due})
+        m_shown.*field = shown.*field;
+    for (auto field : {&task::name, &task::desc, &task::statusName, &task::priorityName})
+        m_shown.*field = shown.*field;
+    m_shown.color = shown.color;
+    m_shown.status = shown.status;
+    m_shown.priority = shown.priority;
 }
 
 void ViewControllerEdit::interfaceModeChanged()

@@ -25,7 +25,14 @@ public slots:
     void interfaceModeChanged() override;
 
 private:
-    void save();
+    /// Saves the edited task into the store; false when a date rule refused the dates.
+    bool save();
+    /// Remembers what the controls show for the stored task.
+    void rememberShown();
+    /// The stored task with the fields the user changed.
+    task editedTask() const;
+    /// What the controls showed for the task when it was loaded (or reset).
+    task m_shown;
     QLineEdit* m_key;
     QPushButton* m_editButton;
     QPushButton* m_shareButton;

@@ -1,5 +1,6 @@
 #include "ui/main/view_controller.h"
 
+#include "model/change_writer.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
@@ -52,6 +53,7 @@ ViewController::ViewController(AppServices& services, std::optional<std::filesys
     // order, the table with nothing selected.
     m_services.sound.prepare();
     m_taskFile.loadTaskFile(m_taskFile.readTaskFile(), m_store);
+    m_writer->noteRead();
     m_viewSelection->setCurrentIndex(0);
     // Every column's first click sorts ascending; no header shows an order until one is clicked.
     clearSortIndicator();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/change.h"
 #include "model/task_file.h"
 #include "platform/notification_center.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ class QAbstractButton;
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -25,8 +28,9 @@ class QTableView;
 class QToolButton;
 
 namespace tamsel {
+class ChangeWriter;
 class TaskManager;
-}
+} // namespace tamsel
 
 namespace tamsel::ui {
 
@@ -93,6 +97,11 @@ public slots:
     /// Re-reads the task list file after another program replaced it.
     void taskFileChangedOnDisk();
 
+    /// Edit > Undo and Redo: take back the window's latest change, or make again the one last
+    /// taken back.
+    void undo();
+    void redo();
+
 signals:
     /// The user closed the main window, which ends the program.
     void windowClosed();
@@ -138,6 +147,8 @@ private:
     void clearSortIndicator();
     /// Empties the store and loads the file again, keeping an active search applied.
     void reloadFromFile();
+    /// The same without telling the user anything; false when the file could not be read.
+    bool reloadStoreFromFile();
     void setHideButtonState(bool hidden);
     int selectedRow() const;
     void selectRowByCode(int row);
@@ -150,6 +161,37 @@ private:
 
     void restoreLayout();
     void saveLayout() const;
+
+    // Changes, undo and redo (view_controller_undo.cpp). Every change to the tasks is a command
+    // object applied through `commitChange`: under the file's lock, reloaded first when another
+    // program replaced the file, applied by key, written and journaled.
+    void buildUndoActions();
+    /// True when the change was made and saved; otherwise the user is told why.
+    bool commitChange(const Change& change);
+    /// The forms and the pull change the store themselves; their changes are found against the
+    /// list as it was when they began (`beginOutsideChange`) and committed as commands.
+    void beginOutsideChange();
+    void endOutsideChange();
+    /// `beginOutsideChange` for a form, ended once the form has closed and posted its change.
+    void watchOutsideChange(QDialog* form);
+    void updateUndoActions();
+    void afterWrite(bool reloaded);
+    /// Undo (true) or redo (false) of the change on top of its stack.
+    void replay(bool undoing);
+
+    struct DoneChange
+    {
+        Change change;
+        std::string journalId;
+    };
+    std::unique_ptr<ChangeWriter> m_writer;
+    std::vector<DoneChange> m_undoStack;
+    std::vector<DoneChange> m_redoStack;
+    std::vector<task> m_outsideBaseline;
+    int m_outsideChanges = 0;
+    bool m_pullRunning = false;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
 
     /// The questions and notices of the window go to the services' alerts.
     Alerts& alerts() const;

@@ -190,9 +190,10 @@ void ViewController::buildMenus()
                                           "The SMS account, sender and texts", screen::kMessagingSettings);
     QAction* cloudSettings = makeScreenAction("openCloudSettings", "C&loud Settings...",
                                               "Where the cloud copy of the tasks is kept", screen::kCloudSettings);
-    addMenu(QStringLiteral("&Edit"),
-            {m_editAction, m_cloneAction, m_closeAction, m_hideAction, m_deleteAction, nullptr, m_upperAction,
-             m_downerAction, nullptr, m_findAction, nullptr, messaging, cloudSettings});
+    buildUndoActions();
+    addMenu(QStringLiteral("&Edit"), {m_undoAction, m_redoAction, nullptr, m_editAction, m_cloneAction, m_closeAction,
+                                      m_hideAction, m_deleteAction, nullptr, m_upperAction, m_downerAction, nullptr,
+                                      m_findAction, nullptr, messaging, cloudSettings});
 
     buildViewMenu();
     buildWindowMenu();

@@ -3,6 +3,7 @@
 
 #include "ui/main/view_controller.h"
 
+#include "model/change.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
 #include "ui/app_services.h"
@@ -60,10 +61,9 @@ void ViewController::cloneTask()
 {
     if (!m_store.hasSelection())
         return;
-    m_store.cloneSelectedTask();
+    commitChange(changes::clone(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected)));
     reloadTable();
     disableTaskButtons();
-    writeTaskFile();
 }
 
 void ViewController::closeTask()
@@ -77,10 +77,9 @@ void ViewController::closeTask()
     }
     if (SoundPlayer* sound = m_services.sound.player())
         sound->play();
-    m_store.closeSelectedTask();
+    commitChange(changes::close(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected)));
     reloadTable();
     disableTaskButtons();
-    writeTaskFile();
 }
 
 void ViewController::hideClicked()
@@ -88,17 +87,12 @@ void ViewController::hideClicked()
     if (!m_store.hasSelection())
         return;
     TAMSEL_TRACE("Hide Pressed!");
-    if (m_store.isSelectedTaskHidden()) {
-        setHideButtonState(false);
-        m_store.unhideSelectedTask();
-    } else {
-        setHideButtonState(true);
-        m_store.hideSelectedTask();
-    }
+    const bool hide = !m_store.isSelectedTaskHidden();
+    setHideButtonState(hide);
+    commitChange(changes::setHidden(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected), hide));
     m_store.refreshSearchResults();
     reloadTable();
     disableTaskButtons();
-    writeTaskFile();
 }
 
 void ViewController::btnDeleteTask_Click()
@@ -106,15 +100,20 @@ void ViewController::btnDeleteTask_Click()
     if (!m_store.hasSelection())
         return;
     const task doomed = m_store.selectedTask();
-    if (confirmYesNo(kDeleteQuestion, qs(doomed.name))) {
+    const bool yes = confirmYesNo(kDeleteQuestion, qs(doomed.name));
+    if (yes) {
         TAMSEL_TRACE("Ok Pressed!");
-        deleteTaskFromCloud(doomed.key);
-        m_store.deleteSelectedTask();
+        // The question may have waited while another program changed the list: the task is found
+        // again, and its cloud copy goes only with a local delete that was made.
+        if (m_store.findTask(doomed.key) >= 0 &&
+            commitChange(changes::remove(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected))))
+            deleteTaskFromCloud(doomed.key);
     }
     m_store.refreshSearchResults();
     reloadTable();
     disableTaskButtons();
-    writeTaskFile();
+    if (!yes)
+        writeTaskFile();
 }
 
 void ViewController::upper()
@@ -131,7 +130,15 @@ void ViewController::move(bool up)
 {
     const std::string key = m_store.selectedTask().key;
     if (m_store.hasSelection() && currentView() == kGlobalAllView) {
-        m_store.moveTask(up);
+        std::string why;
+        const auto change = changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected), up, &why);
+        if (!why.empty()) {
+            // Every load puts the list in start-date order, so this move would not last.
+            alerts().notice(QStringLiteral("This task cannot be moved there: ") + qs(why) + QLatin1Char('.'));
+            return;
+        }
+        if (change)
+            commitChange(*change);
         reloadTable();
         disableTaskButtons();
         const std::int64_t index = m_store.findTask(key);
@@ -139,7 +146,8 @@ void ViewController::move(bool up)
         const int row = m_store.isSearching ? m_model->rowOfKey(key) : static_cast<int>(index);
         if (row >= 0 && row < m_model->rowCount())
             selectRowByCode(row);
-        writeTaskFile();
+        if (!change)
+            writeTaskFile();
     } else if (currentView() != kGlobalAllView) {
         alerts().notice(up ? QStringLiteral("Change to Global-All View to order Tasks.")
                            : QStringLiteral("Change to the Global-All View to order Tasks."));
@@ -181,6 +189,7 @@ void ViewController::addEnhancement()
 void ViewController::openAddForm()
 {
     auto* form = new ViewControllerAdd(m_services, this);
+    watchOutsideChange(form);
     m_services.presentForm(form);
 }
 
@@ -189,6 +198,7 @@ void ViewController::openEditForm()
     if (!m_store.hasSelection())
         return;
     auto* form = new ViewControllerEdit(m_services, this);
+    watchOutsideChange(form);
     m_services.presentForm(form);
 }
 
@@ -223,10 +233,15 @@ void ViewController::UpdateFromCoud()
     TAMSEL_TRACE("Ok Pressed!");
     m_cloudRunning = true;
     updateScreenActions();
+    // The records the pull applies are one change, undone as one.
+    beginOutsideChange();
+    m_pullRunning = true;
     QPointer<ViewController> self(this);
     m_services.cloud->updateFromCloud([self](bool ok) {
         if (!self)
             return;
+        self->m_pullRunning = false;
+        self->endOutsideChange();
         self->m_cloudRunning = false;
         self->updateScreenActions();
         self->alerts().notice(ok ? QStringLiteral("Sync from iCloud succesfully!")

@@ -3,6 +3,7 @@
 
 #include "ui/main/view_controller.h"
 
+#include "model/change_writer.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
@@ -155,35 +156,31 @@ void ViewController::clearSortIndicator()
     m_tblView->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
-void ViewController::writeTaskFile()
+void ViewController::reloadFromFile()
 {
-    // The list stays on screen whatever happens; a failed save is said where the user looks,
-    // and the next change tries again.
-    if (!m_taskFile.writeTaskFile(m_store)) {
-        const QString why = qs(m_taskFile.lastError());
-        statusBar()->showMessage(QStringLiteral("The task list could not be saved") +
-                                     (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why),
-                                 15000);
-    }
-    if (m_watcher)
-        m_watcher->acceptCurrent();
+    reloadStoreFromFile();
     showKeptAsideNotice();
 }
 
-void ViewController::reloadFromFile()
+bool ViewController::reloadStoreFromFile()
 {
     // The file's rows replace the full list; an active search is applied again to them. A file
     // that cannot be read leaves the list as it is, so that the next write saves it.
     // The selection follows its task by key: another program's file may hold the tasks in other
     // places, and an open edit form must still save to the task it shows.
     const std::string selectedKey = m_store.hasSelection() ? m_store.selectedTask().key : std::string();
-    m_taskFile.reloadTaskFile(m_store);
+    const bool read = m_taskFile.reloadTaskFile(m_store);
     if (!selectedKey.empty())
         m_store.findTask(selectedKey);
     clearSortIndicator();
     if (m_watcher)
         m_watcher->acceptCurrent();
-    showKeptAsideNotice();
+    if (m_writer)
+        m_writer->noteRead();
+    // A form that is open edits the list as read now.
+    if (m_outsideChanges > 0)
+        m_outsideBaseline = changes::snapshot(m_store);
+    return read;
 }
 
 void ViewController::showKeptAsideNotice()
@@ -194,6 +191,13 @@ void ViewController::showKeptAsideNotice()
         alerts().notice(QStringLiteral("The task list file could not be read, so Tamsel kept it aside as \"%1\" "
                                        "and started with an empty list. Your tasks are still in that file.")
                             .arg(QString::fromStdString(kept->string())));
+    }
+    if (const std::size_t rows = m_taskFile.takeUnreadableRowReport()) {
+        alerts().notice(rows == 1 ? QStringLiteral("1 row of the task list file could not be read. Tamsel keeps it in "
+                                                   "the file as it is, but does not show it.")
+                                  : QStringLiteral("%1 rows of the task list file could not be read. Tamsel keeps "
+                                                   "them in the file as they are, but does not show them.")
+                                        .arg(rows));
     }
 }
 

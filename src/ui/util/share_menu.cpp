@@ -44,8 +44,12 @@ ShareMenu* ShareMenu::forText(AppServices& services, const QString& text, const 
     menu->setAccessibleName(QStringLiteral("Share"));
     menu->addShareItem(QStringLiteral("Copy"), QStringLiteral("shareCopy"),
                        [text] { QApplication::clipboard()->setText(text); });
-    menu->addShareItem(QStringLiteral("E-mail"), QStringLiteral("shareEmail"),
-                       [&services, text, subject] { services.openUrl(mailtoUrl(subject, text)); });
+    menu->addShareItem(QStringLiteral("E-mail"), QStringLiteral("shareEmail"), [&services, text, subject] {
+        if (!services.openUrl(mailtoUrl(subject, text)))
+            services.alerts.notice(QStringLiteral("No e-mail program is set up on this computer.\n\nChoose one in "
+                                                  "your desktop's settings for default applications, or use Copy "
+                                                  "and paste the task into a message."));
+    });
     menu->addShareItem(
         QStringLiteral("Save to File..."), QStringLiteral("shareSaveToFile"), [&services, text, subject] {
             const auto docs = platform::documentsDir();

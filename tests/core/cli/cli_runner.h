@@ -14,4 +14,7 @@ using CliResult = ProgramResult;
 /// holds `input` (nothing when empty).
 CliResult runCli(const std::vector<std::string>& args, const std::string& input = {});
 
+/// The lines of a command's output, without their line feeds.
+std::vector<std::string> outputLines(const std::string& text);
+
 } // namespace tamsel::testing

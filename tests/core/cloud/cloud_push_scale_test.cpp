@@ -27,6 +27,20 @@ using testing::runToCompletion;
 using testing::sampleTask;
 using Clock = std::chrono::steady_clock;
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TAMSEL_TEST_UNDER_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAMSEL_TEST_UNDER_SANITIZER 1
+#endif
+#ifdef TAMSEL_TEST_UNDER_SANITIZER
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
 void addTasks(int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -98,10 +112,12 @@ TEST_P(CloudKitScaleTest, APushMakesOneAccountCheckAndARequestPer200Tasks)
     EXPECT_EQ(server->requestsTo("users/current").size(), 3u);
     EXPECT_EQ(server->requestsTo("records/query").size(), 2 * batches + batches);
     EXPECT_EQ(server->requestsTo("records/modify").size(), 2 * batches);
-    std::printf("CloudKit (loopback) %d tasks: push new %.2f s, push again %.2f s, pull %.2f s; "
-                "requests: users/current %zu, records/query %zu, records/modify %zu\n",
-                tasks, t.create, t.update, t.pull, server->requestsTo("users/current").size(),
-                server->requestsTo("records/query").size(), server->requestsTo("records/modify").size());
+    std::printf("CloudKit (loopback) %d tasks: push new %.2f s, push again %.2f s, pull %.2f s (of the three, "
+                "%.2f s in the loopback server); requests: users/current %zu, records/query %zu, "
+                "records/modify %zu\n",
+                tasks, t.create, t.update, t.pull, server->handlingSeconds(),
+                server->requestsTo("users/current").size(), server->requestsTo("records/query").size(),
+                server->requestsTo("records/modify").size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tasks, CloudKitScaleTest, ::testing::Values(1000));
@@ -159,12 +175,10 @@ TEST_P(LocalCopyScaleTest, APushOfManyTasksCommitsOnce)
     std::printf("Local copy %d tasks: push new %.2f s (processor %.2f s), push again %.2f s (processor %.2f s), "
                 "pull %.2f s\n",
                 tasks, createWall, createCpu, updateWall, updateCpu, pullWall);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "times under a sanitizer say nothing";
-#else
+    if (kUnderSanitizer)
+        GTEST_SKIP() << "times under a sanitizer say nothing";
     EXPECT_LE(createCpu, 2.0);
     EXPECT_LE(updateCpu, 2.0);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Tasks, LocalCopyScaleTest, ::testing::Values(1000, 20000));

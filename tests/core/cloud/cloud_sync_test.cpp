@@ -179,7 +179,7 @@ TEST_P(PushFailureTest, FailsThePushWhicheverTaskItHits)
         EXPECT_TRUE(db->requestsOf(Kind::Save).empty());
         EXPECT_EQ(sync->lastReport().notSaved, (std::vector<std::string>{"FIRST", "MIDDLE", "LAST"}));
         EXPECT_EQ(log.countStartingWith("Not sent: "), 3u);
-        EXPECT_EQ(store().lastMessage, "----iCloud:Push stopped (QUOTA_EXCEEDED), 3 task(s) not sent----");
+        EXPECT_EQ(store().lastMessage, "----iCloud:Push stopped (QUOTA_EXCEEDED), 3 of 3 task(s) not saved----");
     }
 }
 
@@ -425,7 +425,7 @@ TEST_F(CloudSyncTest, AnAccountCheckThatCannotReachTheDatabaseStopsThePushBefore
     EXPECT_EQ(db->requests().size(), 1u) << "only the account check was sent";
     EXPECT_TRUE(log.contains("Not sent: A a"));
     EXPECT_TRUE(log.contains("Not sent: B b"));
-    EXPECT_EQ(store().lastMessage, "----iCloud:Push stopped (TIMEOUT), 2 task(s) not sent----");
+    EXPECT_EQ(store().lastMessage, "----iCloud:Push stopped (TIMEOUT), 2 of 2 task(s) not saved----");
     EXPECT_TRUE(sync->lastReport().stopped);
 }
 

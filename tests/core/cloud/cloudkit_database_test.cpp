@@ -391,10 +391,10 @@ TEST_P(SilentServerTest, APushStopsWithinTwiceTheTimeOutAndNamesEveryTaskNotSent
 
     CloudSync sync(taskManager(), database);
     LogCapture log;
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(runToCompletion([&](auto done) { sync.syncToCloud(done); }));
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(took, 2 * settings.timeout) << "the push waited out more than one time-out";
+    // Counted from the moment the server stopped answering.
+    EXPECT_LT(std::chrono::steady_clock::now() - server->silencedAt(), 2 * settings.timeout)
+        << "the push waited out more than one time-out";
     server->silentAfter = -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(server->arrived(), c.answeredRequests + 1) << "nothing is sent after the request that timed out";
@@ -407,8 +407,10 @@ TEST_P(SilentServerTest, APushStopsWithinTwiceTheTimeOutAndNamesEveryTaskNotSent
     EXPECT_EQ(report.notSaved.size(), kTasks - c.savedTasks);
     EXPECT_EQ(log.countStartingWith("Not sent: K"), c.unsentTasks);
     EXPECT_TRUE(log.contains("Not sent: K449 task 449"));
-    EXPECT_EQ(taskManager().lastMessage,
-              "----iCloud:Push stopped (TIMEOUT), " + std::to_string(c.unsentTasks) + " task(s) not sent----");
+    EXPECT_EQ(taskManager().lastMessage, "----iCloud:Push stopped (TIMEOUT), " + std::to_string(kTasks - c.savedTasks) +
+                                             " of 450 task(s) not saved----");
+    // The tasks of the batch that timed out were sent, their fate unknown: named as not saved.
+    EXPECT_EQ(log.countStartingWith("Not saved: K"), kTasks - c.savedTasks - c.unsentTasks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, SilentServerTest,
@@ -430,14 +432,13 @@ TEST_P(UnreachableAccountTest, ARunEndsAtAnAccountCheckThatTimesOut)
     useDatabase();
     server->silentAfter = 0;
     CloudSync sync(taskManager(), database);
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(runToCompletion([&](auto done) {
         if (GetParam() == "pull")
             sync.updateFromCloud(done);
         else
             sync.deleteTaskFromCloud("K", done);
     }));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2 * settings.timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - server->silencedAt(), 2 * settings.timeout);
     // A request sent after the account check waits behind it at the server; let it through.
     server->silentAfter = -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -537,7 +538,7 @@ TEST_F(CloudKitTest, AThrottledOperationOfAModifyIsSentAgainAlone)
     signIn();
     for (int i = 0; i < 3; ++i)
         add(sampleTask("K" + std::to_string(i), "t"));
-    server->throttleOperations = 1;
+    server->throttleOperations(1, 0.05);
     ASSERT_TRUE(push());
     EXPECT_EQ(server->records().size(), 3u);
     const auto modifies = server->requestsTo("records/modify");

@@ -104,6 +104,13 @@ void FakeCloudKitServer::throttleNext(const std::string& operation, int count, c
     m_throttles[operation] = {count, how};
 }
 
+void FakeCloudKitServer::throttleOperations(int count, double retryAfterSeconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_throttledOperations = count;
+    m_operationRetryAfter = retryAfterSeconds;
+}
+
 void FakeCloudKitServer::handle(const httplib::Request& req, httplib::Response& res, const std::string& op)
 {
     if (int d = delayMs.load(); d > 0)
@@ -115,10 +122,24 @@ void FakeCloudKitServer::handle(const httplib::Request& req, httplib::Response& 
         return after >= 0 && arrival >= after && !m_stopping.load();
     };
     if (silenced()) {
+        std::int64_t none = 0;
+        m_silencedAt.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
         while (silenced())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return;
     }
+    // The time the server spends on the request itself, for measurements that subtract it.
+    const auto handlingStarted = std::chrono::steady_clock::now();
+    struct AddHandlingTime
+    {
+        std::atomic<long long>& total;
+        std::chrono::steady_clock::time_point started;
+        ~AddHandlingTime()
+        {
+            total += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                         .count();
+        }
+    } addHandlingTime{m_handlingMicros, handlingStarted};
     std::lock_guard lock(m_mutex);
     Seen seen{op, req.get_param_value("ckAPIToken"), req.get_param_value("ckWebAuthToken"),
               req.body.empty() ? json() : json::parse(req.body, nullptr, false)};
@@ -214,10 +235,10 @@ json FakeCloudKitServer::modify(const json& body, int& status)
         auto it =
             found == m_index.end() ? m_records.end() : m_records.begin() + static_cast<std::ptrdiff_t>(found->second);
         json result;
-        if (throttleOperations > 0) {
-            --throttleOperations;
+        if (m_throttledOperations > 0) {
+            --m_throttledOperations;
             result = errorBody("THROTTLED", "slow down");
-            result["retryAfter"] = operationRetryAfter;
+            result["retryAfter"] = m_operationRetryAfter;
         } else if (type == "create") {
             if (it != m_records.end()) {
                 result = errorBody("EXISTS", "exists");

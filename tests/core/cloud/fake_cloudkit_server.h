@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -47,6 +49,13 @@ public:
     /// time-out ends them) until it is set back to -1. The server takes one request at a time, so
     /// later requests wait behind a silent one and arrive only once it is let go.
     std::atomic<int> silentAfter{-1};
+    /// The time the server has spent handling requests (after any delay or silence), in seconds.
+    double handlingSeconds() const { return static_cast<double>(m_handlingMicros.load()) / 1e6; }
+    /// When the first request left unanswered arrived (the epoch of the clock when none has).
+    std::chrono::steady_clock::time_point silencedAt() const
+    {
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_silencedAt.load()));
+    }
     /// Requests that reached the server, the unanswered ones included.
     int arrived() const { return m_arrived.load(); }
 
@@ -62,10 +71,9 @@ public:
     };
     /// Makes the next `count` requests to `operation` answer as throttled.
     void throttleNext(const std::string& operation, int count, const Throttle& how);
-    /// The next this many operations of modify requests answer THROTTLED with this `retryAfter`
-    /// within an otherwise successful answer. Touched only while no request runs.
-    int throttleOperations = 0;
-    double operationRetryAfter = 0.05;
+    /// Makes the next `count` operations of modify requests answer THROTTLED with this
+    /// `retryAfter` (seconds) within an otherwise successful answer.
+    void throttleOperations(int count, double retryAfterSeconds);
 
     struct Seen
     {
@@ -94,8 +102,12 @@ private:
     int m_tag = 0;
     std::map<std::string, std::pair<int, std::string>> m_failures;
     std::map<std::string, std::pair<int, Throttle>> m_throttles;
+    int m_throttledOperations = 0;
+    double m_operationRetryAfter = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_arrived{0};
+    std::atomic<long long> m_handlingMicros{0};
+    std::atomic<std::int64_t> m_silencedAt{0};
     std::vector<Seen> m_seen;
     std::vector<nlohmann::json> m_records;
     std::unordered_map<std::string, std::size_t> m_index; ///< record name to its place in m_records

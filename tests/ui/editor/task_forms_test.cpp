@@ -1,6 +1,7 @@
 #include "ui/editor/view_controller_add.h"
 #include "ui/editor/view_controller_edit.h"
 
+#include "model/task_file.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
@@ -72,6 +73,14 @@ class TaskFormsTest : public QObject
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
         return form;
+    }
+
+    /// Selects the two digits of the day of the month, as a user dragging over them does.
+    static void selectTwoCharacters(QDateTimeEdit* picker)
+    {
+        picker->setCurrentSectionIndex(2); // "ddd, MMM d, yyyy": the day of the month
+        QTest::keyClick(picker, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(picker, Qt::Key_Right, Qt::ShiftModifier);
     }
 
     static TimePoint pickerValue(QWidget* form, const char* name)
@@ -385,6 +394,104 @@ private slots:
         QCOMPARE(child<TaskColorWell>(edit.get(), "color")->color(), stored);
         QCOMPARE(child<TaskColorWell>(add.get(), "color")->color(), kWhite);
         QCOMPARE(edit->descriptionColor(), kBlack);
+    }
+
+    void anEditKeepsEveryFieldTheUserLeftByteForByte_data()
+    {
+        // Rows another program wrote: names and numbers the lists do not hold, a status number the
+        // list has under another name.
+        QTest::addColumn<QString>("row");
+        QTest::newRow("custom status and priority")
+            << "01/08/24|Quarterly report|Compile figures|1.0|0.5|0.25|1.0|01/12/24|0|7|Waiting|Urgent!|KEY-Q|"
+               "false|9|0|12|30|Acme Corp|Dana^";
+        QTest::newRow("negative numbers")
+            << "01/08/24|Quarterly report|Compile figures|0.2|0.4|1.0|0.5|01/12/24|-1|-1|||KEY-Q|false|9|0|12|30|"
+               "UnAssigned|UnAssigned^";
+        QTest::newRow("listed numbers under other names")
+            << "01/08/24|Quarterly report|Compile figures|1.0|0.5|0.25|1.0|01/12/24|1|2|Done|Top|KEY-Q|false|9|0|"
+               "12|30|Acme Corp|Dana^";
+    }
+    void anEditKeepsEveryFieldTheUserLeftByteForByte()
+    {
+        QFETCH(QString, row);
+        const auto path = tamsel::testing::environment().documents / "tamsellist.txt";
+        tamsel::testing::writeBytes(path, row.toStdString());
+        TaskFile file(path);
+        file.loadTaskFile(file.readTaskFile(), m_services->tasks);
+        QVERIFY(file.writeTaskFile(m_services->tasks));
+        const std::string before = tamsel::testing::readBytes(path);
+        QVERIFY(m_services->tasks.findTask("KEY-Q") >= 0);
+        const task stored = m_services->tasks.selectedTask();
+
+        auto form = makeForm("edit");
+        QCOMPARE(child<QComboBox>(form.get(), "inTaskStatus")->currentText(),
+                 QString::fromStdString(stored.statusName));
+        QCOMPARE(child<QComboBox>(form.get(), "inTaskPriority")->currentText(),
+                 QString::fromStdString(stored.priorityName));
+        auto* name = child<QLineEdit>(form.get(), "txtTaskName");
+        name->selectAll();
+        QTest::keyClicks(name, "Quarterly report, revised");
+        QTest::mouseClick(child<QPushButton>(form.get(), "btnEditTask"), Qt::LeftButton);
+        QVERIFY(file.writeTaskFile(m_services->tasks));
+
+        std::string expected = before;
+        const std::string oldName = "|Quarterly report|";
+        expected.replace(expected.find(oldName), oldName.size(), "|Quarterly report, revised|");
+        QCOMPARE(tamsel::testing::readBytes(path), expected);
+    }
+
+    void aTypedStatusIsKeptWithTheListsNumber()
+    {
+        selectStoredTask(kTestNow, kTestNow + kDay);
+        auto form = makeForm("edit");
+        auto* status = child<QComboBox>(form.get(), "inTaskStatus");
+        status->lineEdit()->selectAll();
+        QTest::keyClicks(status->lineEdit(), "Waiting for parts");
+        QTest::mouseClick(child<QPushButton>(form.get(), "btnEditTask"), Qt::LeftButton);
+        const task edited = m_services->tasks.selectedTask();
+        QCOMPARE(edited.statusName, std::string("Waiting for parts"));
+        QCOMPARE(edited.status, 0);
+        QCOMPARE(edited.priorityName, std::string("High"));
+    }
+
+    void aTwoDigitDayCanBeTyped()
+    {
+        // Start and due on the 10th: typing "25" into the due date's day passes through the 2nd,
+        // before the start, which must not be judged until the field is left.
+        const TimePoint tenth = fromQDateTime(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
+        selectStoredTask(tenth, tenth);
+        auto form = makeForm("edit");
+        auto* due = child<QDateTimeEdit>(form.get(), "dtTaskDueDate");
+        due->setFocus();
+        QTRY_VERIFY(due->hasFocus());
+        selectTwoCharacters(due);
+        QTest::keyClick(due, Qt::Key_2);
+        QCOMPARE(due->date(), QDate(2024, 1, 2)); // the moment the old rule fired
+        QTest::keyClick(due, Qt::Key_5);
+        QVERIFY(m_alerts->notices.isEmpty());
+        QTest::keyClick(due, Qt::Key_Tab);
+        QVERIFY(m_alerts->notices.isEmpty());
+        QCOMPARE(due->date(), QDate(2024, 1, 25));
+    }
+
+    void aTypedDateIsJudgedWhenTheFormIsSubmitted()
+    {
+        // A due date before the start, typed and submitted without leaving the field: refused with
+        // the rule's notice, the old date put back, and the form stays open.
+        const TimePoint tenth = fromQDateTime(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
+        selectStoredTask(tenth, tenth);
+        auto form = makeForm("edit");
+        auto* due = child<QDateTimeEdit>(form.get(), "dtTaskDueDate");
+        due->setFocus();
+        QTRY_VERIFY(due->hasFocus());
+        selectTwoCharacters(due);
+        QTest::keyClicks(due, "05");
+        QVERIFY(m_alerts->notices.isEmpty());
+        static_cast<ViewControllerEdit*>(form.get())->btnEditTask_Click();
+        QCOMPARE(m_alerts->notices, QStringList{"Select a Due Date after Start Date"});
+        QCOMPARE(due->date(), QDate(2024, 1, 10));
+        QVERIFY(form->isVisible());
+        QCOMPARE(m_services->tasks.selectedTask().due, tenth);
     }
 };
 

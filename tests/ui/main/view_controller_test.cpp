@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -413,6 +414,10 @@ private slots:
 
     void moveDownSwapsFollowsTheTaskAndWritesFile()
     {
+        // The invoice starts on the plumber's day: only tasks of the same start day trade places.
+        std::string text = fixtureText();
+        text.replace(text.find("01/06/24|Invoice"), 8, "01/05/24");
+        tamsel::testing::writeBytes(taskFilePath(), text);
         openWindow();
         chooseView(6);
         // Stored order after the start-up sort: domain, plumber, invoice, quarterly, offsite.
@@ -426,6 +431,14 @@ private slots:
         QCOMPARE(taskButtonsEnabled().size(), 6);
         const std::string bytes = fileBytes();
         QVERIFY(bytes.find("KEY-INVOICE") < bytes.find("KEY-PLUMBER"));
+
+        // The quarterly report starts on another day: the move is refused and nothing is written.
+        QTest::mouseClick(button("downerButton"), Qt::LeftButton);
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(m_alerts->notices.first().contains("start on different days"));
+        QCOMPARE(rowNames(), QStringList({"Renew domain", "Invoice Globex", "Call back plumber", "Quarterly report",
+                                          "Plan offsite"}));
+        QCOMPARE(fileBytes(), bytes);
     }
 
     void moveFirstTaskUpRewritesUnchangedAndKeepsButtonsDisabled()
@@ -611,6 +624,13 @@ private slots:
         QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("ToDo: Call back plumber"));
         QString body = query.queryItemValue("body", QUrl::FullyDecoded);
         QCOMPARE(body.replace("\r\n", "\n"), copied);
+        QVERIFY(m_alerts->notices.isEmpty());
+
+        // Without a mail program the user is told, rather than nothing happening.
+        m_services->urlOpenerAnswer = false;
+        menu->findChild<QAction*>("shareEmail")->trigger();
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(m_alerts->notices.front().startsWith("No e-mail program is set up on this computer."));
 
         const auto saved = tamsel::testing::environment().home / "shared.txt";
         m_alerts->nextFileName = QString::fromStdString(saved.string());
@@ -632,6 +652,23 @@ private slots:
         platform::notifications().post(platform::kReloadNotification);
         QCoreApplication::processEvents();
         QCOMPARE(m_alerts->notices.size(), 1);
+    }
+
+    void unreadableRowsAreToldOnceAndKept()
+    {
+        const std::string broken = "not|a|task^1/5/24|Bad date|x|1.0|1.0|1.0|1.0|13/45/24|0|0|Open|Low|K|false^";
+        tamsel::testing::writeBytes(taskFilePath(), fixtureText() + broken);
+        openWindow();
+        QTRY_COMPARE(m_alerts->notices.size(), 1);
+        QVERIFY2(m_alerts->notices.first().startsWith("2 rows of the task list file could not be read"),
+                 qPrintable(m_alerts->notices.first()));
+        // Neither a change nor a reload tells again, and the rows stay in the file.
+        clickTask("Invoice Globex");
+        QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
+        platform::notifications().post(platform::kReloadNotification);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(tamsel::testing::readBytes(taskFilePath()).find(broken) != std::string::npos);
     }
 
     void replacementByAnotherProgramIsReloaded()
@@ -668,6 +705,153 @@ private slots:
         QCOMPARE(storeTask("Invoice Globex, revised")->key, std::string("KEY-INVOICE"));
         QVERIFY(storeTask("Inserted first"));
         QVERIFY(storeTask("Call back plumber"));
+    }
+
+    void undoAndRedoNameTheChangeAndRestoreTheFile()
+    {
+        openWindow();
+        QApplication::setActiveWindow(m_window.get());
+        auto* undo = m_window->findChild<QAction*>("undo");
+        auto* redo = m_window->findChild<QAction*>("redo");
+        QVERIFY(m_window->menuBar()->actions().at(1)->menu()->actions().contains(undo));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+
+        clickTask("Call back plumber");
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        const std::string closed = fileBytes();
+        QVERIFY(closed.find("|1|1|Closed|Medium|KEY-PLUMBER|") != std::string::npos);
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo Close \u201CCall back plumber\u201D"));
+        QVERIFY(!redo->isEnabled());
+
+        QTest::keyClick(table(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(storeTask("Call back plumber")->status, 0);
+        const std::string reopened = fileBytes();
+        QVERIFY(reopened.find("|0|1|Open|Medium|KEY-PLUMBER|") != std::string::npos);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        QCOMPARE(redo->text(), QStringLiteral("Redo Close \u201CCall back plumber\u201D"));
+
+        QTest::keyClick(table(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(fileBytes(), closed);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Close \u201CCall back plumber\u201D"));
+        QVERIFY(!redo->isEnabled());
+
+        // What the edit form saves is a command as well.
+        clickTask("Invoice Globex");
+        m_window->openEditForm();
+        auto* form = m_window->findChild<ViewControllerEdit*>();
+        QVERIFY(form);
+        form->findChild<QLineEdit*>("txtTaskName")->setText("Invoice Globex, revised");
+        QTest::mouseClick(form->findChild<QPushButton*>("btnEditTask"), Qt::LeftButton);
+        QVERIFY(fileBytes().find("Invoice Globex, revised") != std::string::npos);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Edit \u201CInvoice Globex\u201D"));
+        undo->trigger();
+        QCOMPARE(fileBytes(), closed);
+
+        // And what the add form adds.
+        m_window->openAddForm();
+        auto* add = m_window->findChild<QDialog*>("ViewControllerAdd");
+        QVERIFY(add);
+        add->findChild<QLineEdit*>("txtTaskName")->setText("Water the plants");
+        QTest::mouseClick(add->findChild<QPushButton*>("btnAddTask"), Qt::LeftButton);
+        QVERIFY(storeTask("Water the plants"));
+        QCOMPARE(undo->text(), QStringLiteral("Undo Add \u201CWater the plants\u201D"));
+        undo->trigger();
+        QVERIFY(!storeTask("Water the plants"));
+        QCOMPARE(fileBytes(), closed);
+        undo->trigger();
+        QCOMPARE(fileBytes(), reopened);
+    }
+
+    void changeOfAnotherProgramJustBeforeACommandIsKept()
+    {
+        openWindow();
+        // Another program changes the list after the window read it, and the window's command comes
+        // before its watcher has noticed.
+        auto otherProgram = [this](const std::function<void(TaskManager&)>& change) {
+            TaskManager other;
+            TaskFile file(taskFilePath());
+            file.loadTaskFile(file.readTaskFile(), other);
+            change(other);
+            QVERIFY(file.writeTaskFile(other));
+        };
+        clickTask("Call back plumber");
+        otherProgram([](TaskManager& other) {
+            other.findTask("KEY-INVOICE");
+            task t = other.selectedTask();
+            t.name = "Invoice Globex, from elsewhere";
+            other.editTask(t);
+        });
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        const std::string both = fileBytes();
+        QVERIFY(both.find("Invoice Globex, from elsewhere") != std::string::npos);
+        QVERIFY(both.find("|1|1|Closed|Medium|KEY-PLUMBER|") != std::string::npos);
+        QVERIFY(rowNames().contains("Invoice Globex, from elsewhere"));
+        QVERIFY(m_alerts->notices.isEmpty());
+
+        // The task was deleted elsewhere: the window says so and writes nothing.
+        clickTask("Quarterly report");
+        otherProgram([](TaskManager& other) {
+            other.findTask("KEY-QUARTERLY");
+            other.deleteSelectedTask();
+        });
+        const std::string theirs = fileBytes();
+        QTest::mouseClick(button("hideButton"), Qt::LeftButton);
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(m_alerts->notices.first().contains("\u201CQuarterly report\u201D was deleted since"));
+        QCOMPARE(fileBytes(), theirs);
+        QVERIFY(!rowNames().contains("Quarterly report"));
+
+        // Undoing the close of a task renamed elsewhere since is refused, and nothing is written.
+        otherProgram([](TaskManager& other) {
+            other.findTask("KEY-PLUMBER");
+            task t = other.selectedTask();
+            t.name = "Call back the plumber";
+            other.editTask(t);
+        });
+        const std::string renamed = fileBytes();
+        auto* undo = m_window->findChild<QAction*>("undo");
+        QCOMPARE(undo->text(), QStringLiteral("Undo Close \u201CCall back plumber\u201D"));
+        undo->trigger();
+        QCOMPARE(m_alerts->notices.size(), 2);
+        QCOMPARE(m_alerts->notices.last(), QStringLiteral("Cannot undo Close \u201CCall back plumber\u201D: "
+                                                          "\u201CCall back plumber\u201D has changed since. "
+                                                          "Nothing was changed."));
+        QCOMPARE(fileBytes(), renamed);
+        QVERIFY(!undo->isEnabled());
+    }
+
+    void pullIsOneChangeUndoneAsOne()
+    {
+        platform::settings().setString(cloud::kCloudLocalFileKey,
+                                       (tamsel::testing::environment().home / "cloud.sqlite").string());
+        cloud::CloudSync sync(m_services->tasks);
+        m_services->app.cloud = &sync;
+        openWindow();
+        const auto waitForNotice = [&](int count) {
+            QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), m_alerts->notices.size() >= count));
+        };
+        m_window->UpdateToCloud();
+        waitForNotice(1);
+        // Closed here after the push; the pull brings back the cloud's open copy.
+        clickTask("Call back plumber");
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        const std::string closed = fileBytes();
+        m_alerts->answers = {true};
+        m_window->UpdateFromCoud();
+        waitForNotice(2);
+        QCOMPARE(m_alerts->notices.last(), QStringLiteral("Sync from iCloud succesfully!"));
+        QCOMPARE(storeTask("Call back plumber")->status, 0);
+        QVERIFY(fileBytes() != closed);
+
+        auto* undo = m_window->findChild<QAction*>("undo");
+        QCOMPARE(undo->text(), QStringLiteral("Undo Pull from Cloud"));
+        undo->trigger();
+        QCOMPARE(fileBytes(), closed);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Close \u201CCall back plumber\u201D"));
+        m_window.reset();
     }
 
     void cloudCommandsReportTheirOutcome()

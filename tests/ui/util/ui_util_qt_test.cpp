@@ -4,6 +4,7 @@
 #include "support/test_environment.h"
 #include "ui/recording_alerts.h"
 #include "ui/ui_test.h"
+#include "ui/util/alerts.h"
 #include "ui/util/share_menu.h"
 #include "ui/util/sound.h"
 
@@ -147,6 +148,35 @@ private slots:
         QCOMPARE(q.queryItemValue("body", QUrl::FullyDecoded), QString(body).replace("\n", "\r\n"));
         QVERIFY(url.toEncoded().contains("%0D%0A"));
         QVERIFY(!url.toEncoded().contains("&c="));
+    }
+
+    void noticesShowAHeadlineAndTheDetailBelowIt_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("short") << "Task already closed"
+                               << "Task already closed"
+                               << "";
+        QTest::newRow("paragraph break") << "No e-mail program is set up.\n\nChoose one in the settings."
+                                         << "No e-mail program is set up."
+                                         << "Choose one in the settings.";
+        QTest::newRow("long, several sentences")
+            << "The task list file could not be read, so Tamsel kept it aside as \"x\". Your tasks are still there."
+            << "The task list file could not be read, so Tamsel kept it aside as \"x\"."
+            << "Your tasks are still there.";
+        QTest::newRow("short, two sentences") << "Select a Task. Then move it."
+                                              << "Select a Task. Then move it."
+                                              << "";
+    }
+    void noticesShowAHeadlineAndTheDetailBelowIt()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, headline);
+        QFETCH(QString, detail);
+        const NoticeText text = splitNotice(message);
+        QCOMPARE(text.headline, headline);
+        QCOMPARE(text.detail, detail);
     }
 };
 
