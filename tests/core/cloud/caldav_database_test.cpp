@@ -140,7 +140,7 @@ TEST_F(CalDavTest, PushThenPullRestoresEveryField)
     EXPECT_TRUE(log.anyContains("made the task list \"Tamsel\""));
     EXPECT_EQ(peer({"count"}), std::to_string(tasks.size()) + "\n");
 
-    taskManager().tasks.clear();
+    taskManager().removeAllTasks();
     CalDavDatabase::forgetListings();
     database = std::make_shared<CalDavDatabase>(settings);
     ASSERT_TRUE(pull());
@@ -247,7 +247,9 @@ TEST_F(CalDavTest, APushOverAnotherClientsEditIsAConflictUntilPulled)
     ASSERT_TRUE(push());
     peer({"edit", "KEY-BOTH", "Theirs"});
     ASSERT_GE(taskManager().findTask("KEY-BOTH"), 0);
-    taskManager().tasks[static_cast<size_t>(taskManager().selected)].desc = "our later edit";
+    const TaskList& list = taskManager().fullList();
+    taskManager().updateSlot(list.slotAt(static_cast<size_t>(taskManager().selected())),
+                             [](task& t) { t.desc = "our later edit"; });
 
     LogCapture log;
     EXPECT_FALSE(push());
