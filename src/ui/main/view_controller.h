@@ -23,6 +23,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 class QToolButton;
@@ -167,8 +168,17 @@ private:
     void selectRowByCode(int row);
     void setTaskButtonsEnabled(bool on);
     void refreshTaskCount();
+    /// Picks the task of this key after an add or a clone: highlighted, scrolled to, focused.
+    void showNewTask(const std::string& key);
     void showKeptAsideNotice();
     void move(bool up);
+
+    /// The status bar's part of a push or pull: its text, its progress (a busy bar while the
+    /// amount is not known) and its Cancel button, shown while the run goes on.
+    void beginCloudRun(const QString& what);
+    void showCloudProgress(std::size_t done, std::size_t total);
+    void cancelCloudRun();
+    void endCloudRun();
 
     /// Deletes the task's records in the cloud, if it has any; the local delete does not wait.
     void deleteTaskFromCloud(const std::string& key);
@@ -240,6 +250,9 @@ private:
     QLabel* m_statusMessageLabel = nullptr;
     QLabel* m_statusMessage = nullptr;
     QLabel* m_emptyHint = nullptr;
+    QLabel* m_cloudProgressText = nullptr;
+    QProgressBar* m_cloudProgress = nullptr;
+    QToolButton* m_cancelCloudButton = nullptr;
 
     // Actions reachable by name.
     QAction* m_addAction = nullptr;

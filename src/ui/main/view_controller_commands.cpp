@@ -21,6 +21,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -61,7 +64,11 @@ void ViewController::cloneTask()
 {
     if (!selectionShown())
         return;
-    commitChange(changes::clone(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected())));
+    const Change change = changes::clone(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()));
+    if (commitChange(change) && change.steps.back().after) {
+        showNewTask(change.steps.back().after->key);
+        return;
+    }
     reloadTable();
     disableTaskButtons();
 }
@@ -210,14 +217,21 @@ void ViewController::UpdateToCloud()
     if (!m_services.cloud || m_cloudRunning)
         return;
     // The window stays usable while the push runs; only a second push or pull waits for its end.
-    m_cloudRunning = true;
-    updateScreenActions();
+    beginCloudRun(tr("Pushing to the cloud..."));
     QPointer<ViewController> self(this);
     m_services.cloud->syncToCloud([self](bool ok) {
         if (!self)
             return;
-        self->m_cloudRunning = false;
-        self->updateScreenActions();
+        self->endCloudRun();
+        const cloud::RunReport& report = self->m_services.cloud->lastReport();
+        if (report.cancelled) {
+            const auto notSent = static_cast<qsizetype>(report.notSaved.size());
+            self->alerts().notice(tr("Push cancelled") + QStringLiteral("\n\n") +
+                                  tr("%n task(s) were not saved to the cloud; every task that was sent is saved "
+                                     "whole. Push again to send the rest.",
+                                     nullptr, static_cast<int>(notSent)));
+            return;
+        }
         self->alerts().notice(ok ? QStringLiteral("Sync to iCloud succesfully!")
                                  : QStringLiteral("Error sync to iCloud!"));
     });
@@ -230,8 +244,7 @@ void ViewController::UpdateFromCoud()
     if (!confirmYesNo(kPullQuestion, kPullDetail))
         return;
     TAMSEL_TRACE("Ok Pressed!");
-    m_cloudRunning = true;
-    updateScreenActions();
+    beginCloudRun(tr("Pulling from the cloud..."));
     // The records the pull applies are one change, undone as one.
     beginOutsideChange();
     m_pullRunning = true;
@@ -241,11 +254,58 @@ void ViewController::UpdateFromCoud()
             return;
         self->m_pullRunning = false;
         self->endOutsideChange();
-        self->m_cloudRunning = false;
-        self->updateScreenActions();
+        self->endCloudRun();
+        if (self->m_services.cloud->lastReport().cancelled) {
+            self->alerts().notice(tr("Pull cancelled") + QStringLiteral("\n\n") +
+                                  tr("No task was changed by the pull."));
+            return;
+        }
         self->alerts().notice(ok ? QStringLiteral("Sync from iCloud succesfully!")
                                  : QStringLiteral("Error sync from iCloud!"));
     });
+}
+
+void ViewController::beginCloudRun(const QString& what)
+{
+    m_cloudRunning = true;
+    updateScreenActions();
+    m_cloudProgressText->setText(what);
+    m_cloudProgress->setRange(0, 0);
+    m_cancelCloudButton->setEnabled(true);
+    for (QWidget* w : {static_cast<QWidget*>(m_cloudProgressText), static_cast<QWidget*>(m_cloudProgress),
+                       static_cast<QWidget*>(m_cancelCloudButton)})
+        w->show();
+}
+
+void ViewController::showCloudProgress(std::size_t done, std::size_t total)
+{
+    if (!m_cloudRunning)
+        return;
+    if (total == 0) {
+        m_cloudProgress->setRange(0, 0); // busy: the amount of work is not known yet
+        return;
+    }
+    m_cloudProgress->setRange(0, static_cast<int>(total));
+    m_cloudProgress->setValue(static_cast<int>(done));
+    m_cloudProgress->setFormat(tr("%1 of %2 tasks").arg(done).arg(total));
+}
+
+void ViewController::cancelCloudRun()
+{
+    if (!m_cloudRunning || !m_services.cloud)
+        return;
+    m_services.cloud->cancel();
+    m_cancelCloudButton->setEnabled(false);
+    m_cloudProgressText->setText(tr("Cancelling..."));
+}
+
+void ViewController::endCloudRun()
+{
+    m_cloudRunning = false;
+    updateScreenActions();
+    for (QWidget* w : {static_cast<QWidget*>(m_cloudProgressText), static_cast<QWidget*>(m_cloudProgress),
+                       static_cast<QWidget*>(m_cancelCloudButton)})
+        w->hide();
 }
 
 void ViewController::deleteTaskFromCloud(const std::string& key)

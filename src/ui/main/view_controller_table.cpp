@@ -81,6 +81,23 @@ void ViewController::selectRowByCode(int row)
     m_tblView->scrollTo(m_model->index(row, 0));
 }
 
+void ViewController::showNewTask(const std::string& key)
+{
+    // A task the user just added or cloned is the one picked: its row is highlighted, scrolled to
+    // and has the keyboard, so the next command acts on it.
+    if (m_store.findTask(key) >= 0)
+        m_selectionArmed = true;
+    reloadTable();
+    if (!m_selectionArmed)
+        disableTaskButtons();
+    // The table lays out its new row count later; scrolling to a row past the old end needs the
+    // layout now.
+    m_tblView->doItemsLayout();
+    if (selectionShown())
+        m_tblView->scrollTo(m_tblView->currentIndex());
+    m_tblView->setFocus(Qt::OtherFocusReason);
+}
+
 void ViewController::refreshTaskCount()
 {
     const auto n = m_store.tasksInView.size();
@@ -132,7 +149,10 @@ void ViewController::setHideButtonState(bool hidden)
     const QString image = hidden ? QStringLiteral("AppHideIcon") : QStringLiteral("AppShowIcon");
     m_hideButton->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(image)));
     m_hideButton->setProperty("imageName", image);
-    m_hideButton->setToolTip(hidden ? QStringLiteral("UNHIDE") : QStringLiteral("HIDE"));
+    // The button says what a click does: a hidden task is shown again, any other is hidden.
+    m_hideButton->setText(hidden ? tr("Show") : tr("Hide"));
+    m_hideButton->setToolTip(hidden ? tr("Show the selected task again (Ctrl+H)")
+                                    : tr("Hide the selected task (Ctrl+H)"));
     m_hideAction->setText(hidden ? QStringLiteral("Show &Hidden Task") : QStringLiteral("&Hide Task"));
 }
 

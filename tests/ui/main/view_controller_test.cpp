@@ -224,10 +224,10 @@ private slots:
         QTest::addColumn<QString>("tooltip");
         QTest::addColumn<QString>("image");
         QTest::newRow("hidden") << "Plan offsite"
-                                << "UNHIDE"
+                                << "Show the selected task again (Ctrl+H)"
                                 << "AppHideIcon";
         QTest::newRow("visible") << "Invoice Globex"
-                                 << "HIDE"
+                                 << "Hide the selected task (Ctrl+H)"
                                  << "AppShowIcon";
     }
 
@@ -267,7 +267,9 @@ private slots:
         QVERIFY(all.back().key != "KEY-INVOICE");
         QCOMPARE(all.back().key.size(), std::size_t(36));
         QCOMPARE(rowNames().count("Invoice Globex"), 2);
-        QCOMPARE(taskButtonsEnabled(), QStringList());
+        // The copy is the task picked now, ready for the next command.
+        QCOMPARE(m_services->tasks.selectedTask().key, all.back().key);
+        QCOMPARE(taskButtonsEnabled().size(), 6);
         const std::string bytes = fileBytes();
         QVERIFY(bytes.find(all.back().key) != std::string::npos);
         QCOMPARE(std::count(bytes.begin(), bytes.end(), '^'), 6);
@@ -307,7 +309,7 @@ private slots:
         QTest::mouseClick(button("hideButton"), Qt::LeftButton);
         QVERIFY(storeTask("Invoice Globex")->hidden);
         QVERIFY(!rowNames().contains("Invoice Globex"));
-        QCOMPARE(button("hideButton")->toolTip(), QStringLiteral("UNHIDE"));
+        QCOMPARE(button("hideButton")->toolTip(), QStringLiteral("Show the selected task again (Ctrl+H)"));
         QCOMPARE(button("hideButton")->property("imageName").toString(), QStringLiteral("AppHideIcon"));
         QVERIFY(fileBytes().find("|KEY-INVOICE|true|") != std::string::npos);
         QCOMPARE(taskButtonsEnabled(), QStringList());
@@ -317,7 +319,7 @@ private slots:
         clickTask("Invoice Globex");
         QTest::mouseClick(button("hideButton"), Qt::LeftButton);
         QVERIFY(!storeTask("Invoice Globex")->hidden);
-        QCOMPARE(button("hideButton")->toolTip(), QStringLiteral("HIDE"));
+        QCOMPARE(button("hideButton")->toolTip(), QStringLiteral("Hide the selected task (Ctrl+H)"));
         QVERIFY(fileBytes().find("|KEY-INVOICE|false|") != std::string::npos);
     }
 
