@@ -3,8 +3,7 @@
 
 #include "cli/command.h"
 #include "cli/task_session.h"
-#include "cloud/cloud_settings.h"
-#include "model/task_file.h"
+#include "cloud/cloud_sync.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/main_thread.h"
@@ -42,9 +41,9 @@ template <typename Start> bool runToEnd(platform::ManualMainThread& mainThread, 
     return done && outcome;
 }
 
-void printStatus(Context& ctx)
+void printStatus(Context& ctx, const TaskManager& store)
 {
-    const std::string& status = taskManager().lastMessage;
+    const std::string& status = store.lastMessage;
     if (!status.empty())
         ctx.out << status << '\n';
 }
@@ -52,11 +51,11 @@ void printStatus(Context& ctx)
 int cloudPush(Context& ctx)
 {
     auto mainThread = prepareServices();
-    // The task list of this run, loaded under the file's lock, which is held until the run ends;
-    // the cloud operations work on the shared store.
-    TaskSession session(ctx, true, taskManager());
-    const bool ok = runToEnd(*mainThread, [](auto done) { taskManager().syncToCloud(done); });
-    printStatus(ctx);
+    // The task list of this run, loaded under the file's lock, which is held until the run ends.
+    TaskSession session(ctx, true);
+    cloud::CloudSync sync(session.store());
+    const bool ok = runToEnd(*mainThread, [&sync](auto done) { sync.syncToCloud(done); });
+    printStatus(ctx, session.store());
     ctx.out << (ok ? "Sync to iCloud succesfully!" : "Error sync to iCloud!") << '\n';
     return ok ? kExitOk : kExitFailure;
 }
@@ -64,17 +63,17 @@ int cloudPush(Context& ctx)
 int cloudPull(Context& ctx)
 {
     auto mainThread = prepareServices();
-    // The task list of this run, loaded under the file's lock, which is held until the run ends;
-    // the cloud operations work on the shared store.
-    TaskSession session(ctx, true, taskManager());
+    // The task list of this run, loaded under the file's lock, which is held until the run ends.
+    TaskSession session(ctx, true);
+    cloud::CloudSync sync(session.store());
     // The window writes the file when the pull asks it to reload; so does this command.
     bool reload = false;
     const auto token = platform::notifications().addObserver(platform::kReloadNotification, [&] { reload = true; });
-    const bool ok = runToEnd(*mainThread, [](auto done) { taskManager().updateFromCloud(done); });
+    const bool ok = runToEnd(*mainThread, [&sync](auto done) { sync.updateFromCloud(done); });
     platform::notifications().removeObserver(token);
     if (reload)
         session.save();
-    printStatus(ctx);
+    printStatus(ctx, session.store());
     ctx.out << (ok ? "Sync from iCloud succesfully!" : "Error sync from iCloud!") << '\n';
     return ok ? kExitOk : kExitFailure;
 }

@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/task_session.h"
 
+#include "cloud/cloud_sync.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/main_thread.h"
@@ -432,7 +433,8 @@ int deleteTask(Context& ctx)
     // Only once the list is written, and with its lock released: the cloud may take its time. As in
     // the window the outcome is not reported; a task that was never pushed has no record to delete.
     bool cloudDone = false;
-    store->deleteTaskFromCloud(key, [&cloudDone](bool) { cloudDone = true; });
+    cloud::CloudSync sync(*store);
+    sync.deleteTaskFromCloud(key, [&cloudDone](bool) { cloudDone = true; });
     mainThread->drainUntil([&cloudDone] { return cloudDone; }, 24 * 3600.0);
     return kExitOk;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/command.h"
+#include "model/display_color.h"
 #include "model/task.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
@@ -26,7 +27,7 @@ public:
     /// Colours as the file holds them (the light appearance), whatever the appearance: the store
     /// holds display colours, inverted while the appearance is dark.
     Color storedColor(const Color& held) const { return m_file->fileColor(held); }
-    Color heldColor(const Color& stored) const { return m_file->invertedColors ? stored.inverted() : stored; }
+    Color heldColor(const Color& stored) const { return displayedColor(stored, m_file->invertedColors); }
 
     /// Selects the task with the key, or fails naming it.
     void select(const std::string& key)

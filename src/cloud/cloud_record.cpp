@@ -1,6 +1,6 @@
 #include "cloud/cloud_record.h"
 
-#include "model/task_manager.h"
+#include "model/display_color.h"
 #include "platform/log.h"
 
 #include <sstream>
@@ -46,7 +46,7 @@ std::string CloudRecord::describe() const
     return out.str();
 }
 
-void fillTaskRecord(CloudRecord& record, const task& values, bool writeKey)
+void fillTaskRecord(CloudRecord& record, const task& values, bool writeKey, bool dark)
 {
     auto& f = record.fields;
     if (writeKey)
@@ -67,13 +67,10 @@ void fillTaskRecord(CloudRecord& record, const task& values, bool writeKey)
     f["client"] = values.client;
     f["teamMember"] = values.teamMember;
 
-    // The record keeps the light-appearance colour; in the dark appearance the store holds the
-    // inverted display colour, so undo that before storing.
-    Color c = values.color;
-    if (taskManager().isDarkMode()) {
+    // The record keeps the light-appearance colour, as the task list file does.
+    if (dark)
         TAMSEL_TRACE("Inverted -> Switch to original");
-        c = c.inverted();
-    }
+    const Color c = storedColor(values.color, dark);
     f["colorRed"] = c.red;
     f["colorGreen"] = c.green;
     f["colorBlue"] = c.blue;
@@ -102,7 +99,7 @@ template <typename T> bool take(const CloudRecord& record, const char* key, T& o
 
 } // namespace
 
-std::optional<task> readTaskRecord(const CloudRecord& record, std::string* why)
+std::optional<task> readTaskRecord(const CloudRecord& record, bool dark, std::string* why)
 {
     task t;
     Timestamp date, due;
@@ -123,11 +120,9 @@ std::optional<task> readTaskRecord(const CloudRecord& record, std::string* why)
     t.date = date.at;
     t.due = due.at;
     t.hidden = hidden != 0;
-    if (taskManager().isDarkMode()) {
-        c = c.inverted();
+    if (dark)
         TAMSEL_TRACE("In dark mode -> Invert");
-    }
-    t.color = c;
+    t.color = displayedColor(c, dark);
     return t;
 }
 

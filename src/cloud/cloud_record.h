@@ -40,12 +40,12 @@ struct CloudRecord
 };
 
 /// Writes the task's values into the record's twenty fields: "key" only when `writeKey` (a new
-/// record), the colour in its light-appearance form (undoing the dark inversion while the
-/// appearance is dark).
-void fillTaskRecord(CloudRecord& record, const task& values, bool writeKey);
+/// record), the colour in its stored (light) form: `values` holds the colour shown in the dark
+/// appearance when `dark`.
+void fillTaskRecord(CloudRecord& record, const task& values, bool writeKey, bool dark);
 
-/// The task values a record holds, the colour as the display colour of the current appearance.
+/// The task values a record holds, the colour as shown in the dark appearance when `dark`.
 /// Nothing, with `why` set, when a field is missing or holds a value of another type.
-std::optional<task> readTaskRecord(const CloudRecord& record, std::string* why = nullptr);
+std::optional<task> readTaskRecord(const CloudRecord& record, bool dark, std::string* why = nullptr);
 
 } // namespace tamsel::cloud

@@ -5,8 +5,6 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 
-#include <mutex>
-
 namespace tamsel::cloud {
 
 std::string chosenBackend()
@@ -40,12 +38,8 @@ int callbackPort()
     return port > 0 && port < 65536 ? static_cast<int>(port) : kDefaultCallbackPort;
 }
 
-std::shared_ptr<CloudDatabase> openCloudDatabase()
+std::shared_ptr<CloudDatabase> CloudDatabaseOpener::open()
 {
-    static std::mutex mutex;
-    static std::string lastConfig;
-    static std::weak_ptr<CloudDatabase> last;
-
     std::string config;
     const bool cloudKit = chosenBackend() == kBackendCloudKit;
     CloudKitSettings ck;
@@ -56,16 +50,15 @@ std::shared_ptr<CloudDatabase> openCloudDatabase()
         config = "local\n" + localDatabaseFile().string();
     }
 
-    std::lock_guard lock(mutex);
-    if (auto db = last.lock(); db && config == lastConfig)
+    if (auto db = m_last.lock(); db && config == m_lastConfig)
         return db;
     std::shared_ptr<CloudDatabase> db;
     if (cloudKit)
         db = std::make_shared<CloudKitDatabase>(ck);
     else
         db = std::make_shared<SqliteCloudDatabase>(localDatabaseFile());
-    last = db;
-    lastConfig = config;
+    m_last = db;
+    m_lastConfig = config;
     return db;
 }
 

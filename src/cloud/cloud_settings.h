@@ -45,8 +45,17 @@ std::filesystem::path localDatabaseFile();
 CloudKitSettings cloudKitSettings();
 int callbackPort();
 
-/// The database the settings choose. While a database of the same configuration is still in use
-/// (a run is under way), the same one is handed out, so a run's requests share one connection.
-std::shared_ptr<CloudDatabase> openCloudDatabase();
+/// Opens the database the settings choose, reading them afresh at each call. While a database it
+/// opened is still in use (a run is under way) and the settings still name the same one, that one
+/// is handed out again, so the many runs of one push share one connection. Main thread only.
+class CloudDatabaseOpener
+{
+public:
+    std::shared_ptr<CloudDatabase> open();
+
+private:
+    std::string m_lastConfig;
+    std::weak_ptr<CloudDatabase> m_last;
+};
 
 } // namespace tamsel::cloud

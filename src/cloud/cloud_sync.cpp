@@ -1,22 +1,15 @@
 // The cloud operations of the task store: push, pull and delete against the user's cloud database.
+#include "cloud/cloud_sync.h"
+
 #include "cloud/cloud_database.h"
 #include "cloud/cloud_run.h"
-#include "cloud/cloud_settings.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
 #include "platform/services.h"
 #include "platform/uuid.h"
 
-namespace tamsel {
-
-using cloud::AccountAnswer;
-using cloud::AccountStatus;
-using cloud::CloudRecord;
-using cloud::CloudRun;
-using cloud::DeleteAnswer;
-using cloud::QueryAnswer;
-using cloud::SaveAnswer;
+namespace tamsel::cloud {
 
 namespace {
 
@@ -34,30 +27,8 @@ void finishOne(CloudRun& run)
         completion(run.cloudOutcome);
 }
 
-// Counts a request as outstanding and gives the handler the backend calls on its own thread: it
-// hands the answer to the main thread, where `work` runs and the request is counted as answered.
-template <typename Answer, typename Work> std::function<void(Answer)> answerOnMain(const RunPtr& run, Work work)
-{
-    ++run->pending;
-    return [run, work = std::move(work)](Answer answer) mutable {
-        platform::mainThread().post([run, work = std::move(work), answer = std::move(answer)]() mutable {
-            work(run, answer);
-            finishOne(*run);
-        });
-    };
-}
-
-RunPtr startRun(TaskManager& store, TaskManager::CloudCompletion completion)
-{
-    auto run = std::make_shared<CloudRun>();
-    run->completion = std::move(completion);
-    // The database is taken afresh for every run, so a change in the settings applies to the next one.
-    run->database = store.cloudDatabase ? store.cloudDatabase : cloud::openCloudDatabase();
-    return run;
-}
-
 // A nested run whose outcome feeds the parent run: the parent stays unfinished until it ends.
-TaskManager::CloudCompletion childOf(const RunPtr& parent)
+CloudSync::Completion childOf(const RunPtr& parent)
 {
     ++parent->pending;
     return [parent](bool ok) {
@@ -67,34 +38,61 @@ TaskManager::CloudCompletion childOf(const RunPtr& parent)
     };
 }
 
-void logError(const char* what, const cloud::CloudError& error)
+void logError(const char* what, const CloudError& error)
 {
     platform::logLine(std::string("CloudKit ") + what + " error: " + error.code +
                       (error.message.empty() ? "" : " (" + error.message + ")"));
 }
 
+} // namespace
+
+CloudSync::CloudSync(TaskManager& store) : m_store(store) {}
+
+CloudSync::CloudSync(TaskManager& store, std::shared_ptr<CloudDatabase> database)
+    : m_store(store), m_database(std::move(database))
+{
+}
+
+// Counts a request as outstanding and gives the handler the backend calls on its own thread: it
+// hands the answer to the main thread, where `work` runs and the request is counted as answered.
+// Once this object is gone the answer is dropped, with the rest of its run.
+template <typename Answer, typename Work>
+std::function<void(Answer)> CloudSync::answerOnMain(const RunPtr& run, Work work)
+{
+    ++run->pending;
+    return [run, self = std::weak_ptr<CloudSync*>(m_self), work = std::move(work)](Answer answer) mutable {
+        platform::mainThread().post([run, self, work = std::move(work), answer = std::move(answer)]() mutable {
+            if (self.expired())
+                return;
+            work(run, answer);
+            finishOne(*run);
+        });
+    };
+}
+
+CloudSync::RunPtr CloudSync::startRun(Completion completion)
+{
+    auto run = std::make_shared<CloudRun>();
+    run->completion = std::move(completion);
+    // The database is taken afresh for every run, so a change in the settings applies to the next one.
+    run->database = m_database ? m_database : m_opener.open();
+    return run;
+}
+
 // Every operation but the push begins alike: it asks for the account status and, without waiting
 // for that answer, sends its own request. The status only marks the outcome and the status line.
-void commonStart(TaskManager& store, const RunPtr& run)
+void CloudSync::commonStart(const RunPtr& run)
 {
     TAMSEL_TRACE("Container: " << run->database->describe());
     run->database->accountStatus(answerOnMain<AccountAnswer>(
-        run, [&store](const RunPtr& r, const AccountAnswer& answer) { store.reportAccountStatus(*r, answer); }));
+        run, [this](const RunPtr& r, const AccountAnswer& answer) { reportAccountStatus(*r, answer); }));
 }
 
-// Finishes a run with no request at all, still on the main thread and after the caller returns.
-void finishEmpty(const RunPtr& run)
-{
-    ++run->pending;
-    platform::mainThread().post([run] { finishOne(*run); });
-}
-
-} // namespace
-
-void TaskManager::reportAccountStatus(CloudRun& run, const AccountAnswer& answer)
+void CloudSync::reportAccountStatus(CloudRun& run, const AccountAnswer& answer)
 {
     if (answer.error)
         return; // an account status that could not be asked changes nothing
+    std::string& lastMessage = m_store.lastMessage;
     switch (answer.status) {
     case AccountStatus::CouldNotDetermine:
         platform::logLine("----CloudKit:Cannot Determine Status----");
@@ -124,7 +122,7 @@ void TaskManager::reportAccountStatus(CloudRun& run, const AccountAnswer& answer
     platform::notifications().post(platform::kUpdateNotification);
 }
 
-void TaskManager::reportSaveResult(CloudRun& run, const SaveAnswer& answer)
+void CloudSync::reportSaveResult(CloudRun& run, const SaveAnswer& answer)
 {
     if (answer.error) {
         platform::logLine("----CloudKit:Save Error----");
@@ -136,15 +134,15 @@ void TaskManager::reportSaveResult(CloudRun& run, const SaveAnswer& answer)
     }
 }
 
-void TaskManager::addTaskToCloud(const task& values, CloudCompletion completion)
+void CloudSync::addTaskToCloud(const task& values, Completion completion)
 {
-    RunPtr run = startRun(*this, std::move(completion));
-    commonStart(*this, run);
+    RunPtr run = startRun(std::move(completion));
+    commonStart(run);
 
     CloudRecord record;
-    record.recordType = cloud::kTaskRecordType;
+    record.recordType = kTaskRecordType;
     record.recordName = platform::newUuid();
-    cloud::fillTaskRecord(record, values, true);
+    fillTaskRecord(record, values, true, m_store.isDarkMode());
     TAMSEL_TRACE("Record: " << record.describe());
     run->database->save(std::move(record), answerOnMain<SaveAnswer>(run, [this](const RunPtr& r, const SaveAnswer& a) {
                             reportSaveResult(*r, a);
@@ -152,13 +150,13 @@ void TaskManager::addTaskToCloud(const task& values, CloudCompletion completion)
     TAMSEL_TRACE("Add Task to Cloud, hidden: " << (values.hidden ? "true" : "false"));
 }
 
-void TaskManager::editTaskInCloud(const task& values, CloudCompletion completion)
+void CloudSync::editTaskInCloud(const task& values, Completion completion)
 {
-    RunPtr run = startRun(*this, std::move(completion));
-    commonStart(*this, run);
+    RunPtr run = startRun(std::move(completion));
+    commonStart(run);
 
     run->database->queryByKey(
-        cloud::kTaskRecordType, values.key,
+        kTaskRecordType, values.key,
         answerOnMain<QueryAnswer>(run, [this, values](const RunPtr& r, QueryAnswer& answer) {
             if (answer.error) {
                 logError("query", *answer.error);
@@ -171,8 +169,9 @@ void TaskManager::editTaskInCloud(const task& values, CloudCompletion completion
                 return;
             }
             // Every record of the key is brought up to date, not only the first.
+            const bool dark = m_store.isDarkMode();
             for (CloudRecord& record : answer.records) {
-                cloud::fillTaskRecord(record, values, false);
+                fillTaskRecord(record, values, false, dark);
                 TAMSEL_TRACE("Record: " << record.describe());
                 r->database->save(std::move(record),
                                   answerOnMain<SaveAnswer>(
@@ -181,29 +180,34 @@ void TaskManager::editTaskInCloud(const task& values, CloudCompletion completion
         }));
 }
 
-void TaskManager::syncToCloud(CloudCompletion completion)
+void CloudSync::syncToCloud(Completion completion)
 {
-    TAMSEL_TRACE("Sync To CloudKit, #Tasks: " << tasks.size());
+    TAMSEL_TRACE("Sync To CloudKit, #Tasks: " << m_store.tasks.size());
     auto run = std::make_shared<CloudRun>();
     run->completion = std::move(completion);
-    if (tasks.empty()) {
-        finishEmpty(run);
+    if (m_store.tasks.empty()) {
+        // No request at all: the run still finishes on the main thread, after this call returns.
+        ++run->pending;
+        platform::mainThread().post([run, self = std::weak_ptr<CloudSync*>(m_self)] {
+            if (!self.expired())
+                finishOne(*run);
+        });
         return;
     }
     // Every task is sent at once, without waiting for answers; the push succeeds only when every
     // one of them was saved.
-    const std::vector<task> snapshot = tasks;
+    const std::vector<task> snapshot = m_store.tasks;
     for (const task& t : snapshot)
         editTaskInCloud(t, childOf(run));
 }
 
-void TaskManager::deleteTaskFromCloud(const std::string& key, CloudCompletion completion)
+void CloudSync::deleteTaskFromCloud(const std::string& key, Completion completion)
 {
-    RunPtr run = startRun(*this, std::move(completion));
-    commonStart(*this, run);
+    RunPtr run = startRun(std::move(completion));
+    commonStart(run);
 
     run->database->queryByKey(
-        cloud::kTaskRecordType, key, answerOnMain<QueryAnswer>(run, [](const RunPtr& r, QueryAnswer& answer) {
+        kTaskRecordType, key, answerOnMain<QueryAnswer>(run, [this](const RunPtr& r, QueryAnswer& answer) {
             if (answer.error) {
                 logError("query", *answer.error);
                 r->cloudOutcome = false;
@@ -225,18 +229,18 @@ void TaskManager::deleteTaskFromCloud(const std::string& key, CloudCompletion co
         }));
 }
 
-void TaskManager::updateFromCloud(CloudCompletion completion)
+void CloudSync::updateFromCloud(Completion completion)
 {
-    RunPtr run = startRun(*this, std::move(completion));
-    commonStart(*this, run);
+    RunPtr run = startRun(std::move(completion));
+    commonStart(run);
 
-    run->database->queryAll(cloud::kTaskRecordType,
+    run->database->queryAll(kTaskRecordType,
                             answerOnMain<QueryAnswer>(run, [this](const RunPtr& r, const QueryAnswer& answer) {
                                 applyPulledRecords(*r, answer);
                             }));
 }
 
-void TaskManager::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
+void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
 {
     if (answer.error) {
         logError("query", *answer.error);
@@ -247,10 +251,11 @@ void TaskManager::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
         run.cloudOutcome = false;
         return;
     }
+    const bool dark = m_store.isDarkMode();
     for (const CloudRecord& record : answer.records) {
         TAMSEL_TRACE("CloudKit record: " << record.describe());
         std::string why;
-        std::optional<task> t = cloud::readTaskRecord(record, &why);
+        std::optional<task> t = readTaskRecord(record, dark, &why);
         if (!t) {
             // A record this program cannot read is left out; the rest of the pull goes on, but the
             // pull does not count as complete.
@@ -258,25 +263,19 @@ void TaskManager::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
             run.cloudOutcome = false;
             continue;
         }
-        if (findTask(t->key) < 0) {
+        if (m_store.findTask(t->key) < 0) {
             // The new task keeps the record's key, so later pushes and pulls find this record again.
-            addTask(t->key, t->date, t->name, t->desc, t->color, t->due, t->status, t->priority, t->statusName,
-                    t->priorityName, t->hidden, t->startHour, t->startMin, t->endHour, t->endMin, t->client,
-                    t->teamMember);
+            m_store.appendTask(std::move(*t));
         } else {
-            editTask(t->date, t->name, t->desc, t->color, t->due, t->status, t->priority, t->statusName,
-                     t->priorityName, t->startHour, t->startMin, t->endHour, t->endMin, t->client, t->teamMember);
-            if (t->hidden)
-                hideSelectedTask();
-            else
-                unhideSelectedTask();
-            TAMSEL_TRACE("Selected Task: " << selectedTask().name);
+            m_store.editTask(*t);
+            m_store.setHidden(t->hidden);
+            TAMSEL_TRACE("Selected Task: " << m_store.selectedTask().name);
         }
     }
     platform::notifications().post(platform::kReloadNotification);
     if (run.cloudOutcome)
-        lastMessage = "----iCloud:Update Complete!----";
+        m_store.lastMessage = "----iCloud:Update Complete!----";
     platform::notifications().post(platform::kUpdateNotification);
 }
 
-} // namespace tamsel
+} // namespace tamsel::cloud

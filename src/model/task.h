@@ -15,8 +15,9 @@ struct Color
     double blue = 1.0;
     double alpha = 1.0;
 
-    /// Red, green and blue replaced by 1 minus their value, alpha unchanged: the display colour of the
-    /// dark appearance for a stored (light) colour, and back.
+    /// Red, green and blue replaced by 1 minus their value, alpha unchanged. Between stored and shown
+    /// colours use `displayedColor` and `storedColor` (model/display_color.h): inverting back a
+    /// second time can be off in the last bit.
     Color inverted() const { return {1.0 - red, 1.0 - green, 1.0 - blue, alpha}; }
     bool operator==(const Color&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "model/task_file.h"
 
+#include "model/display_color.h"
 #include "platform/calendar.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -258,23 +259,6 @@ private:
     std::string m_out;
     std::size_t m_pos = 0;
 };
-
-// The light colour component to write for one held in its dark display form: the value whose
-// inversion gives back exactly the held one, choosing the one with the fewest digits. Plain
-// 1 - held is not enough: the file's 0.2 is held as 0.8, and 1 - 0.8 is 0.19999999999999996.
-double lightComponent(double held)
-{
-    const double direct = 1.0 - held;
-    char buffer[64];
-    for (int precision = 1; precision <= 17; ++precision) {
-        auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, direct, std::chars_format::general, precision);
-        double candidate = 0;
-        auto parsed = std::from_chars(buffer, ptr, candidate, std::chars_format::general);
-        if (ec == std::errc{} && parsed.ec == std::errc{} && 1.0 - candidate == held)
-            return candidate;
-    }
-    return direct;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Splitting
@@ -586,7 +570,7 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
         }
         if (invertedColors) {
             const Color light = t.color;
-            t.color = light.inverted();
+            t.color = displayedColor(light, true);
             m_lightByHeld[t.color.red] = light.red;
             m_lightByHeld[t.color.green] = light.green;
             m_lightByHeld[t.color.blue] = light.blue;

@@ -122,8 +122,8 @@ private:
     std::vector<KeptRow> m_keptRows;
     std::vector<std::string> m_loadedKeys; ///< keys of the last load's tasks, only while rows are kept
     // Light components read from the file by their inverted display value, from the last load in
-    // the dark appearance. Inverting loses a bit now and then (1 - (1 - x) is not always x), so the
-    // writer looks up what the file held instead of inverting back.
+    // the dark appearance. `lightComponent` turns back the values that commonly occur exactly; any
+    // other value read (1 - (1 - x) is not always x) is written back as the file held it.
     std::unordered_map<double, double> m_lightByHeld;
 };
 

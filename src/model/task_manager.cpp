@@ -101,6 +101,13 @@ void TaskManager::editTask(TimePoint date, const std::string& name, const std::s
     TAMSEL_TRACE("Edit Task");
 }
 
+void TaskManager::editTask(const task& values)
+{
+    editTask(values.date, values.name, values.desc, values.color, values.due, values.status, values.priority,
+             values.statusName, values.priorityName, values.startHour, values.startMin, values.endHour, values.endMin,
+             values.client, values.teamMember);
+}
+
 std::int64_t TaskManager::findTask(const std::string& key)
 {
     selected = -1;

@@ -4,20 +4,10 @@
 #include "platform/settings.h"
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace tamsel {
-
-namespace cloud {
-class CloudDatabase;
-struct CloudRun;
-struct AccountAnswer;
-struct SaveAnswer;
-struct QueryAnswer;
-} // namespace cloud
 
 /// The task store: every task of the running program, the selection, the current view, the search
 /// state and the default hours of a new task. One shared instance, `taskManager()`, used from the
@@ -62,6 +52,9 @@ public:
                   std::int64_t status, std::int64_t priority, const std::string& statusName,
                   const std::string& priorityName, std::int64_t startHour, std::int64_t startMin, std::int64_t endHour,
                   std::int64_t endMin, const std::string& client, const std::string& teamMember);
+    /// The same from a task's values: the fifteen editable fields of `values`; its key and hidden flag
+    /// are ignored.
+    void editTask(const task& values);
     /// Selects the last task of the full list with this key; returns `selected` (-1 when none).
     std::int64_t findTask(const std::string& key);
     /// A copy of the selected task, or a blank task.
@@ -100,29 +93,6 @@ public:
     // --- appearance --------------------------------------------------------------------------
     /// The settings value "AppleInterfaceStyle" is "Dark".
     bool isDarkMode() const;
-
-    // --- cloud (implemented in src/cloud) ----------------------------------------------------
-    // Each operation returns at once; its completion runs on the main thread with the run's outcome
-    // once every request of the run has answered. Answers are handled on the main thread only.
-    using CloudCompletion = std::function<void(bool cloudOutcome)>;
-    /// The cloud database every run talks to; when empty, each run opens the one the settings choose.
-    std::shared_ptr<cloud::CloudDatabase> cloudDatabase;
-
-    /// Creates a record for the task (a new record name, all twenty fields).
-    void addTaskToCloud(const task& values, CloudCompletion completion = {});
-    /// Updates every record with the task's key, or adds one when there is none.
-    void editTaskInCloud(const task& values, CloudCompletion completion = {});
-    /// Pushes every task of `tasks`; succeeds only when every task was saved.
-    void syncToCloud(CloudCompletion completion = {});
-    /// Deletes every record with the key.
-    void deleteTaskFromCloud(const std::string& key, CloudCompletion completion = {});
-    /// Pulls every record and merges it into the store by key; posts "reload" and "update".
-    void updateFromCloud(CloudCompletion completion = {});
-
-    /// Answer handlers of the runs (main thread).
-    void reportAccountStatus(cloud::CloudRun& run, const cloud::AccountAnswer& answer);
-    void reportSaveResult(cloud::CloudRun& run, const cloud::SaveAnswer& answer);
-    void applyPulledRecords(cloud::CloudRun& run, const cloud::QueryAnswer& answer);
 };
 
 /// The shared store, made on first use.

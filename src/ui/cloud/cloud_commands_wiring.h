@@ -2,7 +2,7 @@
 
 namespace tamsel::cloud {
 
-/// Connects the main window's push, pull and delete commands to the store's cloud operations.
+/// Connects the main window's push, pull and delete commands to a cloud sync of the shared store.
 void installCloudCommands();
 
 } // namespace tamsel::cloud

@@ -1,4 +1,5 @@
 #include "core/cli/cli_runner.h"
+#include "cloud/cloud_sync.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/services.h"
@@ -408,14 +409,15 @@ TEST_F(TaskCommandsTest, DeleteAlsoDeletesTheCloudCopy)
         EXPECT_TRUE(environment().mainThread->drainUntil([&] { return done; }));
         return outcome;
     };
-    ASSERT_TRUE(runToEnd([&](auto done) { store.syncToCloud(done); }));
+    cloud::CloudSync sync(store);
+    ASSERT_TRUE(runToEnd([&](auto done) { sync.syncToCloud(done); }));
 
     const CliResult r = run({"delete", "A"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readBytes(file), fileOf({kC}));
 
     store = TaskManager{};
-    runToEnd([&](auto done) { store.updateFromCloud(done); });
+    runToEnd([&](auto done) { sync.updateFromCloud(done); });
     ASSERT_EQ(store.tasks.size(), 1u);
     EXPECT_EQ(store.tasks[0].key, "C");
 }

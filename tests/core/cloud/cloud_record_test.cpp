@@ -1,7 +1,6 @@
 #include "cloud/cloud_record.h"
 #include "cloud/record_json.h"
 #include "cloud_test_support.h"
-#include "platform/services.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,6 @@ class CloudRecordTest : public ::testing::Test
 {
 protected:
     void SetUp() override { tamsel::testing::resetEnvironment(); }
-    void setDark(bool dark) { platform::settings().setString("AppleInterfaceStyle", dark ? "Dark" : "Light"); }
 };
 
 TEST_F(CloudRecordTest, WritesTwentyTypedFieldsAndReadsThemBack)
@@ -23,7 +21,7 @@ TEST_F(CloudRecordTest, WritesTwentyTypedFieldsAndReadsThemBack)
     task t = sampleTask("K-1", "Write report");
     t.hidden = true;
     CloudRecord r;
-    fillTaskRecord(r, t, true);
+    fillTaskRecord(r, t, true, false);
 
     EXPECT_EQ(r.fields.size(), 20u);
     EXPECT_EQ(std::get<std::string>(r.fields.at("key")), "K-1");
@@ -34,7 +32,7 @@ TEST_F(CloudRecordTest, WritesTwentyTypedFieldsAndReadsThemBack)
     EXPECT_EQ(std::get<std::string>(r.fields.at("desc")), "first line\nsecond line");
     EXPECT_DOUBLE_EQ(std::get<double>(r.fields.at("colorBlue")), 0.6);
 
-    auto back = readTaskRecord(r);
+    auto back = readTaskRecord(r, false);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, t);
 }
@@ -43,11 +41,11 @@ TEST_F(CloudRecordTest, AnUpdateLeavesTheKeyAlone)
 {
     CloudRecord r;
     r.fields["key"] = std::string("ORIGINAL");
-    fillTaskRecord(r, sampleTask("OTHER", "x"), false);
+    fillTaskRecord(r, sampleTask("OTHER", "x"), false, false);
     EXPECT_EQ(std::get<std::string>(r.fields.at("key")), "ORIGINAL");
 
     CloudRecord fresh;
-    fillTaskRecord(fresh, sampleTask("OTHER", "x"), false);
+    fillTaskRecord(fresh, sampleTask("OTHER", "x"), false, false);
     EXPECT_EQ(fresh.field("key"), nullptr);
 }
 
@@ -55,22 +53,20 @@ TEST_F(CloudRecordTest, StoresTheLightColourAndReadsTheDisplayColourOfTheAppeara
 {
     task t = sampleTask("K", "n");
     t.color = {0.2, 0.4, 0.6, 1.0};
-    setDark(true);
     CloudRecord r;
-    fillTaskRecord(r, t, true);
+    fillTaskRecord(r, t, true, true);
     EXPECT_DOUBLE_EQ(std::get<double>(r.fields.at("colorRed")), 0.8);
     EXPECT_DOUBLE_EQ(std::get<double>(r.fields.at("colorGreen")), 0.6);
     EXPECT_DOUBLE_EQ(std::get<double>(r.fields.at("colorBlue")), 0.4);
     EXPECT_DOUBLE_EQ(std::get<double>(r.fields.at("colorAlpha")), 1.0);
 
-    auto dark = readTaskRecord(r);
+    auto dark = readTaskRecord(r, true);
     ASSERT_TRUE(dark);
     EXPECT_NEAR(dark->color.red, 0.2, 1e-12);
     EXPECT_NEAR(dark->color.green, 0.4, 1e-12);
     EXPECT_NEAR(dark->color.blue, 0.6, 1e-12);
 
-    setDark(false);
-    auto light = readTaskRecord(r);
+    auto light = readTaskRecord(r, false);
     ASSERT_TRUE(light);
     EXPECT_NEAR(light->color.red, 0.8, 1e-12);
     EXPECT_NEAR(light->color.green, 0.6, 1e-12);
@@ -94,13 +90,13 @@ TEST_P(UnreadableRecordTest, IsRefusedWithTheReason)
 {
     const auto& c = GetParam();
     CloudRecord r;
-    fillTaskRecord(r, sampleTask("K", "n"), true);
+    fillTaskRecord(r, sampleTask("K", "n"), true, false);
     if (c.remove)
         r.fields.erase(c.field);
     else
         r.fields[c.field] = std::string("not the right type");
     std::string why;
-    EXPECT_FALSE(readTaskRecord(r, &why));
+    EXPECT_FALSE(readTaskRecord(r, false, &why));
     EXPECT_NE(why.find(c.field), std::string::npos) << why;
     EXPECT_NE(why.find(c.expected), std::string::npos) << why;
 }
@@ -116,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, UnreadableRecordTest,
 TEST_F(CloudRecordTest, AnIntegerWhereADoubleBelongsIsRefused)
 {
     CloudRecord r;
-    fillTaskRecord(r, sampleTask("K", "n"), true);
+    fillTaskRecord(r, sampleTask("K", "n"), true, false);
     r.fields["colorGreen"] = std::int64_t{1};
-    EXPECT_FALSE(readTaskRecord(r));
+    EXPECT_FALSE(readTaskRecord(r, false));
 }
 
 TEST_F(CloudRecordTest, JsonFieldsCarryTheServiceTypesAndSurviveARoundTrip)
@@ -126,7 +122,7 @@ TEST_F(CloudRecordTest, JsonFieldsCarryTheServiceTypesAndSurviveARoundTrip)
     CloudRecord r;
     task t = sampleTask("K", "Ünïcode ✓");
     t.date = 1704486600.25;
-    fillTaskRecord(r, t, true);
+    fillTaskRecord(r, t, true, false);
     nlohmann::json j = fieldsToJson(r);
     EXPECT_EQ(j["date"]["type"], "TIMESTAMP");
     EXPECT_EQ(j["date"]["value"], 1704486600250);

@@ -1,4 +1,5 @@
 #include "cloud/cloud_run.h"
+#include "cloud/cloud_sync.h"
 #include "cloud_test_support.h"
 #include "memory_cloud_database.h"
 #include "model/task_manager.h"
@@ -31,7 +32,7 @@ protected:
     void useDatabase(bool hold)
     {
         db = std::make_shared<MemoryCloudDatabase>(hold);
-        store().cloudDatabase = db;
+        sync = std::make_unique<cloud::CloudSync>(store(), db);
     }
     TaskManager& store() { return taskManager(); }
     void add(const task& t)
@@ -43,26 +44,27 @@ protected:
     {
         CloudRecord r;
         r.recordName = recordName;
-        cloud::fillTaskRecord(r, t, true);
+        cloud::fillTaskRecord(r, t, true, false);
         return r;
     }
     bool push()
     {
-        return runToCompletion([&](auto done) { store().syncToCloud(done); });
+        return runToCompletion([&](auto done) { sync->syncToCloud(done); });
     }
     bool pull()
     {
-        return runToCompletion([&](auto done) { store().updateFromCloud(done); });
+        return runToCompletion([&](auto done) { sync->updateFromCloud(done); });
     }
     bool drain(const bool& flag) { return tamsel::testing::drainUntilFlag(flag, 10.0); }
 
     std::shared_ptr<MemoryCloudDatabase> db;
+    std::unique_ptr<cloud::CloudSync> sync;
 };
 
 TEST_F(CloudSyncTest, PushingAnEmptyListSucceedsWithoutRequests)
 {
     bool done = false, outcome = false;
-    store().syncToCloud([&](bool ok) {
+    sync->syncToCloud([&](bool ok) {
         done = true;
         outcome = ok;
     });
@@ -103,7 +105,7 @@ TEST_F(CloudSyncTest, EditUpdatesEveryRecordOfTheKey)
     db->put(recordOf(t, "R2"));
     db->put(recordOf(sampleTask("OTHER", "untouched"), "R3"));
     t.name = "new";
-    ASSERT_TRUE(runToCompletion([&](auto done) { store().editTaskInCloud(t, done); }));
+    ASSERT_TRUE(runToCompletion([&](auto done) { sync->editTaskInCloud(t, done); }));
     auto stored = db->stored();
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(std::get<std::string>(stored[0].fields.at("name")), "new");
@@ -114,8 +116,8 @@ TEST_F(CloudSyncTest, EditUpdatesEveryRecordOfTheKey)
 TEST_F(CloudSyncTest, AddMakesADistinctRecordNameEachTime)
 {
     task t = sampleTask("SAME", "n");
-    ASSERT_TRUE(runToCompletion([&](auto done) { store().addTaskToCloud(t, done); }));
-    ASSERT_TRUE(runToCompletion([&](auto done) { store().addTaskToCloud(t, done); }));
+    ASSERT_TRUE(runToCompletion([&](auto done) { sync->addTaskToCloud(t, done); }));
+    ASSERT_TRUE(runToCompletion([&](auto done) { sync->addTaskToCloud(t, done); }));
     auto stored = db->stored();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_NE(stored[0].recordName, stored[1].recordName);
@@ -183,7 +185,7 @@ TEST_F(CloudSyncTest, PushCompletesOnlyOnceEveryAnswerIsInWhateverTheirOrder)
     add(sampleTask("A", "a"));
     add(sampleTask("B", "b"));
     bool done = false, outcome = false;
-    store().syncToCloud([&](bool ok) {
+    sync->syncToCloud([&](bool ok) {
         done = true;
         outcome = ok;
     });
@@ -222,7 +224,7 @@ TEST_F(CloudSyncTest, AnswersAreHandledOnTheMainThreadOnly)
     useDatabase(true);
     add(sampleTask("A", "a"));
     bool done = false;
-    store().syncToCloud([&](bool) { done = true; });
+    sync->syncToCloud([&](bool) { done = true; });
     db->releaseAllReversed();
     // Answers have been given on the database's thread but nothing reached the store or the run.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -231,6 +233,23 @@ TEST_F(CloudSyncTest, AnswersAreHandledOnTheMainThreadOnly)
     ASSERT_TRUE(tamsel::testing::environment().mainThread->drainUntil([&] { return db->held().size() == 2; }));
     db->releaseAllReversed();
     ASSERT_TRUE(drain(done));
+}
+
+TEST_F(CloudSyncTest, AnswersArrivingAfterTheSyncIsGoneAreDropped)
+{
+    useDatabase(true);
+    db->put(recordOf(sampleTask("K", "remote"), "R"));
+    bool done = false;
+    sync->updateFromCloud([&](bool) { done = true; });
+    ASSERT_EQ(db->held().size(), 2u);
+    sync.reset();
+    NotificationCount notes;
+    db->releaseAllReversed();
+    tamsel::testing::environment().mainThread->drainUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(store().tasks.empty());
+    EXPECT_EQ(notes.update, 0);
+    EXPECT_EQ(notes.reload, 0);
 }
 
 struct AccountCase
@@ -253,7 +272,7 @@ TEST_P(AccountStatusTest, LogsSetsTheStatusTextAndMarksTheOutcome)
     cloud::CloudRun run;
     LogCapture log;
     NotificationCount notes;
-    store().reportAccountStatus(run, cloud::AccountAnswer{c.status, std::nullopt});
+    sync->reportAccountStatus(run, cloud::AccountAnswer{c.status, std::nullopt});
     EXPECT_TRUE(log.contains(c.logLine));
     EXPECT_EQ(store().lastMessage, *c.message ? c.message : "before");
     EXPECT_EQ(run.cloudOutcome, c.outcome);
@@ -280,7 +299,7 @@ TEST_F(CloudSyncTest, AnAccountStatusErrorChangesNothing)
     cloud::CloudRun run;
     LogCapture log;
     NotificationCount notes;
-    store().reportAccountStatus(run, cloud::AccountAnswer{AccountStatus::NoAccount, CloudError{"NETWORK_FAILURE", ""}});
+    sync->reportAccountStatus(run, cloud::AccountAnswer{AccountStatus::NoAccount, CloudError{"NETWORK_FAILURE", ""}});
     EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(store().lastMessage, "before");
     EXPECT_TRUE(run.cloudOutcome);
@@ -404,12 +423,12 @@ TEST_F(CloudSyncTest, DeleteRemovesEveryRecordOfTheKey)
     db->put(recordOf(sampleTask("K", "a"), "R1"));
     db->put(recordOf(sampleTask("K", "a"), "R2"));
     db->put(recordOf(sampleTask("OTHER", "b"), "R3"));
-    ASSERT_TRUE(runToCompletion([&](auto done) { store().deleteTaskFromCloud("K", done); }));
+    ASSERT_TRUE(runToCompletion([&](auto done) { sync->deleteTaskFromCloud("K", done); }));
     ASSERT_EQ(db->stored().size(), 1u);
     EXPECT_EQ(db->stored()[0].recordName, "R3");
 
     // Nothing left to delete for that key: the run fails (the delete command ignores it).
-    EXPECT_FALSE(runToCompletion([&](auto done) { store().deleteTaskFromCloud("K", done); }));
+    EXPECT_FALSE(runToCompletion([&](auto done) { sync->deleteTaskFromCloud("K", done); }));
 }
 
 TEST_F(CloudSyncTest, AFailedRecordDeleteFailsTheRun)
@@ -421,7 +440,7 @@ TEST_F(CloudSyncTest, AFailedRecordDeleteFailsTheRun)
             return CloudError{"NETWORK_FAILURE", "timed out"};
         return std::nullopt;
     };
-    EXPECT_FALSE(runToCompletion([&](auto done) { store().deleteTaskFromCloud("K", done); }));
+    EXPECT_FALSE(runToCompletion([&](auto done) { sync->deleteTaskFromCloud("K", done); }));
     ASSERT_EQ(db->stored().size(), 1u);
     EXPECT_EQ(db->stored()[0].recordName, "R1");
 }
@@ -443,7 +462,7 @@ TEST_F(CloudSyncTest, TheStatusLineKeepsTheAccountTextUntilAPullCompletes)
 
 TEST_F(CloudSyncTest, ARunOpensTheDatabaseTheSettingsChooseWhenNoneIsSet)
 {
-    store().cloudDatabase.reset();
+    sync = std::make_unique<cloud::CloudSync>(store());
     add(sampleTask("K", "a"));
     ASSERT_TRUE(push());
     EXPECT_TRUE(std::filesystem::exists(tamsel::testing::environment().dataDir / "cloud.sqlite"));

@@ -1,4 +1,5 @@
 #include "cloud/cloud_settings.h"
+#include "cloud/cloud_sync.h"
 #include "cloud/cloudkit_database.h"
 #include "cloud_test_support.h"
 #include "fake_cloudkit_server.h"
@@ -34,7 +35,7 @@ protected:
         platform::credentialStore().store(kApiTokenKind, server->container, server->apiToken);
         useDatabase();
     }
-    void useDatabase() { taskManager().cloudDatabase = std::make_shared<CloudKitDatabase>(settings); }
+    void useDatabase() { database = std::make_shared<CloudKitDatabase>(settings); }
     void signIn()
     {
         server->signIn("first+token/==");
@@ -50,13 +51,19 @@ protected:
                               t.priorityName, t.hidden, t.startHour, t.startMin, t.endHour, t.endMin, t.client,
                               t.teamMember);
     }
-    static bool push()
+    // A run over `database`, or over the one the settings choose when it is empty.
+    template <typename Start> bool run(Start start)
     {
-        return runToCompletion([](auto done) { taskManager().syncToCloud(done); });
+        CloudSync sync = database ? CloudSync(taskManager(), database) : CloudSync(taskManager());
+        return runToCompletion([&](auto done) { start(sync, done); });
     }
-    static bool pull()
+    bool push()
     {
-        return runToCompletion([](auto done) { taskManager().updateFromCloud(done); });
+        return run([](CloudSync& sync, auto done) { sync.syncToCloud(done); });
+    }
+    bool pull()
+    {
+        return run([](CloudSync& sync, auto done) { sync.updateFromCloud(done); });
     }
     json taskRecordJson(const std::string& key, const std::string& name)
     {
@@ -87,6 +94,7 @@ protected:
 
     std::unique_ptr<FakeCloudKitServer> server;
     CloudKitSettings settings;
+    std::shared_ptr<CloudDatabase> database;
 };
 
 TEST_F(CloudKitTest, WithoutASignedInUserTheAccountIsMissingAndThePushFails)
@@ -231,7 +239,7 @@ TEST_F(CloudKitTest, AnErrorOfOneRecordInAModifyAnswerFailsTheSave)
     auto db = std::make_shared<CloudKitDatabase>(settings);
     CloudRecord r;
     r.recordName = existing["recordName"];
-    fillTaskRecord(r, sampleTask("K", "x"), true);
+    fillTaskRecord(r, sampleTask("K", "x"), true, false);
     std::promise<SaveAnswer> answer;
     db->save(r, [&](SaveAnswer a) { answer.set_value(std::move(a)); });
     SaveAnswer a = answer.get_future().get();
@@ -265,7 +273,7 @@ TEST_F(CloudKitTest, DeleteRemovesTheRecordsOfTheKey)
     signIn();
     server->putRecord(taskRecordJson("K", "x"));
     server->putRecord(taskRecordJson("OTHER", "y"));
-    ASSERT_TRUE(runToCompletion([](auto done) { taskManager().deleteTaskFromCloud("K", done); }));
+    ASSERT_TRUE(run([](CloudSync& sync, auto done) { sync.deleteTaskFromCloud("K", done); }));
     ASSERT_EQ(server->records().size(), 1u);
     EXPECT_EQ(server->records()[0]["fields"]["key"]["value"], "OTHER");
     EXPECT_EQ(server->requestsTo("records/modify").back().body["operations"][0]["operationType"], "forceDelete");
@@ -288,7 +296,7 @@ TEST_F(CloudKitTest, UnusableSettingsSendNothing)
         s.environment = b.environment;
         s.server = b.server;
         EXPECT_FALSE(CloudKitDatabase::checkSettings(s).empty());
-        taskManager().cloudDatabase = std::make_shared<CloudKitDatabase>(s);
+        database = std::make_shared<CloudKitDatabase>(s);
         EXPECT_FALSE(pull());
         EXPECT_EQ(taskManager().lastMessage, "----iCloud:Cannot Login (Unknown)----");
     }
@@ -319,7 +327,7 @@ TEST_F(CloudKitTest, TheSettingsChooseTheServiceAndItsAddress)
     s.setString(kCloudBackendKey, kBackendCloudKit);
     s.setString(kCloudKitServerKey, server->address());
     s.setString(kCloudKitContainerKey, server->container);
-    taskManager().cloudDatabase.reset();
+    database.reset();
     signIn();
     add(sampleTask("K", "a"));
     ASSERT_TRUE(push());

@@ -1,4 +1,5 @@
 #include "cloud/cloud_settings.h"
+#include "cloud/cloud_sync.h"
 #include "cloud/sqlite_cloud_database.h"
 #include "cloud_test_support.h"
 #include "model/task_manager.h"
@@ -48,13 +49,16 @@ protected:
         for (const task& t : tasksThere)
             add(t);
     }
+    // Each run opens the database the settings choose.
     static bool push()
     {
-        return runToCompletion([](auto done) { taskManager().syncToCloud(done); });
+        CloudSync sync(taskManager());
+        return runToCompletion([&sync](auto done) { sync.syncToCloud(done); });
     }
     static bool pull()
     {
-        return runToCompletion([](auto done) { taskManager().updateFromCloud(done); });
+        CloudSync sync(taskManager());
+        return runToCompletion([&sync](auto done) { sync.updateFromCloud(done); });
     }
 
     std::filesystem::path file;
@@ -67,14 +71,14 @@ TEST_F(SqliteCloudTest, StoresQueriesAndDeletesRecords)
 
     CloudRecord r;
     r.recordName = "R1";
-    fillTaskRecord(r, sampleTask("K", "one"), true);
+    fillTaskRecord(r, sampleTask("K", "one"), true, false);
     SaveAnswer saved = ask<SaveAnswer>([&](auto h) { db->save(r, h); });
     ASSERT_FALSE(saved.error);
     EXPECT_FALSE(saved.record.changeTag.empty());
 
     CloudRecord other;
     other.recordName = "R2";
-    fillTaskRecord(other, sampleTask("OTHER", "two"), true);
+    fillTaskRecord(other, sampleTask("OTHER", "two"), true, false);
     ASSERT_FALSE(ask<SaveAnswer>([&](auto h) { db->save(other, h); }).error);
 
     QueryAnswer byKey = ask<QueryAnswer>([&](auto h) { db->queryByKey(kTaskRecordType, "K", h); });
@@ -102,7 +106,7 @@ TEST_F(SqliteCloudTest, RefusesAStaleUpdateAndADuplicateCreate)
     auto db = open();
     CloudRecord r;
     r.recordName = "R1";
-    fillTaskRecord(r, sampleTask("K", "one"), true);
+    fillTaskRecord(r, sampleTask("K", "one"), true, false);
     CloudRecord v1 = ask<SaveAnswer>([&](auto h) { db->save(r, h); }).record;
     EXPECT_EQ(ask<SaveAnswer>([&](auto h) { db->save(r, h); }).error->code, "EXISTS");
 
@@ -181,6 +185,24 @@ TEST_F(SqliteCloudTest, TheDefaultFileIsInTheDataFolderAndASettingMovesIt)
     ASSERT_TRUE(push());
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(tamsel::testing::environment().dataDir / "cloud.sqlite"));
+}
+
+TEST_F(SqliteCloudTest, TheOpenerSharesADatabaseWhileItIsInUseAndFollowsTheSettings)
+{
+    CloudDatabaseOpener opener;
+    std::shared_ptr<CloudDatabase> first = opener.open();
+    EXPECT_EQ(opener.open(), first) << "the runs of one push share one connection";
+
+    platform::settings().setString(kCloudLocalFileKey, file.string());
+    std::shared_ptr<CloudDatabase> moved = opener.open();
+    EXPECT_NE(moved, first);
+    EXPECT_NE(moved->describe().find(file.string()), std::string::npos) << moved->describe();
+
+    // The opener itself keeps no database open.
+    const std::weak_ptr<CloudDatabase> watch = moved;
+    first.reset();
+    moved.reset();
+    EXPECT_TRUE(watch.expired());
 }
 
 } // namespace

@@ -122,6 +122,32 @@ TEST_F(TaskManagerTest, EditWithoutSelectionChangesNoTaskButTheDefaultHours)
               (std::vector<std::int64_t>{6, 10, 7, 20}));
 }
 
+TEST_F(TaskManagerTest, EditFromATaskAgreesWithThePositionalForm)
+{
+    const task values{"OTHER-KEY", 5.0,   "new", "nd", "c2", "t2", Color{1, 0, 0.5, 1}, 6.0, 1, 3, "Closed",
+                      "Low",       false, 7,     5,    8,    45};
+    // With a selected hidden task, and without a selection (then only the default hours change).
+    for (bool selected : {true, false}) {
+        SCOPED_TRACE(selected ? "selected" : "no selection");
+        TaskManager positional, fromTask;
+        for (TaskManager* s : {&positional, &fromTask}) {
+            s->addTask("K", 1000.0, "old", "od", Color{}, 2000.0, 0, 2, "Open", "High", true, 9, 30, 12, 15, "c", "t");
+            s->selected = selected ? 0 : -1;
+        }
+        positional.editTask(values.date, values.name, values.desc, values.color, values.due, values.status,
+                            values.priority, values.statusName, values.priorityName, values.startHour, values.startMin,
+                            values.endHour, values.endMin, values.client, values.teamMember);
+        fromTask.editTask(values);
+        EXPECT_EQ(fromTask.tasks, positional.tasks);
+        EXPECT_EQ(fromTask.tasks[0].key, "K");
+        EXPECT_TRUE(fromTask.tasks[0].hidden);
+        EXPECT_EQ(fromTask.tasks[0].name, selected ? "new" : "old");
+        EXPECT_EQ((std::vector<std::int64_t>{fromTask.defaultStartHour, fromTask.defaultStartMin,
+                                             fromTask.defaultEndHour, fromTask.defaultEndMin}),
+                  (std::vector<std::int64_t>{7, 5, 8, 45}));
+    }
+}
+
 TEST_F(TaskManagerTest, OperationsWithoutSelectionDoNothing)
 {
     add("A", "a");

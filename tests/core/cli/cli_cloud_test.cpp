@@ -1,6 +1,6 @@
 #include "core/cli/cli_runner.h"
 #include "cloud/cloud_settings.h"
-#include "cloud_test_support.h"
+#include "core/cloud/cloud_test_support.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
@@ -94,6 +94,41 @@ TEST_F(CliCloudTest, AnUnusableCloudFailsThePushWithTheStatusLine)
     auto pushed = runCli({"cloud", "push"});
     EXPECT_EQ(pushed.status, 1);
     EXPECT_EQ(pushed.out, "----iCloud:Cannot Login (Unknown)----\nError sync to iCloud!\n");
+}
+
+// The file keeps light colours and the dark appearance shows them inverted. A push made in the
+// dark must store the file's own values, so that a pull, in either appearance, writes back every
+// colour as it stood.
+TEST_F(CliCloudTest, ADarkPushThenAPullLeavesEveryColourOfTheFileAsItWas)
+{
+    const std::vector<double> values = {0.2, 0.1, 0.3, 1.0 / 3.0, 0.0, 1.0, 67.0 / 255.0, 0.7, 0.05};
+    std::vector<task> tasks;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        task t = sampleTask("K-" + std::to_string(i), "task " + std::to_string(i));
+        t.color = {values[i], values[(i + 1) % values.size()], values[(i + 2) % values.size()],
+                   values[(i + 3) % values.size()]};
+        tasks.push_back(t);
+    }
+    writeList(tasks);
+    const std::string file = tamsel::testing::readBytes(taskFile());
+
+    platform::settings().setString("AppleInterfaceStyle", "Dark");
+    auto pushed = runCli({"cloud", "push"});
+    ASSERT_EQ(pushed.status, 0) << pushed.err;
+
+    for (const char* appearance : {"Light", "Dark"}) {
+        SCOPED_TRACE(appearance);
+        // Another machine with the same tasks in other colours pulls them in.
+        otherMachine();
+        platform::settings().setString("AppleInterfaceStyle", appearance);
+        std::vector<task> elsewhere = tasks;
+        for (task& t : elsewhere)
+            t.color = {0.5, 0.5, 0.5, 0.5};
+        writeList(elsewhere);
+        auto pulled = runCli({"cloud", "pull"});
+        ASSERT_EQ(pulled.status, 0) << pulled.err;
+        EXPECT_EQ(tamsel::testing::readBytes(taskFile()), file);
+    }
 }
 
 } // namespace
