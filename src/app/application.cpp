@@ -10,22 +10,82 @@
 #include "ui/util/appearance.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace tamsel {
 
+namespace {
+
+constexpr const char* kMoreHelp = R"(
+Files:
+  ~/Documents/tamsellist.txt              The task list (in the folder of 'xdg-user-dir DOCUMENTS')
+  ~/Documents/tamselnotes.txt             The notes
+  $XDG_CONFIG_HOME/tamsel/settings.json   The settings ('tamsel-cli config list --all' lists them)
+  $XDG_DATA_HOME/tamsel/                  Contacts, the local cloud database and the whiteboard
+
+Environment:
+  TAMSEL_TRACE      When 1, trace output goes to standard error
+  XDG_CONFIG_HOME   Where the settings folder is (default ~/.config)
+  XDG_DATA_HOME     Where the data folder is (default ~/.local/share)
+)";
+
+/// Answers --help and --version (and a wrong command line) without opening a window, so that they
+/// work without a display; nothing when the window is to start.
+std::optional<int> answerCommandLine(int argc, char** argv)
+{
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        asked = asked || a == "--help" || a == "-h" || a == "--help-all" || a == "--version" || a == "-v";
+    }
+    if (!asked)
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tamsel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAMSEL_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Tamsel, a to-do list with clients, schedules by SMS, notes and a "
+        "whiteboard. tamsel-cli(1) works on the same task list from the command line. Home page: " TAMSEL_HOME_PAGE));
+    parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    // Qt's own options (-platform, -style, ...) are left for QApplication.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.parse(QCoreApplication::arguments());
+    if (parser.isSet(version)) {
+        std::printf("tamsel %s\n", TAMSEL_VERSION);
+        return 0;
+    }
+    // The program's name rather than the path it was started by, so that the manual page made from
+    // this help names it the same way wherever it was built.
+    QString text = parser.helpText();
+    text.replace(QCoreApplication::arguments().first(), QStringLiteral("tamsel"));
+    std::printf("%s%s", qPrintable(text), kMoreHelp);
+    return 0;
+}
+
+} // namespace
+
 int runApplication(int argc, char** argv)
 {
+    if (auto status = answerCommandLine(argc, argv))
+        return *status;
+
     // The web page window's WebEngine view shares OpenGL contexts with the widgets; Qt needs to be
     // told before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tamsel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tamsel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QApplication::setApplicationVersion(QStringLiteral(TAMSEL_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Tamsel"));
     QApplication::setDesktopFileName(QStringLiteral("tamsel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tamsel.svg")));

@@ -37,7 +37,7 @@ struct SettingInfo
     Type type;
     std::string defaultValue; ///< as `config get` prints it when the key is absent
     std::string meaning;
-    std::vector<std::string> choices{};  ///< the values a Choice takes
+    std::vector<std::string> choices{};                          ///< the values a Choice takes
     std::int64_t min = std::numeric_limits<std::int32_t>::min(); ///< the range of an Int
     std::int64_t max = std::numeric_limits<std::int32_t>::max();
 };
@@ -60,19 +60,35 @@ const std::vector<SettingInfo>& settingsTable()
         {kDelayKey, Type::Int, "0", "Pause after each message, in milliseconds"},
         {kGatewayUrlKey, Type::Text, kDefaultGatewayUrl,
          "Scheme and host of the SMS gateway; plain http only to this machine"},
-        {kCloudBackendKey, Type::Choice, kBackendLocal, "Where the cloud copy lives", {kBackendLocal, kBackendCloudKit}},
+        {kCloudBackendKey,
+         Type::Choice,
+         kBackendLocal,
+         "Where the cloud copy lives",
+         {kBackendLocal, kBackendCloudKit}},
         {kCloudLocalFileKey, Type::Text, "$XDG_DATA_HOME/tamsel/cloud.sqlite",
          "The database file of the local cloud copy"},
         {kCloudKitServerKey, Type::Text, kDefaultCloudKitServer, "Scheme and host of the CloudKit service"},
         {kCloudKitContainerKey, Type::Text, "",
          "CloudKit container identifier; its API token: tamsel-cli secret set cloudkit-api-token"},
-        {kCloudKitEnvironmentKey, Type::Choice, kDefaultCloudKitEnvironment, "CloudKit environment",
+        {kCloudKitEnvironmentKey,
+         Type::Choice,
+         kDefaultCloudKitEnvironment,
+         "CloudKit environment",
          {"development", "production"}},
-        {kCloudKitCallbackPortKey, Type::Int, std::to_string(kDefaultCallbackPort),
-         "Port on 127.0.0.1 that CloudKit's sign-in page hands the token back to", {}, 1, 65535},
+        {kCloudKitCallbackPortKey,
+         Type::Int,
+         std::to_string(kDefaultCallbackPort),
+         "Port on 127.0.0.1 that CloudKit's sign-in page hands the token back to",
+         {},
+         1,
+         65535},
         {kStoreLinkKey, Type::Text, kDefaultStoreLink, "Link at the end of share texts"},
-        {"webPageStartPage", Type::Text, "the storeLink", "The http or https page the web page window opens"},
-        {"appearanceMode", Type::Choice, "System", "Light, Dark, or the desktop's colour scheme",
+        {"webPageStartPage", Type::Text, "",
+         "The http or https page the web page window opens; when empty, the storeLink"},
+        {"appearanceMode",
+         Type::Choice,
+         "System",
+         "Light, Dark, or the desktop's colour scheme",
          {"Light", "Dark", "System"}},
         {"AppleInterfaceStyle", Type::Text, "", "\"Dark\" while the window is dark; kept by the window"},
         {"mainWindowGeometry", Type::Text, "", "Size and place of the main window; kept by the window"},
@@ -122,9 +138,8 @@ const SettingInfo& lookup(const std::string& key)
 
 [[noreturn]] void refuseSecret(const SettingInfo& s)
 {
-    throw CommandError(s.key +
-                       " is a secret and is kept in the keyring, not in the settings file; use "
-                       "'tamsel-cli secret set twilio-auth-token', which reads it from standard input");
+    throw CommandError(s.key + " is a secret and is kept in the keyring, not in the settings file; use "
+                               "'tamsel-cli secret set twilio-auth-token', which reads it from standard input");
 }
 
 platform::Settings& openSettings()
@@ -172,8 +187,9 @@ int configList(Context& ctx)
     const platform::Settings& settings = openSettings();
     if (ctx.args.has("all")) {
         for (const SettingInfo& s : settingsTable()) {
-            ctx.out << s.key << "\n    type: " << typeText(s) << "\n    default: "
-                    << (s.defaultValue.empty() ? "(empty)" : s.defaultValue) << "\n    " << s.meaning << '\n';
+            ctx.out << s.key << "\n    type: " << typeText(s)
+                    << "\n    default: " << (s.defaultValue.empty() ? "(empty)" : s.defaultValue) << "\n    "
+                    << s.meaning << '\n';
         }
         return kExitOk;
     }
@@ -200,8 +216,7 @@ std::int64_t parseInt(const SettingInfo& s, const std::string& text)
     std::int64_t v = 0;
     const char* first = text.data() + (text.starts_with('+') ? 1 : 0);
     auto [end, ec] = std::from_chars(first, text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || first == end || v < s.min ||
-        v > s.max)
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || first == end || v < s.min || v > s.max)
         throw UsageError(s.key + " needs a whole number from " + std::to_string(s.min) + " to " +
                          std::to_string(s.max) + ", not \"" + text + "\"");
     return v;
@@ -216,11 +231,13 @@ int configSet(Context& ctx)
     platform::Settings& settings = openSettings();
     bool written = false;
     switch (s.type) {
-    case Type::Bool:
-        if (value != "true" && value != "false")
+    case Type::Bool: {
+        const bool on = value == "true" || value == "yes" || value == "1";
+        if (!on && value != "false" && value != "no" && value != "0")
             throw UsageError(s.key + " needs true or false, not \"" + value + "\"");
-        written = settings.setBool(s.key, value == "true");
+        written = settings.setBool(s.key, on);
         break;
+    }
     case Type::Int:
         written = settings.setInt(s.key, parseInt(s, value));
         break;

@@ -449,7 +449,9 @@ Arguments parseArguments(const Command& command, const std::vector<std::string>&
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 1, "-") != 0) {
+        // A negative number ("-5") is an argument, never an option.
+        const bool negativeNumber = arg.size() >= 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 1, "-") != 0 || negativeNumber) {
             parsed.addPositional(arg);
             continue;
         }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <cstdlib>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -13,15 +14,26 @@ extern char** environ;
 
 namespace tamsel::testing {
 
-CliResult runCli(const std::vector<std::string>& args)
+CliResult runCli(const std::vector<std::string>& args, const std::string& input)
 {
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
         throw std::runtime_error("pipe failed");
 
+    // The input comes from a file, so that the program may read it at its own pace.
+    std::string inputFile = "/dev/null";
+    if (!input.empty()) {
+        char name[] = "/tmp/tamsel-cli-input-XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd < 0 || ::write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+            throw std::runtime_error("could not write the input file");
+        ::close(fd);
+        inputFile = name;
+    }
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, inputFile.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
@@ -40,6 +52,8 @@ CliResult runCli(const std::vector<std::string>& args)
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     if (spawned != 0) {
+        if (!input.empty())
+            ::unlink(inputFile.c_str());
         ::close(outPipe[0]);
         ::close(errPipe[0]);
         throw std::runtime_error("could not start " TAMSEL_CLI_PATH);
@@ -72,6 +86,8 @@ CliResult runCli(const std::vector<std::string>& args)
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!input.empty())
+        ::unlink(inputFile.c_str());
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

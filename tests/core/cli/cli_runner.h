@@ -13,7 +13,8 @@ struct CliResult
 };
 
 /// Runs the real tamsel-cli with the arguments, in the current environment (the test's HOME, XDG
-/// folders, time zone and locale), and collects its output and exit status.
-CliResult runCli(const std::vector<std::string>& args);
+/// folders, time zone and locale), and collects its output and exit status. Standard input holds
+/// `input` (empty by default).
+CliResult runCli(const std::vector<std::string>& args, const std::string& input = {});
 
 } // namespace tamsel::testing
