@@ -143,26 +143,27 @@ std::map<std::string, std::vector<std::string>> flatChoices(const CompletionTabl
     return flat;
 }
 
-void writeBash(std::ostream& out, const CompletionTable& t)
+/// The tables of the bash and zsh scripts, global associative arrays by key.
+void writeShellTables(std::ostream& out, bool bash, const CompletionTable& t)
 {
-    out << "# bash completion for tamsel-cli, made by 'tamsel-cli completion bash' from its command table.\n";
     const auto words = [](const std::vector<std::string>& v) { return joinWords(v); };
     const auto candidates = [](const std::vector<Candidate>& v) { return joinCandidates(v); };
-    // -g: bash-completion sources this file from inside a function.
-    out << "declare -gA _tamsel_cli_words _tamsel_cli_opts _tamsel_cli_valued _tamsel_cli_paths _tamsel_cli_choices\n";
-    writeArray(out, true, "_tamsel_cli_words", t.words, candidates);
-    writeArray(out, true, "_tamsel_cli_opts", t.options, candidates);
-    writeArray(out, true, "_tamsel_cli_valued", t.valued, words);
-    writeArray(out, true, "_tamsel_cli_paths", t.paths, words);
-    writeArray(out, true, "_tamsel_cli_choices", flatChoices(t), words);
-    out << "_tamsel_cli_groups=\" " << joinWords(t.groups) << " \"\n";
-    out << R"(
-_tamsel_cli()
+    out << (bash ? "declare" : "typeset")
+        << " -gA _tamsel_cli_words _tamsel_cli_opts _tamsel_cli_valued _tamsel_cli_paths _tamsel_cli_choices\n";
+    writeArray(out, bash, "_tamsel_cli_words", t.words, candidates);
+    writeArray(out, bash, "_tamsel_cli_opts", t.options, candidates);
+    writeArray(out, bash, "_tamsel_cli_valued", t.valued, words);
+    writeArray(out, bash, "_tamsel_cli_paths", t.paths, words);
+    writeArray(out, bash, "_tamsel_cli_choices", flatChoices(t), words);
+    out << (bash ? "" : "typeset -g ") << "_tamsel_cli_groups=' " << joinWords(t.groups) << " '\n";
+}
+
+/// The walk over the typed words that both shells share: it leaves the key and the number of
+/// arguments after the command in `key` and `npos`. `words` is the shell's array of words, `first`
+/// the index of the word after the program's name and `current` that of the word being completed.
+std::string shellWalk(const std::string& words, const std::string& first, const std::string& current)
 {
-    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local key=. npos=0 i w
-    for ((i = 1; i < COMP_CWORD; i++)); do
-        w=${COMP_WORDS[i]}
+    return "    for ((i = " + first + "; i < " + current + "; i++)); do\n        w=${" + words + R"([i]}
         if [[ $w == -* ]]; then
             [[ " ${_tamsel_cli_valued[$key]-} " == *" $w "* ]] && ((i++))
             continue
@@ -175,7 +176,21 @@ _tamsel_cli()
             ((npos++))
         fi
     done
-    COMPREPLY=()
+)";
+}
+
+void writeBash(std::ostream& out, const CompletionTable& t)
+{
+    out << "# bash completion for tamsel-cli, made by 'tamsel-cli completion bash' from its command table.\n";
+    // -g: bash-completion sources this file from inside a function.
+    writeShellTables(out, true, t);
+    out << R"(
+_tamsel_cli()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+    local key=. npos=0 i w
+)" << shellWalk("COMP_WORDS", "1", "COMP_CWORD")
+        << R"(    COMPREPLY=()
     if ((COMP_CWORD > 1)) && [[ " ${_tamsel_cli_valued[$key]-} " == *" $prev "* ]]; then
         if [[ " ${_tamsel_cli_paths[$key]-} " == *" $prev "* ]]; then
             COMPREPLY=($(compgen -f -- "$cur"))
@@ -198,35 +213,14 @@ void writeZsh(std::ostream& out, const CompletionTable& t)
 {
     out << "#compdef tamsel-cli\n"
         << "# zsh completion for tamsel-cli, made by 'tamsel-cli completion zsh' from its command table.\n";
-    const auto words = [](const std::vector<std::string>& v) { return joinWords(v); };
-    const auto candidates = [](const std::vector<Candidate>& v) { return joinCandidates(v); };
-    out << "typeset -gA _tamsel_cli_words _tamsel_cli_opts _tamsel_cli_valued _tamsel_cli_paths _tamsel_cli_choices\n";
-    writeArray(out, false, "_tamsel_cli_words", t.words, candidates);
-    writeArray(out, false, "_tamsel_cli_opts", t.options, candidates);
-    writeArray(out, false, "_tamsel_cli_valued", t.valued, words);
-    writeArray(out, false, "_tamsel_cli_paths", t.paths, words);
-    writeArray(out, false, "_tamsel_cli_choices", flatChoices(t), words);
-    out << "typeset -g _tamsel_cli_groups=' " << joinWords(t.groups) << " '\n";
+    writeShellTables(out, false, t);
     out << R"(
 _tamsel_cli()
 {
     local key=. w cur=${words[CURRENT]} prev=${words[CURRENT-1]}
     integer i npos=0
-    for ((i = 2; i < CURRENT; i++)); do
-        w=${words[i]}
-        if [[ $w == -* ]]; then
-            [[ " ${_tamsel_cli_valued[$key]-} " == *" $w "* ]] && ((i++))
-            continue
-        fi
-        if [[ $key == . ]]; then
-            key=$w
-        elif [[ $_tamsel_cli_groups == *" $key "* ]]; then
-            key="$key $w"
-        else
-            ((npos++))
-        fi
-    done
-    if ((CURRENT > 2)) && [[ " ${_tamsel_cli_valued[$key]-} " == *" $prev "* ]]; then
+)" << shellWalk("words", "2", "CURRENT")
+        << R"(    if ((CURRENT > 2)) && [[ " ${_tamsel_cli_valued[$key]-} " == *" $prev "* ]]; then
         if [[ " ${_tamsel_cli_paths[$key]-} " == *" $prev "* ]]; then
             _files
         else
