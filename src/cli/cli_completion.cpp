@@ -143,7 +143,8 @@ std::map<std::string, std::vector<std::string>> flatChoices(const CompletionTabl
     return flat;
 }
 
-/// The tables of the bash and zsh scripts, global associative arrays by key.
+/// The tables of the bash and zsh scripts, associative arrays by key; global (-g) because
+/// bash-completion and zsh's autoloading source the script from inside a function.
 void writeShellTables(std::ostream& out, bool bash, const CompletionTable& t)
 {
     const auto words = [](const std::vector<std::string>& v) { return joinWords(v); };
@@ -182,7 +183,6 @@ std::string shellWalk(const std::string& words, const std::string& first, const 
 void writeBash(std::ostream& out, const CompletionTable& t)
 {
     out << "# bash completion for tamsel-cli, made by 'tamsel-cli completion bash' from its command table.\n";
-    // -g: bash-completion sources this file from inside a function.
     writeShellTables(out, true, t);
     out << R"(
 _tamsel_cli()
