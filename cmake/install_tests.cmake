@@ -29,6 +29,10 @@ if(NOT TAMSEL_CORE_ONLY)
             COMMAND ${TAMSEL_APPSTREAMCLI} validate --no-net --explain
                     ${CMAKE_BINARY_DIR}/share/metainfo/org.tamsel.Tamsel.metainfo.xml)
     endif()
+    # Software centres show the newest release of the metainfo as the version: it must be this one.
+    add_test(NAME install.metainfo_names_this_release
+        COMMAND grep -q "<release version=\"${PROJECT_VERSION}\""
+                ${CMAKE_BINARY_DIR}/share/metainfo/org.tamsel.Tamsel.metainfo.xml)
     if(TAMSEL_DESKTOP_FILE_VALIDATE)
         add_test(NAME install.desktop_file
             COMMAND ${TAMSEL_DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/resources/tamsel.desktop)
