@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -148,21 +148,41 @@ TEST_F(CliConfigTest, SecretSetReadsStandardInputIntoTheKeyring)
     EXPECT_EQ(runCli({"secret", "set", "password"}, "x").status, 2);
 }
 
-// The settings the sources read, by the names of the constants and calls that read them.
+// The quoted word that starts at `pos` in a line, if the line has one there.
+std::optional<std::string> quotedWord(const std::string& line, std::size_t pos)
+{
+    if (pos >= line.size() || line[pos] != '"')
+        return std::nullopt;
+    const std::size_t end = line.find('"', pos + 1);
+    if (end == std::string::npos || end == pos + 1)
+        return std::nullopt;
+    return line.substr(pos + 1, end - pos - 1);
+}
+
+// The settings the sources read: the keys of the `constexpr const char* k...Key = "..."` constants
+// and the literal keys of `settings().getString("...")` and its siblings.
 std::set<std::string> keysInSources()
 {
-    static const std::regex constant(R"re(constexpr const char\* k\w*Key = "(\w+)")re");
-    static const std::regex literal(R"re(settings\(\)\.(?:get\w+|set\w+|contains|remove)\("(\w+)")re");
     std::set<std::string> keys;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(TAMSEL_SOURCE_DIR "/src")) {
         if (entry.path().extension() != ".h" && entry.path().extension() != ".cpp")
             continue;
         if (entry.path().parent_path().filename() == "cli")
             continue;
-        const std::string text = readBytes(entry.path());
-        for (const std::regex* re : {&constant, &literal})
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), *re); it != std::sregex_iterator(); ++it)
-                keys.insert((*it)[1]);
+        std::istringstream text(readBytes(entry.path()));
+        for (std::string line; std::getline(text, line);) {
+            if (const auto at = line.find("constexpr const char* k"); at != std::string::npos) {
+                const auto name = line.find("Key = ", at);
+                if (const auto key = name == std::string::npos ? std::nullopt : quotedWord(line, name + 6))
+                    keys.insert(*key);
+            }
+            for (std::size_t at = line.find("settings()."); at != std::string::npos;
+                 at = line.find("settings().", at + 1)) {
+                const auto open = line.find('(', at + 11);
+                if (const auto key = open == std::string::npos ? std::nullopt : quotedWord(line, open + 1))
+                    keys.insert(*key);
+            }
+        }
     }
     return keys;
 }
