@@ -70,8 +70,7 @@ CompletionTable buildTable()
     std::vector<Candidate> top;
     for (const Command* c : commandsOf(""))
         top.push_back({c->name, c->summary});
-    std::vector<Group> groups = registeredGroups();
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.name < b.name; });
+    const std::vector<Group> groups = groupsByName();
     for (const Group& g : groups)
         top.push_back({g.name, g.summary});
     top.push_back({"help", "Show the help of a command"});

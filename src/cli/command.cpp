@@ -222,8 +222,7 @@ void printOverview(std::ostream& out, bool withReference = false)
     std::vector<std::pair<std::string, std::string>> rows;
     for (const Command* c : commandsOf(""))
         rows.emplace_back(c->name, c->summary);
-    std::vector<Group> groups = registry().groups;
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.name < b.name; });
+    const std::vector<Group> groups = groupsByName();
     for (const Group& g : groups)
         rows.emplace_back(g.name + " ...", g.summary);
     rows.emplace_back("help [COMMAND]", "Show the help of a command ('help --all': of every command)");
@@ -246,8 +245,7 @@ void printOverview(std::ostream& out, bool withReference = false)
 void printReference(std::ostream& out)
 {
     std::vector<const Command*> all = commandsOf("");
-    std::vector<Group> groups = registry().groups;
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.name < b.name; });
+    const std::vector<Group> groups = groupsByName();
     for (const Group& g : groups)
         for (const Command* c : commandsOf(g.name))
             all.push_back(c);
@@ -411,14 +409,11 @@ Registration::Registration(Group group)
     registry().groups.push_back(std::move(group));
 }
 
-const std::vector<Command>& registeredCommands()
+std::vector<Group> groupsByName()
 {
-    return registry().commands;
-}
-
-const std::vector<Group>& registeredGroups()
-{
-    return registry().groups;
+    std::vector<Group> groups = registry().groups;
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.name < b.name; });
+    return groups;
 }
 
 std::vector<const Command*> commandsOf(std::string_view group)

@@ -163,9 +163,8 @@ public:
 /// The options every command accepts.
 const std::vector<Option>& globalOptions();
 
-/// Every registered command and group, in registration order (for the help and the completions).
-const std::vector<Command>& registeredCommands();
-const std::vector<Group>& registeredGroups();
+/// Every registered group, sorted by name.
+std::vector<Group> groupsByName();
 
 /// The commands of a group ("" for the top-level ones), sorted by name.
 std::vector<const Command*> commandsOf(std::string_view group);
