@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian packages made by CPack from a build folder: each holds exactly its files, tamsel-cli
-# needs no Qt, and the unpacked programs start. package_test.sh BUILD_DIR full|core VERSION
+# needs no Qt, and the unpacked programs start (the window runs until stopped).
+# package_test.sh BUILD_DIR full|core VERSION
 set -euo pipefail
 build=$1 kind=$2 version=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -49,5 +50,20 @@ fi
 if [ "$kind" = full ] && ! dpkg-deb -f "$work"/out/tamsel_*.deb Depends | grep -q 'libqt6widgets6'; then
     echo "FAIL: tamsel does not depend on Qt Widgets: $(dpkg-deb -f "$work"/out/tamsel_*.deb Depends)"
     exit 1
+fi
+# The unpacked window starts and keeps running (offscreen, over a home of its own) until stopped.
+if [ "$kind" = full ]; then
+    home="$work/home"
+    mkdir -p "$home"
+    set +e
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home" \
+        QT_QPA_PLATFORM=offscreen timeout 5 "$work/root-tamsel/usr/bin/tamsel" >"$work/window.log" 2>&1
+    status=$?
+    set -e
+    if [ $status -ne 124 ]; then
+        cat "$work/window.log"
+        echo "FAIL: the unpacked tamsel ended with status $status instead of running"
+        exit 1
+    fi
 fi
 echo "packages checked: ${packages[*]}"
