@@ -11,7 +11,9 @@ set(TAMSEL_UNITY_ALONE
     src/ui/whiteboard/board_line.cpp
     src/ui/whiteboard/view_controller_whiteboard.cpp
     tests/core/model/task_views_test.cpp
-    tests/core/messaging/schedule_run_test.cpp)
+    tests/core/messaging/schedule_run_test.cpp
+    tests/core/cli/history_commands_test.cpp
+    tests/ui/main/interchange_actions_test.cpp)
 foreach(f IN LISTS TAMSEL_UNITY_ALONE)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endforeach()

@@ -1,6 +1,6 @@
 #include "app/screen_wiring.h"
 
-#include "ui/cloud/cloud_commands_wiring.h"
+#include "ui/app_services.h"
 #include "ui/cloud/view_controller_cloud_settings.h"
 #include "ui/contacts/view_controller_client_mgmt.h"
 #include "ui/contacts/view_controller_team_mgmt.h"
@@ -13,22 +13,21 @@
 
 namespace tamsel {
 
-void registerScreens()
+void registerScreens(ui::AppServices& services)
 {
-    // Each screen adds its opener here, e.g.
-    // ui::screens::registerOpener("notes", [](QWidget* parent) { ... });
-    ui::screens::registerOpener("clients", &contacts::ViewControllerClientMgmt::open);
-    ui::screens::registerOpener("teamMembers", &contacts::ViewControllerTeamMgmt::open);
-    ui::screens::registerOpener("messagingSettings",
-                                [](QWidget* parent) { messaging::ViewControllerSettings::open(parent); });
-    ui::screens::registerOpener("sendSchedule",
-                                [](QWidget* parent) { messaging::ViewControllerSending::open(parent); });
-    ui::screens::registerOpener("notes", [](QWidget* parent) { ui::ViewControllerNotes::showPad(parent); });
-    ui::screens::registerOpener("whiteboard", [](QWidget* parent) { ui::ViewControllerWhiteboard::showBoard(parent); });
-    ui::screens::registerOpener("cloudSettings",
-                                [](QWidget* parent) { cloud::ViewControllerCloudSettings::open(parent); });
-    cloud::installCloudCommands();
-    ui::screens::registerOpener("webPage", [](QWidget* parent) { ui::ViewControllerWeb::showPane(parent); });
+    namespace screen = ui::screen;
+    ui::ScreenRegistry& screens = services.screens;
+    screens.registerOpener(screen::kClients, [&](QWidget* p) { ui::ViewControllerClientMgmt::open(services, p); });
+    screens.registerOpener(screen::kTeamMembers, [&](QWidget* p) { ui::ViewControllerTeamMgmt::open(services, p); });
+    screens.registerOpener(screen::kMessagingSettings,
+                           [&](QWidget* p) { ui::ViewControllerSettings::open(services, p); });
+    screens.registerOpener(screen::kSendSchedule, [&](QWidget* p) { ui::ViewControllerSending::open(services, p); });
+    screens.registerOpener(screen::kNotes, [&](QWidget* p) { ui::ViewControllerNotes::showPad(services, p); });
+    screens.registerOpener(screen::kWhiteboard,
+                           [&](QWidget* p) { ui::ViewControllerWhiteboard::showBoard(services, p); });
+    screens.registerOpener(screen::kCloudSettings,
+                           [&](QWidget* p) { ui::ViewControllerCloudSettings::open(services, p); });
+    screens.registerOpener(screen::kWebPage, [&](QWidget* p) { ui::ViewControllerWeb::showPane(services, p); });
 }
 
 } // namespace tamsel

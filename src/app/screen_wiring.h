@@ -1,8 +1,13 @@
 #pragma once
 
+namespace tamsel::ui {
+struct AppServices;
+}
+
 namespace tamsel {
 
-/// Registers the opener of every secondary screen with ui::screens (one line per screen).
-void registerScreens();
+/// Registers the opener of every secondary screen with the services' screen registry (one line per
+/// screen); each screen is made with the same services.
+void registerScreens(ui::AppServices& services);
 
 } // namespace tamsel

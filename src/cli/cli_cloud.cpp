@@ -66,13 +66,19 @@ int cloudPull(Context& ctx)
     // The task list of this run, loaded under the file's lock, which is held until the run ends.
     TaskSession session(ctx, true);
     cloud::CloudSync sync(session.store());
+    // The pull changes the store as its records arrive; what it changed is committed as one change,
+    // so that it is journaled and can be undone.
+    const std::vector<task> before = changes::snapshot(session.store());
     // The window writes the file when the pull asks it to reload; so does this command.
     bool reload = false;
     const auto token = platform::notifications().addObserver(platform::kReloadNotification, [&] { reload = true; });
     const bool ok = runToEnd(*mainThread, [&sync](auto done) { sync.updateFromCloud(done); });
     platform::notifications().removeObserver(token);
-    if (reload)
-        session.save();
+    if (reload) {
+        const Change pulled = changes::difference(ChangeKind::Pull, "", before, session.store(), session.file());
+        applyChange(session.store(), session.file(), pulled.inverse());
+        session.commit(pulled);
+    }
     printStatus(ctx, session.store());
     ctx.out << (ok ? "Sync from iCloud succesfully!" : "Error sync from iCloud!") << '\n';
     return ok ? kExitOk : kExitFailure;

@@ -3,6 +3,7 @@
 // and the keyring (or TAMSEL_TWILIO_SECRET where no keyring runs).
 
 #include "cli/command.h"
+#include "cli/task_session.h"
 #include "contacts/contact_store.h"
 #include "messaging/messaging_settings.h"
 #include "messaging/schedule_run.h"
@@ -96,6 +97,7 @@ int scheduleSend(Context& ctx)
     if (file.lastReadStatus() == platform::ReadStatus::Unreadable)
         throw CommandError("the task list could not be read: " + file.lastError());
     file.loadTaskFile(text, store);
+    reportUnreadableRows(ctx, file);
 
     messaging::RunInput input = messaging::makeRunInput(kind, recipients(args, kind), store.tasks, *from, *to);
     if (preview) {

@@ -1,8 +1,9 @@
 // The task commands of tamsel-cli: list, add, edit, hide, unhide, close, clone, delete, move, share.
 //
 // Every command works like the main window: it reads the task list file into the empty store and
-// sorts it by start date, as the window does when it starts, then acts through the store's own
-// operations and, when it changed tasks, writes the whole list back through the task file class.
+// sorts it by start date, as the window does when it starts, then builds the change as a command
+// (model/change.h) and commits it: applied by key, written through the task file class and added to
+// the journal that `tamsel-cli undo` and the window's history read.
 // The lock beside the file is held from before the read until after the write, so the window (or
 // another tamsel-cli) cannot slip a change in between. A file that exists but cannot be read stops
 // the command before anything is changed or written.
@@ -11,13 +12,13 @@
 #include "cli/task_session.h"
 
 #include "cloud/cloud_sync.h"
+#include "interchange/json_format.h"
+#include "model/change.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/main_thread.h"
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
-
-#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <functional>
@@ -211,47 +212,6 @@ void appendCell(std::string& out, std::string_view text)
     out.append(text, from);
 }
 
-// A JSON value as text, escaped and formatted by the JSON library.
-template <typename T> std::string jsonText(const T& value)
-{
-    return nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-/// Appends one task as a JSON object, two-space indented inside the list. Written field by field:
-/// building a document of 100,000 objects first would take seconds.
-void appendTaskJson(std::string& out, const task& t, const TaskSession& session)
-{
-    const Color c = session.storedColor(t.color);
-    auto field = [&out](const char* name, const std::string& valueText, bool last = false) {
-        out += "    \"";
-        out += name;
-        out += "\": ";
-        out += valueText;
-        out += last ? "\n" : ",\n";
-    };
-    out += "  {\n";
-    field("key", jsonText(t.key));
-    field("date", jsonText(formatIsoLocal(t.date)));
-    field("name", jsonText(t.name));
-    field("desc", jsonText(t.desc));
-    field("client", jsonText(t.client));
-    field("teamMember", jsonText(t.teamMember));
-    field("color", "{\n      \"red\": " + jsonText(c.red) + ",\n      \"green\": " + jsonText(c.green) +
-                       ",\n      \"blue\": " + jsonText(c.blue) + ",\n      \"alpha\": " + jsonText(c.alpha) +
-                       "\n    }");
-    field("due", jsonText(formatIsoLocal(t.due)));
-    field("status", std::to_string(t.status));
-    field("priority", std::to_string(t.priority));
-    field("statusName", jsonText(t.statusName));
-    field("priorityName", jsonText(t.priorityName));
-    field("hidden", t.hidden ? "true" : "false");
-    field("startHour", std::to_string(t.startHour));
-    field("startMin", std::to_string(t.startMin));
-    field("endHour", std::to_string(t.endHour));
-    field("endMin", std::to_string(t.endMin), true);
-    out += "  }";
-}
-
 // ---------------------------------------------------------------------------------------------
 // Commands
 
@@ -296,7 +256,9 @@ int listTasks(Context& ctx)
         }
         std::string text = "[\n";
         for (std::size_t i = 0; i < store.tasksInView.size(); ++i) {
-            appendTaskJson(text, store.tasksInView[i], session);
+            task stored = store.tasksInView[i];
+            stored.color = session.storedColor(stored.color);
+            interchange::appendTaskJson(text, stored);
             text += i + 1 < store.tasksInView.size() ? ",\n" : "\n]\n";
             if (text.size() >= (1u << 20)) {
                 ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -337,24 +299,25 @@ int addTask(Context& ctx)
     if (auto date = ctx.args.dateValue("date"); date && !ctx.args.has("due"))
         t.due = *date; // a task given only its start day is due that day
     applyFields(ctx.args, t, session);
-    const std::string key = ctx.args.value("key").value_or("");
-    const std::string added =
-        store.addTask(key, t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName, t.priorityName,
-                      ctx.args.has("hidden"), t.startHour, t.startMin, t.endHour, t.endMin, t.client, t.teamMember);
-    session.save();
-    ctx.out << added << '\n';
+    t.key = ctx.args.value("key").value_or("");
+    // Two tasks with one key could not be told apart: edit and delete would reach only one of them.
+    if (!t.key.empty() && store.findTask(t.key) >= 0)
+        throw CommandError("a task with the key " + t.key + " already exists");
+    t.hidden = ctx.args.has("hidden");
+    const Change change = changes::add(std::move(t), store, session.file());
+    session.commit(change);
+    ctx.out << change.steps.front().key << '\n';
     return kExitOk;
 }
 
-/// One change to the task the first argument names: loads the list under its lock, selects the
-/// task, lets `change` act on the store and writes the list back. Nothing is written when `change`
-/// throws.
-void changeSelectedTask(Context& ctx, const std::function<void(TaskManager&, const TaskSession&)>& change)
+/// One change to the task the first argument names: loads the list under its lock, finds the
+/// task, lets `make` build the change from it and commits that. Nothing is written when `make`
+/// throws or the change is refused.
+void changeTask(Context& ctx, const std::function<Change(const TaskManager&, TaskSession&, std::size_t)>& make)
 {
     TaskSession session(ctx, true);
-    session.select(ctx.args.positionals()[0]);
-    change(session.store(), session);
-    session.save();
+    const std::size_t index = session.indexOf(ctx.args.positionals()[0]);
+    session.commit(make(session.store(), session, index));
 }
 
 int editTask(Context& ctx)
@@ -365,36 +328,31 @@ int editTask(Context& ctx)
     if (!anything)
         throw UsageError("nothing to change: give the fields to change as options");
 
-    changeSelectedTask(ctx, [&ctx](TaskManager& store, const TaskSession& session) {
-        task t = store.selectedTask();
+    changeTask(ctx, [&ctx](const TaskManager& store, TaskSession& session, std::size_t index) {
+        task t = store.fullList()[index];
         applyFields(ctx.args, t, session);
-        store.editTask(t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName, t.priorityName,
-                       t.startHour, t.startMin, t.endHour, t.endMin, t.client, t.teamMember);
         if (auto hidden = ctx.args.boolValue("hidden"))
-            store.setHidden(*hidden);
+            t.hidden = *hidden;
+        return changes::edit(store, session.file(), index, t);
     });
     return kExitOk;
 }
 
 int setHidden(Context& ctx, bool hidden)
 {
-    changeSelectedTask(ctx, [hidden](TaskManager& store, const TaskSession&) {
-        if (hidden)
-            store.hideSelectedTask();
-        else
-            store.unhideSelectedTask();
-        store.refreshSearchResults();
+    changeTask(ctx, [hidden](const TaskManager& store, TaskSession& session, std::size_t index) {
+        return changes::setHidden(store, session.file(), index, hidden);
     });
     return kExitOk;
 }
 
 int closeTask(Context& ctx)
 {
-    changeSelectedTask(ctx, [](TaskManager& store, const TaskSession&) {
+    changeTask(ctx, [](const TaskManager& store, TaskSession& session, std::size_t index) {
         // Only status 0 counts as open.
-        if (store.selectedTask().status != 0)
+        if (store.fullList()[index].status != 0)
             throw CommandError("Task already closed");
-        store.closeSelectedTask();
+        return changes::close(store, session.file(), index);
     });
     return kExitOk;
 }
@@ -402,9 +360,10 @@ int closeTask(Context& ctx)
 int cloneTask(Context& ctx)
 {
     std::string key;
-    changeSelectedTask(ctx, [&key](TaskManager& store, const TaskSession&) {
-        store.cloneSelectedTask();
-        key = store.fullList().back().key;
+    changeTask(ctx, [&key](const TaskManager& store, TaskSession& session, std::size_t index) {
+        Change change = changes::clone(store, session.file(), index);
+        key = change.steps.back().key;
+        return change;
     });
     ctx.out << key << '\n';
     return kExitOk;
@@ -424,11 +383,9 @@ int deleteTask(Context& ctx)
     {
         TaskSession session(ctx, true);
         store = &session.store();
-        session.select(ctx.args.positionals()[0]);
-        key = store->selectedTask().key;
-        store->deleteSelectedTask();
-        store->refreshSearchResults();
-        session.save();
+        const std::size_t index = session.indexOf(ctx.args.positionals()[0]);
+        key = store->fullList()[index].key;
+        session.commit(changes::remove(*store, session.file(), index));
     }
     // Only once the list is written, and with its lock released: the cloud may take its time. As in
     // the window the outcome is not reported; a task that was never pushed has no record to delete.
@@ -444,7 +401,17 @@ int moveTask(Context& ctx)
     const std::string& direction = ctx.args.positionals()[1];
     if (direction != "up" && direction != "down")
         throw UsageError("move takes up or down, not \"" + direction + "\"");
-    changeSelectedTask(ctx, [up = direction == "up"](TaskManager& store, const TaskSession&) { store.moveTask(up); });
+    TaskSession session(ctx, true);
+    const std::size_t index = session.indexOf(ctx.args.positionals()[0]);
+    std::string why;
+    auto change = changes::move(session.store(), session.file(), index, direction == "up", &why);
+    if (!why.empty())
+        throw CommandError("cannot move: " + why);
+    // A task already first (up) or last (down) stays where it is; the list is written unchanged.
+    if (change)
+        session.commit(*change);
+    else
+        session.commit(Change{});
     return kExitOk;
 }
 
@@ -460,7 +427,7 @@ std::vector<Option> addOptions()
 {
     std::vector<Option> options = fieldOptions();
     options.push_back({"hidden", "", "Add the task hidden"});
-    options.push_back({"key", "KEY", "Key of the new task (default: a new UUID)"});
+    options.push_back({"key", "KEY", "Key of the new task, not in use by another (default: a new UUID)"});
     return options;
 }
 
@@ -543,7 +510,9 @@ const Registration deleteCommand{
 const Registration moveCommand{
     withDirection(keyCommand("move", "Move a task one place up or down in the stored order", moveTask,
                              "The order is that of `tamsel-cli list --view 6`; a task "
-                             "already first (up) or last (down) stays where it is."))};
+                             "already first (up) or last (down) stays where it is. Every load puts the "
+                             "tasks in start-date order, so a task only trades places with a neighbour "
+                             "that starts on the same day; any other move is refused."))};
 const Registration shareCommand{keyCommand("share", "Print the share text of a task", shareTask)};
 
 } // namespace

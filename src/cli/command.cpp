@@ -1,6 +1,8 @@
 #include "cli/command.h"
 
+#include "interchange/task_fields.h"
 #include "model/task_file.h"
+#include "platform/file_io.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -263,41 +265,6 @@ void printReference(std::ostream& out)
     }
 }
 
-bool isLeapYear(int y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int daysInMonth(int y, int m)
-{
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
-}
-
-// Reads exactly `count` decimal digits at `pos`.
-bool readDigits(std::string_view text, std::size_t& pos, std::size_t count, int& value)
-{
-    if (pos + count > text.size())
-        return false;
-    value = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        char c = text[pos + i];
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    pos += count;
-    return true;
-}
-
-bool readChar(std::string_view text, std::size_t& pos, char expected)
-{
-    if (pos >= text.size() || text[pos] != expected)
-        return false;
-    ++pos;
-    return true;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -429,7 +396,7 @@ std::vector<const Command*> commandsOf(std::string_view group)
 const std::vector<Option>& globalOptions()
 {
     static const std::vector<Option> options = {
-        {"file", "PATH", "The task list file (default: tamsellist.txt in your documents folder)"},
+        {"file", "PATH", "The task list file (default: tamsellist.txt in your documents folder)", false, true},
         {"help", "", "Show this help"},
     };
     return options;
@@ -447,6 +414,8 @@ Arguments parseArguments(const Command& command, const std::vector<std::string>&
         // A negative number ("-5") is an argument, never an option.
         const bool negativeNumber = arg.size() >= 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
         if (optionsEnded || arg.size() < 2 || arg.compare(0, 1, "-") != 0 || negativeNumber) {
+            if (!platform::isValidUtf8(arg))
+                throw UsageError("argument " + std::to_string(parsed.positionals().size() + 1) + " is not UTF-8 text");
             parsed.addPositional(arg);
             continue;
         }
@@ -484,6 +453,8 @@ Arguments parseArguments(const Command& command, const std::vector<std::string>&
                 throw UsageError("--" + name + " needs a value (" + option->valueName + ")");
             inlineValue = args[++i];
         }
+        if (!option->path && !platform::isValidUtf8(*inlineValue))
+            throw UsageError("the value of --" + name + " is not UTF-8 text");
         parsed.add(name, std::move(*inlineValue));
     }
     if (parsed.has("help"))
@@ -614,38 +585,16 @@ int runCommandLine(const std::vector<std::string>& argsIn, std::ostream& out, st
 }
 
 // ---------------------------------------------------------------------------------------------
-// Dates
+// Dates (the ISO 8601 forms the interchange formats use)
 
 std::optional<TimePoint> parseIsoLocal(std::string_view text)
 {
-    std::size_t pos = 0;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!readDigits(text, pos, 4, year) || !readChar(text, pos, '-') || !readDigits(text, pos, 2, month) ||
-        !readChar(text, pos, '-') || !readDigits(text, pos, 2, day))
-        return std::nullopt;
-    if (pos < text.size()) {
-        if (text[pos] != 'T' && text[pos] != ' ')
-            return std::nullopt;
-        ++pos;
-        if (!readDigits(text, pos, 2, hour) || !readChar(text, pos, ':') || !readDigits(text, pos, 2, minute))
-            return std::nullopt;
-        if (pos < text.size() && (!readChar(text, pos, ':') || !readDigits(text, pos, 2, second)))
-            return std::nullopt;
-        if (pos != text.size())
-            return std::nullopt;
-    }
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
-    return platform::calendar().make(year, month, day, hour, minute, second);
+    return interchange::parseIsoLocal(text);
 }
 
 std::string formatIsoLocal(TimePoint t)
 {
-    const platform::DateParts p = platform::calendar().parts(t);
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
-                  p.second);
-    return buffer;
+    return interchange::formatIsoLocal(t);
 }
 
 } // namespace tamsel::cli

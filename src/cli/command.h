@@ -40,6 +40,8 @@
 //   unknown key, an unreadable file) throws `CommandError` or returns `kExitFailure` after writing
 //   its own message. The dispatcher prints "tamsel-cli <command>: <message>" for both.
 // - `--file PATH` (the task list file) and `--help` are global: every command accepts them.
+// - Text that is not UTF-8, in an option value or an argument, is bad usage: the command is not
+//   run, so nothing it would write can make a file unreadable for the programs that read it.
 
 #include "platform/time_point.h"
 
@@ -84,6 +86,9 @@ struct Option
     std::string valueName{}; ///< shown in the help ("N", "PATH"); empty for a flag
     std::string help{};
     bool repeatable = false; ///< may be given several times; `Arguments::values` has them all
+    /// The value names a file and is taken as the bytes the system gives; every other value (and
+    /// every positional argument) must be UTF-8 text, since it may end up in a file or a record.
+    bool path = false;
 };
 
 /// The parsed command line of one command.

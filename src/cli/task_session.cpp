@@ -3,6 +3,7 @@
 #include "platform/file_io.h"
 
 #include <algorithm>
+#include <ostream>
 #include <system_error>
 #include <vector>
 
@@ -16,7 +17,15 @@ TaskManager& commandStore()
     return store;
 }
 
-TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_store(store)
+void reportUnreadableRows(Context& ctx, TaskFile& file)
+{
+    if (const std::size_t unreadable = file.takeUnreadableRowReport())
+        ctx.err << "tamsel-cli: " << (file.path() ? file.path()->string() : std::string()) << ": " << unreadable
+                << (unreadable == 1 ? " row could not be read and is kept as it is\n"
+                                    : " rows could not be read and are kept as they are\n");
+}
+
+TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_ctx(ctx), m_store(store)
 {
     const auto path = ctx.taskFile();
     if (!path)
@@ -33,21 +42,37 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_s
     } else {
         m_lock = std::make_unique<TaskFile::UpdateLock>(*m_file);
         if (forChange && !m_lock->locked())
-            throw CommandError("cannot lock " + m_path.string() + ".lock");
+            throw CommandError("cannot lock " + platform::FileLock::lockPath(m_path).string());
     }
 
+    std::string why;
+    if (!load(&why))
+        throw CommandError(why);
+    m_writer = std::make_unique<ChangeWriter>(*m_file, m_store, "tamsel-cli", [this] { return load(nullptr); });
+}
+
+bool TaskSession::load(std::string* why)
+{
     // Read here rather than through the file class, which would move an unreadable file aside:
     // the command stops instead, with the file left exactly where and as it is.
     platform::ReadResult read = platform::readFile(m_path);
-    if (read.status == platform::ReadStatus::Unreadable)
-        throw CommandError("cannot read " + m_path.string() + ": " + read.error);
-    if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(read.data))
-        throw CommandError("cannot read " + m_path.string() + ": it is not UTF-8 text");
+    if (read.status == platform::ReadStatus::Unreadable || read.status == platform::ReadStatus::Special) {
+        if (why)
+            *why = "cannot read " + m_path.string() + ": " + read.error;
+        return false;
+    }
+    if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(read.data)) {
+        if (why)
+            *why = "cannot read " + m_path.string() + ": it is not UTF-8 text";
+        return false;
+    }
     if (read.data.compare(0, 3, "\xEF\xBB\xBF") == 0)
         read.data.erase(0, 3); // a byte-order mark left by another editor
 
     m_store.tasks.clear();
+    m_store.backupTasks.clear();
     m_file->loadTaskFile(read.data, m_store);
+    reportUnreadableRows(m_ctx, *m_file);
     // With no search active the load's copy of the list in `backupTasks` is never read; it
     // goes at once, so that the memory is reused by what follows instead of being taken anew.
     std::vector<task>().swap(m_store.backupTasks);
@@ -57,6 +82,25 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_s
     const auto earlier = [](const task& a, const task& b) { return a.date < b.date; };
     if (!std::is_sorted(m_store.tasks.begin(), m_store.tasks.end(), earlier))
         m_store.sortTasks("DateCellID", true);
+    return true;
+}
+
+void TaskSession::commit(const Change& change, const std::string& undoes)
+{
+    const ChangeWriter::Outcome outcome = m_writer->commit(change, undoes);
+    if (outcome.status == ChangeWriter::Status::Refused)
+        throw CommandError(change.describe() + " was not made: " + outcome.why + "; nothing was written");
+    if (!outcome.written())
+        throw CommandError("could not write " + m_path.string() + ": " + outcome.why);
+}
+
+void TaskSession::holdStoredColors()
+{
+    if (!m_file->invertedColors)
+        return;
+    for (task& t : m_store.fullList())
+        t.color = m_file->fileColor(t.color);
+    m_file->invertedColors = false;
 }
 
 } // namespace tamsel::cli

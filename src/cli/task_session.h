@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cli/command.h"
+#include "model/change.h"
+#include "model/change_writer.h"
 #include "model/display_color.h"
 #include "model/task.h"
 #include "model/task_file.h"
@@ -16,7 +18,12 @@ namespace tamsel::cli {
 /// freeing a large list task by task at exit would take longer than listing it.
 TaskManager& commandStore();
 
-/// One load-change-write of the task list file, under its lock.
+/// Tells the user on standard error how many rows the last load of `file` could not read (they
+/// are kept as they are), when there were any.
+void reportUnreadableRows(Context& ctx, TaskFile& file);
+
+/// One load-change-write of the task list file, under its lock. Changes go through `commit`, which
+/// writes them and adds them to the journal.
 class TaskSession
 {
 public:
@@ -29,6 +36,12 @@ public:
     Color storedColor(const Color& held) const { return m_file->fileColor(held); }
     Color heldColor(const Color& stored) const { return displayedColor(stored, m_file->invertedColors); }
 
+    /// Puts the stored (light) colours the file holds into the store and keeps them there until the
+    /// write, whatever the appearance. For commands that carry colours in and out of the list as
+    /// they are (export and import): inverting them for the dark appearance and back can change a
+    /// component in its last digit.
+    void holdStoredColors();
+
     /// Selects the task with the key, or fails naming it.
     void select(const std::string& key)
     {
@@ -36,17 +49,31 @@ public:
             throw CommandError("no task with the key " + key);
     }
 
-    void save()
+    /// The index in the full list of the task with the key, or fails naming it.
+    std::size_t indexOf(const std::string& key)
     {
-        if (!m_file->writeTaskFile(m_store))
-            throw CommandError("could not write " + m_path.string() + ": " + m_file->lastError());
+        select(key);
+        return static_cast<std::size_t>(m_store.selected);
     }
 
+    const TaskFile& file() const { return *m_file; }
+    ChangeWriter& writer() { return *m_writer; }
+
+    /// Applies, writes and journals the change; fails with the reason when the change no longer
+    /// applies or the list could not be written (nothing is written then).
+    void commit(const Change& change, const std::string& undoes = {});
+
 private:
+    /// Reads the file into the emptied store and puts it in start-date order; false, with `why`
+    /// set, when the file cannot be read.
+    bool load(std::string* why);
+
+    Context& m_ctx;
     TaskManager& m_store;
     std::filesystem::path m_path;
     std::unique_ptr<TaskFile> m_file;
     std::unique_ptr<TaskFile::UpdateLock> m_lock;
+    std::unique_ptr<ChangeWriter> m_writer;
 };
 
 } // namespace tamsel::cli

@@ -179,6 +179,47 @@ void assignText(std::string& out, std::string_view field, bool mayHoldEscapes)
     }
 }
 
+// A key for a row that carries none (12 fields, 21 or more, an empty key field): new, as every such
+// row's key is, yet the same at each load of the same file, so that a key the command line lists
+// still names the task at the next command. It is made from the row's bytes and where the row
+// starts, and shaped as a UUID of version 8 (keys made by one's own rule), so that it can never be
+// one of the random (version 4) keys given to tasks. The next write stores it in the row.
+std::string keyForRow(std::string_view row, std::size_t offset)
+{
+    auto mix = [](std::uint64_t x) {
+        x ^= x >> 30;
+        x *= 0xBF58476D1CE4E5B9ULL;
+        x ^= x >> 27;
+        x *= 0x94D049BB133111EBULL;
+        return x ^ (x >> 31);
+    };
+    std::uint64_t a = 0xCBF29CE484222325ULL ^ offset;
+    std::uint64_t b = mix(offset + 0x9E3779B97F4A7C15ULL);
+    for (const char c : row) {
+        a = (a ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+        b = (b ^ static_cast<unsigned char>(c)) * 0x9E3779B97F4A7C15ULL;
+    }
+    a = mix(a ^ row.size());
+    b = mix(b + a);
+    unsigned char bytes[16];
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<unsigned char>(a >> (56 - 8 * i));
+        bytes[8 + i] = static_cast<unsigned char>(b >> (56 - 8 * i));
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x80);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string key;
+    key.reserve(36);
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            key += '-';
+        key += kHex[bytes[i] >> 4];
+        key += kHex[bytes[i] & 0x0F];
+    }
+    return key;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing fields
 
@@ -530,6 +571,7 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
         }
         const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(hit) - all.data());
         const std::string_view row = all.substr(start, end - start);
+        const std::size_t rowOffset = start;
         start = end + 1;
 
         splitRow(row, f);
@@ -589,6 +631,8 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
             assignText(t.client, f.field[18], mayHoldEscapes);
             assignText(t.teamMember, f.field[19], mayHoldEscapes);
         }
+        if (t.key.empty())
+            t.key = keyForRow(row, rowOffset);
         store.appendTask(std::move(t));
         ++loaded;
     }
@@ -606,6 +650,19 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
         store.refreshSearchResults();
     else
         std::vector<task>().swap(store.backupTasks);
+}
+
+std::size_t TaskFile::takeUnreadableRowReport()
+{
+    if (m_unreadableRowsReported)
+        return 0;
+    // Blank pieces (the line feed an editor adds after the last row, a doubled terminator) hold
+    // nothing that could be lost, so they are kept without a word.
+    std::size_t count = 0;
+    for (const KeptRow& row : m_keptRows)
+        count += row.text.find_first_not_of(" \t\r\n") != std::string::npos;
+    m_unreadableRowsReported = count > 0;
+    return count;
 }
 
 bool TaskFile::reloadTaskFile(TaskManager& store)

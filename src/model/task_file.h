@@ -56,8 +56,9 @@ public:
     std::string readTaskFile();
 
     /// Appends one task per readable row of the text to the store's full list through the store's
-    /// add rule (fresh keys for rows without one, default hours following the rows that carry
-    /// hours). Unreadable rows are remembered, with their place, for the next write.
+    /// add rule (default hours following the rows that carry hours). A row without a key gets a
+    /// new one made from the row's bytes and place, the same at each load of the same file.
+    /// Unreadable rows are remembered, with their place, for the next write.
     void loadTaskFile(const std::string& text, TaskManager& store = taskManager());
 
     /// Reads the file again into the store, as an appearance change or another program's write
@@ -83,6 +84,9 @@ public:
 
     /// Number of rows of the last load that could not be read and are kept for the next write.
     std::size_t keptRowCount() const { return m_keptRows.size(); }
+    /// The number of rows with content the last load could not read (they are kept as they stand),
+    /// the first time a load of this file finds any; 0 after that, so that the user is told once.
+    std::size_t takeUnreadableRowReport();
 
     /// Holds the file's advisory lock for a whole load-change-write (the command line holds it
     /// from before its read to after its write). `writeTaskFile` takes the lock itself when none is
@@ -120,6 +124,7 @@ private:
     bool m_writeBlocked = false;
     int m_lockDepth = 0;
     std::vector<KeptRow> m_keptRows;
+    bool m_unreadableRowsReported = false;
     std::vector<std::string> m_loadedKeys; ///< keys of the last load's tasks, only while rows are kept
     // Light components read from the file by their inverted display value, from the last load in
     // the dark appearance. `lightComponent` turns back the values that commonly occur exactly; any

@@ -1,10 +1,13 @@
 #include "platform/file_io.h"
 
+#include "platform/log.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,7 +25,60 @@ std::string errnoText(int err)
     return std::strerror(err);
 }
 
-// Follows a chain of symbolic links to the file that finally receives the content.
+mode_t defaultFileMode()
+{
+    static const mode_t mode = [] {
+        // umask can only be read by setting it; done once, before any thread of ours writes files.
+        mode_t mask = ::umask(022);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+bool isSpecial(mode_t mode)
+{
+    return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
+}
+
+constexpr const char* kNotRegular = "is not a regular file (a device, pipe or socket)";
+
+// A temporary untouched for this long, and not locked, belongs to a writer that died. The age keeps
+// a temporary made an instant ago, before its writer could lock it, out of reach.
+constexpr std::time_t kStaleAfterSeconds = 10;
+
+// Removes the temporaries named `prefix` + six characters (mkstemp's) in `dir` that no live writer
+// holds: a writer holds an flock on its temporary from creation until it is renamed or removed.
+void removeStaleTemporaries(const fs::path& dir, const std::string& prefix)
+{
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder)
+        return;
+    const int dirFd = ::dirfd(folder);
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && now - held.st_mtime >= kStaleAfterSeconds &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(folder);
+}
+} // namespace
+
 fs::path resolveLinks(const fs::path& path)
 {
     fs::path current = path;
@@ -38,35 +94,34 @@ fs::path resolveLinks(const fs::path& path)
     return current;
 }
 
-mode_t defaultFileMode()
-{
-    static const mode_t mode = [] {
-        // umask can only be read by setting it; done once, before any thread of ours writes files.
-        mode_t mask = ::umask(022);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
-} // namespace
-
 ReadResult readFile(const fs::path& path)
 {
     ReadResult result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
-        result.error = errnoText(errno);
+    auto refuse = [&result](ReadStatus status, std::string why) {
+        result.status = status;
+        result.error = std::move(why);
         return result;
-    }
+    };
     struct stat st
     {
     };
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    // Looked at before opening: opening a device can act on it, and opening a pipe waits for a writer.
+    if (::stat(path.c_str(), &st) != 0)
+        return refuse(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errnoText(errno));
+    if (isSpecial(st.st_mode))
+        return refuse(ReadStatus::Special, kNotRegular);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errnoText(errno));
+    // The name may have been pointed elsewhere since; what counts is what was opened.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
         ::close(fd);
-        result.status = ReadStatus::Unreadable;
-        result.error = "is a directory";
-        return result;
+        if (S_ISDIR(st.st_mode))
+            return refuse(ReadStatus::Unreadable, "is a directory");
+        if (isSpecial(st.st_mode))
+            return refuse(ReadStatus::Special, kNotRegular);
+        return refuse(ReadStatus::Unreadable, errnoText(err));
     }
     if (st.st_size > 0)
         result.data.reserve(static_cast<size_t>(st.st_size));
@@ -94,22 +149,36 @@ ReadResult readFile(const fs::path& path)
 WriteResult writeFileAtomically(const fs::path& path, std::string_view data)
 {
     const fs::path target = resolveLinks(path);
+    struct stat st
+    {
+    };
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return {false,
+                "cannot replace " + target.string() + ": it " + (S_ISDIR(st.st_mode) ? "is a directory" : kNotRegular)};
+    if (exists && (st.st_mode & S_IWUSR) == 0)
+        return {false, "cannot replace " + target.string() +
+                           ": the file is read-only (its owner took away write permission); make it writable to "
+                           "save changes to it"};
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     // Built by appending: GCC 12 at -O3 reports a spurious overlap for '"." + string'.
-    std::string tempName = ".";
-    tempName += target.filename().string();
-    tempName += ".tmp-XXXXXX";
-    std::string tmpl = (dir / tempName).string();
+    std::string tempPrefix = ".";
+    tempPrefix += target.filename().string();
+    tempPrefix += ".tmp-";
+    std::string tmpl = (dir / (tempPrefix + "XXXXXX")).string();
 
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return {false, "cannot create a temporary file in " + dir.string() + ": " + errnoText(errno)};
+    // Held until the temporary is closed, so that no other writer takes it for one left by a crash.
+    ::flock(fd, LOCK_EX | LOCK_NB);
 
-    struct stat st
-    {
-    };
-    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : defaultFileMode();
-    ::fchmod(fd, mode);
+    // Owner and group first: changing them clears the set-user and set-group bits the mode restores.
+    // Only root may give the file away; others may still keep its group when they belong to it, and
+    // otherwise the file becomes theirs, as any file they create.
+    if (exists && ::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0)
+        TAMSEL_TRACE("owner and group of " << target.string() << " could not be kept");
+    ::fchmod(fd, exists ? (st.st_mode & 07777) : defaultFileMode());
 
     auto fail = [&](int err) {
         ::close(fd);
@@ -153,11 +222,20 @@ WriteResult writeFileAtomically(const fs::path& path, std::string_view data)
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    removeStaleTemporaries(dir, tempPrefix);
     return {true, {}};
 }
 
 std::optional<fs::path> keepAside(const fs::path& path, std::string* error)
 {
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) == 0 && isSpecial(st.st_mode)) {
+        if (error)
+            *error = kNotRegular;
+        return std::nullopt;
+    }
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -236,11 +314,18 @@ bool isValidUtf8(std::string_view s)
     return true;
 }
 
+fs::path FileLock::lockPath(const fs::path& file)
+{
+    const fs::path target = resolveLinks(file);
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".lock";
+    return target.parent_path() / name;
+}
+
 FileLock::FileLock(const fs::path& file)
 {
-    fs::path lockPath = file;
-    lockPath += ".lock";
-    m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    m_fd = ::open(lockPath(file).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
         ::close(m_fd);
         m_fd = -1;

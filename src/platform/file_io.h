@@ -10,8 +10,9 @@ namespace tamsel::platform {
 enum class ReadStatus
 {
     Ok,
-    Missing,   ///< no such file
-    Unreadable ///< exists but could not be read (permissions, a folder, an I/O error)
+    Missing,    ///< no such file
+    Unreadable, ///< exists but could not be read (permissions, a folder, an I/O error)
+    Special     ///< a device, pipe or socket (or a link to one): never opened, moved or replaced
 };
 
 struct ReadResult
@@ -21,7 +22,8 @@ struct ReadResult
     std::string error; ///< why, when not Ok
 };
 
-/// Reads a whole file as bytes.
+/// Reads a whole file as bytes. Only a regular file is opened: a device, pipe or socket is refused
+/// without being opened, so reading can neither block on a pipe nor act on a device.
 ReadResult readFile(const std::filesystem::path& path);
 
 struct WriteResult
@@ -32,20 +34,31 @@ struct WriteResult
 
 /// Replaces the file's content atomically: writes a temporary file beside the target, flushes it
 /// to disk, then renames it over the target. A symbolic link is followed, so the link keeps
-/// pointing at its target, which receives the content; an existing file keeps its permissions.
+/// pointing at its target, which receives the content; an existing file keeps its permissions and,
+/// where the process may set them, its owner and group.
+/// Refused, with the target untouched: a target that is not a regular file (a device, a pipe, a
+/// folder), and a file whose owner took away its own write permission (made it read-only).
 /// On failure (a full disk, no permission) the previous file stays whole and the temporary is removed.
+/// After a successful write, temporaries of the same file left by writers that died (no live writer
+/// holds them) are removed.
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view data);
 
 /// Moves a file that could not be read out of the way, to "<name>.unreadable-<date>-<time>" in the
 /// same folder (with a counter if that exists), so that the next write cannot destroy its bytes.
-/// Returns the new path, or nothing with `error` set when it could not be moved.
+/// Returns the new path, or nothing with `error` set when it could not be moved. A device, pipe or
+/// socket is never moved.
 std::optional<std::filesystem::path> keepAside(const std::filesystem::path& path, std::string* error = nullptr);
 
 /// True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 
-/// Holds an advisory lock (flock) on "<file>.lock" beside `file` for the object's lifetime, so that
-/// the window and the command line never interleave a load-change-write of the same file.
+/// The file that receives a write to `path`: symbolic links followed to their final target (which
+/// need not exist yet).
+std::filesystem::path resolveLinks(const std::filesystem::path& path);
+
+/// Holds an advisory lock (flock) on the hidden ".<name>.lock" beside the file `file` resolves to,
+/// for the object's lifetime, so that the window and the command line never interleave a
+/// load-change-write of the same file, whichever path or link to it each was given.
 class FileLock
 {
 public:
@@ -54,6 +67,8 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool locked() const { return m_fd >= 0; }
+    /// The lock file used for `file`.
+    static std::filesystem::path lockPath(const std::filesystem::path& file);
 
 private:
     int m_fd = -1;

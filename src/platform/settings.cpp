@@ -18,28 +18,43 @@ std::filesystem::path Settings::defaultFile()
     return configDir() / "settings.json";
 }
 
-json Settings::load() const
+std::optional<json> Settings::load(bool locked) const
 {
     ReadResult r = readFile(m_file);
-    if (r.status != ReadStatus::Ok || r.data.empty())
+    if (r.status == ReadStatus::Missing || (r.status == ReadStatus::Ok && r.data.empty()))
         return json::object();
-    json parsed = json::parse(r.data, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        std::string error;
-        m_keptAside = keepAside(m_file, &error);
-        logLine("Error: the settings file " + m_file.string() + " could not be read and " +
-                (m_keptAside ? "was kept as " + m_keptAside->string() : "could not be moved: " + error));
-        return json::object();
+    if (r.status == ReadStatus::Ok) {
+        json parsed = json::parse(r.data, nullptr, false);
+        if (!parsed.is_discarded() && parsed.is_object())
+            return parsed;
+        r.error = "not a JSON object";
     }
-    return parsed;
+    if (!locked) {
+        // Another program may be putting a good file in place this instant: look again under the
+        // lock before moving anything, so that it is never a good file that goes aside.
+        FileLock lock(m_file);
+        return load(true);
+    }
+    std::string error;
+    m_keptAside = keepAside(m_file, &error);
+    if (m_keptAside || !m_toldUnreadable)
+        logLine("Error: the settings file " + m_file.string() + " could not be read (" + r.error + ") and " +
+                (m_keptAside ? "was kept as " + m_keptAside->string()
+                             : "could not be moved aside (" + error + "); it is not overwritten"));
+    m_toldUnreadable = true;
+    if (!m_keptAside)
+        return std::nullopt;
+    return json::object();
 }
 
 json Settings::stored(const std::string& key) const
 {
     std::lock_guard lock(m_mutex);
-    json all = load();
-    auto it = all.find(key);
-    return it == all.end() ? json() : std::move(*it);
+    std::optional<json> all = load(false);
+    if (!all)
+        return json();
+    auto it = all->find(key);
+    return it == all->end() ? json() : std::move(*it);
 }
 
 // Each getter reads a value of another type as its own where that makes sense; anything else,
@@ -100,18 +115,24 @@ double Settings::getDouble(const std::string& key) const
 bool Settings::contains(const std::string& key) const
 {
     std::lock_guard lock(m_mutex);
-    return load().contains(key);
+    const std::optional<json> all = load(false);
+    return all && all->contains(key);
 }
 
 bool Settings::change(const std::string& key, const json* value)
 {
     std::lock_guard lock(m_mutex);
-    json all = load();
+    FileLock fileLock(m_file);
+    std::optional<json> all = load(true);
+    if (!all) {
+        logLine("Error: the setting " + key + " was not saved: " + m_file.string() + " is in the way");
+        return false;
+    }
     if (value)
-        all[key] = *value;
+        (*all)[key] = *value;
     else
-        all.erase(key);
-    WriteResult w = writeFileAtomically(m_file, all.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+        all->erase(key);
+    WriteResult w = writeFileAtomically(m_file, all->dump(2, ' ', false, json::error_handler_t::replace) + "\n");
     if (!w.ok)
         logLine("Error: " + w.error);
     return w.ok;

@@ -12,8 +12,11 @@ namespace tamsel::platform {
 
 /// The per-user settings: one JSON object in $XDG_CONFIG_HOME/tamsel/settings.json, read afresh
 /// at each use (so another program's change is seen at once) and replaced atomically on each change.
-/// A key that is absent reads as "", false or 0. A file that cannot be parsed is kept aside once
-/// and the program goes on with empty settings.
+/// Each change reads, changes one key and writes under an advisory lock shared by every program, so
+/// that writers in several processes never drop each other's keys.
+/// A key that is absent reads as "", false or 0. A file that cannot be read or parsed is kept aside
+/// (the log says so once) and the program goes on with empty settings; while such a file cannot be
+/// moved aside, nothing is written over it.
 class Settings
 {
 public:
@@ -40,7 +43,9 @@ public:
     std::optional<std::filesystem::path> keptAside() const;
 
 private:
-    nlohmann::json load() const;
+    /// The settings as the file holds them now; nothing while a file that cannot be read or parsed
+    /// is still in place. `locked`: the caller holds the file's lock.
+    std::optional<nlohmann::json> load(bool locked) const;
     /// The value under the key as the file holds it now; null when the key is absent.
     nlohmann::json stored(const std::string& key) const;
     bool change(const std::string& key, const nlohmann::json* value);
@@ -48,6 +53,7 @@ private:
     std::filesystem::path m_file;
     mutable std::mutex m_mutex;
     mutable std::optional<std::filesystem::path> m_keptAside;
+    mutable bool m_toldUnreadable = false;
 };
 
 } // namespace tamsel::platform

@@ -8,22 +8,37 @@ DrawingState& drawingState()
     return state;
 }
 
+void selectStrokeColor(DrawingState& state, const Color& color)
+{
+    state.strokeColor = color;
+    state.strokeWidth = kPenWidth;
+}
+
+void selectEraser(DrawingState& state)
+{
+    state.strokeColor = kBoardWhite;
+    state.strokeWidth = kEraserWidth;
+}
+
+bool toggleStraightLineMode(DrawingState& state)
+{
+    state.straightLineMode = !state.straightLineMode;
+    return state.straightLineMode;
+}
+
 void selectStrokeColor(const Color& color)
 {
-    drawingState().strokeColor = color;
-    drawingState().strokeWidth = kPenWidth;
+    selectStrokeColor(drawingState(), color);
 }
 
 void selectEraser()
 {
-    drawingState().strokeColor = kBoardWhite;
-    drawingState().strokeWidth = kEraserWidth;
+    selectEraser(drawingState());
 }
 
 bool toggleStraightLineMode()
 {
-    drawingState().straightLineMode = !drawingState().straightLineMode;
-    return drawingState().straightLineMode;
+    return toggleStraightLineMode(drawingState());
 }
 
 } // namespace tamsel::whiteboard

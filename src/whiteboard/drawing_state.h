@@ -21,10 +21,15 @@ inline constexpr Color kBoardWhite{1.0, 1.0, 1.0, 1.0};
 DrawingState& drawingState();
 
 /// A colour chosen in the colour well: strokes in that colour, 5.0 wide.
-void selectStrokeColor(const Color& color);
+void selectStrokeColor(DrawingState& state, const Color& color);
 /// The eraser: white strokes, 10.0 wide (erasing is painting in the board's white).
-void selectEraser();
+void selectEraser(DrawingState& state);
 /// Switches the straight-line mode; returns the new mode.
+bool toggleStraightLineMode(DrawingState& state);
+
+/// The same on the process-wide drawing state.
+void selectStrokeColor(const Color& color);
+void selectEraser();
 bool toggleStraightLineMode();
 
 } // namespace tamsel::whiteboard

@@ -12,7 +12,8 @@ namespace tamsel::testing {
 /// Pins the process for a test: a fresh temporary HOME with its XDG folders (documents, data,
 /// config), TZ America/New_York, the en_US locale, and a fixed "now" (2024-01-05 15:30 local).
 /// The platform services are replaced with fresh ones over these folders; the shared task store
-/// is emptied. Every test fixture calls `resetEnvironment()` in its SetUp.
+/// is emptied. Every test fixture calls `resetEnvironment()` in its SetUp; a screen test then
+/// builds the services it hands its screens (`TestServices`, tests/ui/ui_test.h).
 struct Environment
 {
     std::filesystem::path home;

@@ -4,10 +4,11 @@
 #include "cloud/cloudkit_database.h"
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "ui/app_services.h"
 #include "ui/util/alerts.h"
+#include "ui/util/screens.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,17 +23,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace tamsel::cloud {
+namespace tamsel::ui {
 
 namespace {
-
-ViewControllerCloudSettings::UrlOpener& urlOpener()
-{
-    static ViewControllerCloudSettings::UrlOpener opener = [](const QUrl& url) {
-        return QDesktopServices::openUrl(url);
-    };
-    return opener;
-}
 
 QString qs(const std::string& s)
 {
@@ -59,15 +52,16 @@ const char* const kSignedInPage =
 
 } // namespace
 
-ViewControllerCloudSettings::ViewControllerCloudSettings(QWidget* parent) : QWidget(parent, Qt::Window)
+ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_services(services)
 {
     setObjectName("ViewControllerCloudSettings");
     setWindowTitle(tr("Cloud Settings"));
 
     m_backend = new QComboBox(this);
     m_backend->setObjectName("backendChoice");
-    m_backend->addItem(tr("Local database file"), QString(kBackendLocal));
-    m_backend->addItem(tr("CloudKit (iCloud)"), QString(kBackendCloudKit));
+    m_backend->addItem(tr("Local database file"), QString(cloud::kBackendLocal));
+    m_backend->addItem(tr("CloudKit (iCloud)"), QString(cloud::kBackendCloudKit));
 
     m_localFile = field(this, "localFile", QString());
     m_browse = new QPushButton(tr("Choose…"), this);
@@ -80,7 +74,7 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(QWidget* parent) : QWid
     m_environment = new QComboBox(this);
     m_environment->setObjectName("environment");
     m_environment->addItems({QStringLiteral("development"), QStringLiteral("production")});
-    m_server = field(this, "server", qs(kDefaultCloudKitServer));
+    m_server = field(this, "server", qs(cloud::kDefaultCloudKitServer));
     m_apiToken = field(this, "apiToken", tr("API token of the container"));
     m_apiToken->setEchoMode(QLineEdit::Password);
     m_signIn = new QPushButton(tr("Sign In…"), this);
@@ -130,8 +124,8 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(QWidget* parent) : QWid
 
     connect(m_backend, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
     connect(m_browse, &QPushButton::clicked, this, [this] {
-        QString chosen = ui::alerts().saveFileName(tr("Cloud database file"), m_localFile->text(),
-                                                   tr("SQLite databases (*.sqlite *.db);;All files (*)"));
+        QString chosen = m_services.alerts.saveFileName(tr("Cloud database file"), m_localFile->text(),
+                                                        tr("SQLite databases (*.sqlite *.db);;All files (*)"));
         if (!chosen.isEmpty())
             m_localFile->setText(chosen);
     });
@@ -144,22 +138,13 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(QWidget* parent) : QWid
 
 ViewControllerCloudSettings::~ViewControllerCloudSettings() = default;
 
-ViewControllerCloudSettings* ViewControllerCloudSettings::open(QWidget* parent)
+ViewControllerCloudSettings* ViewControllerCloudSettings::open(AppServices& services, QWidget* parent)
 {
-    auto* existing =
-        parent ? parent->findChild<ViewControllerCloudSettings*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    auto* window = existing ? existing : new ViewControllerCloudSettings(parent);
-    if (!existing)
+    return services.screens.showWindow<ViewControllerCloudSettings>(screen::kCloudSettings, [&] {
+        auto* window = new ViewControllerCloudSettings(services, parent);
         window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
-}
-
-void ViewControllerCloudSettings::setUrlOpener(UrlOpener opener)
-{
-    urlOpener() = std::move(opener);
+        return window;
+    });
 }
 
 void ViewControllerCloudSettings::showEvent(QShowEvent* event)
@@ -171,16 +156,16 @@ void ViewControllerCloudSettings::showEvent(QShowEvent* event)
 
 void ViewControllerCloudSettings::viewWillAppear()
 {
-    m_backend->setCurrentIndex(chosenBackend() == kBackendCloudKit ? 1 : 0);
-    m_localFile->setText(qs(localDatabaseFile().string()));
-    const CloudKitSettings ck = cloudKitSettings();
+    m_backend->setCurrentIndex(cloud::chosenBackend() == cloud::kBackendCloudKit ? 1 : 0);
+    m_localFile->setText(qs(cloud::localDatabaseFile().string()));
+    const cloud::CloudKitSettings ck = cloud::cloudKitSettings();
     m_container->setText(qs(ck.container));
     m_environment->setCurrentIndex(ck.environment == "production" ? 1 : 0);
-    m_server->setText(ck.server == kDefaultCloudKitServer ? QString() : qs(ck.server));
+    m_server->setText(ck.server == cloud::kDefaultCloudKitServer ? QString() : qs(ck.server));
     m_apiToken->clear();
     m_pastedToken->clear();
     const bool haveApiToken =
-        !ck.container.empty() && platform::credentialStore().lookup(kApiTokenKind, ck.container).has_value();
+        !ck.container.empty() && m_services.credentials.lookup(cloud::kApiTokenKind, ck.container).has_value();
     m_apiToken->setPlaceholderText(haveApiToken ? tr("Kept in the keyring; type a new one to replace it")
                                                 : tr("API token of the container"));
     updateEnabled();
@@ -204,9 +189,9 @@ void ViewControllerCloudSettings::showSignInState()
 {
     const std::string container = str(m_container->text());
     const bool signedIn =
-        !container.empty() && platform::credentialStore().lookup(kWebAuthTokenKind, container).has_value();
+        !container.empty() && m_services.credentials.lookup(cloud::kWebAuthTokenKind, container).has_value();
     QString text = signedIn ? tr("Signed in.") : tr("Not signed in.");
-    if (!platform::credentialStore().available())
+    if (!m_services.credentials.available())
         text += QLatin1Char(' ') + tr("No keyring answers: tokens are kept only until Tamsel quits.");
     m_signInStatus->setText(text);
     m_signOut->setEnabled(signedIn);
@@ -214,20 +199,20 @@ void ViewControllerCloudSettings::showSignInState()
 
 bool ViewControllerCloudSettings::saveCloudKitValues()
 {
-    auto& s = platform::settings();
+    auto& s = m_services.settings;
     const std::string container = str(m_container->text());
-    s.setString(kCloudKitContainerKey, container);
-    s.setString(kCloudKitEnvironmentKey, str(m_environment->currentText()));
+    s.setString(cloud::kCloudKitContainerKey, container);
+    s.setString(cloud::kCloudKitEnvironmentKey, str(m_environment->currentText()));
     const std::string server = str(m_server->text());
-    if (server.empty() || server == kDefaultCloudKitServer)
-        s.remove(kCloudKitServerKey);
+    if (server.empty() || server == cloud::kDefaultCloudKitServer)
+        s.remove(cloud::kCloudKitServerKey);
     else
-        s.setString(kCloudKitServerKey, server);
+        s.setString(cloud::kCloudKitServerKey, server);
     const std::string apiToken = m_apiToken->text().toStdString();
     if (!apiToken.empty()) {
-        if (container.empty() || !platform::credentialStore().store(kApiTokenKind, container, apiToken)) {
-            ui::alerts().notice(container.empty() ? tr("Enter the container before its API token.")
-                                                  : tr("The API token could not be kept in the keyring."));
+        if (container.empty() || !m_services.credentials.store(cloud::kApiTokenKind, container, apiToken)) {
+            m_services.alerts.notice(container.empty() ? tr("Enter the container before its API token.")
+                                                       : tr("The API token could not be kept in the keyring."));
             return false;
         }
         m_apiToken->clear();
@@ -238,15 +223,15 @@ bool ViewControllerCloudSettings::saveCloudKitValues()
 
 void ViewControllerCloudSettings::saveSettings()
 {
-    auto& s = platform::settings();
+    auto& s = m_services.settings;
     const bool cloudKit = m_backend->currentIndex() == 1;
-    s.setString(kCloudBackendKey, cloudKit ? kBackendCloudKit : kBackendLocal);
+    s.setString(cloud::kCloudBackendKey, cloudKit ? cloud::kBackendCloudKit : cloud::kBackendLocal);
     const std::string file = str(m_localFile->text());
     const std::string defaultFile = (platform::dataDir() / "cloud.sqlite").string();
     if (file.empty() || file == defaultFile)
-        s.remove(kCloudLocalFileKey);
+        s.remove(cloud::kCloudLocalFileKey);
     else
-        s.setString(kCloudLocalFileKey, file);
+        s.setString(cloud::kCloudLocalFileKey, file);
     if (!saveCloudKitValues())
         return;
     close();
@@ -256,8 +241,8 @@ void ViewControllerCloudSettings::signIn()
 {
     if (!saveCloudKitValues())
         return;
-    CloudKitSettings ck = cloudKitSettings();
-    if (std::string why = CloudKitDatabase::checkSettings(ck); !why.empty()) {
+    cloud::CloudKitSettings ck = cloud::cloudKitSettings();
+    if (std::string why = cloud::CloudKitDatabase::checkSettings(ck); !why.empty()) {
         m_signInStatus->setText(tr("Cannot sign in: %1.").arg(qs(why)));
         return;
     }
@@ -277,9 +262,10 @@ void ViewControllerCloudSettings::signIn()
     m_signInStatus->setText(m_callback ? tr("Asking CloudKit for its sign-in page…") : m_signInStatus->text());
 
     QPointer<ViewControllerCloudSettings> self(this);
-    auto db = std::make_shared<CloudKitDatabase>(ck);
-    db->signInAddress([self](std::optional<std::string> address, std::optional<CloudError> error) {
-        platform::mainThread().post([self, address, error] {
+    auto db = std::make_shared<cloud::CloudKitDatabase>(ck);
+    platform::MainThread& mainThread = m_services.mainThread;
+    db->signInAddress([self, &mainThread](std::optional<std::string> address, std::optional<cloud::CloudError> error) {
+        mainThread.post([self, address, error] {
             if (!self)
                 return;
             QUrl url(address ? qs(*address) : QString());
@@ -290,7 +276,7 @@ void ViewControllerCloudSettings::signIn()
                 self->stopListening();
                 return;
             }
-            if (!urlOpener()(url)) {
+            if (!self->m_services.openUrl(url)) {
                 self->m_signInStatus->setText(
                     tr("No browser could be opened. Open this address to sign in: %1").arg(url.toString()));
                 return;
@@ -313,7 +299,7 @@ void ViewControllerCloudSettings::acceptCallbackConnection()
             const std::string requestLine = socket->readLine(8192).toStdString();
             std::optional<std::string> token;
             if (requestLine.rfind("GET ", 0) == 0)
-                token = webAuthTokenFrom(requestLine);
+                token = cloud::webAuthTokenFrom(requestLine);
             if (!token) {
                 socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 socket->disconnectFromHost();
@@ -342,9 +328,9 @@ void ViewControllerCloudSettings::stopListening()
 void ViewControllerCloudSettings::keepToken(const std::string& token)
 {
     const std::string container = str(m_container->text());
-    if (container.empty() || !platform::credentialStore().store(kWebAuthTokenKind, container, token)) {
-        ui::alerts().notice(container.empty() ? tr("Enter the container before signing in.")
-                                              : tr("The sign-in could not be kept in the keyring."));
+    if (container.empty() || !m_services.credentials.store(cloud::kWebAuthTokenKind, container, token)) {
+        m_services.alerts.notice(container.empty() ? tr("Enter the container before signing in.")
+                                                   : tr("The sign-in could not be kept in the keyring."));
         return;
     }
     showSignInState();
@@ -352,7 +338,7 @@ void ViewControllerCloudSettings::keepToken(const std::string& token)
 
 void ViewControllerCloudSettings::useToken()
 {
-    auto token = webAuthTokenFrom(m_pastedToken->text().toStdString());
+    auto token = cloud::webAuthTokenFrom(m_pastedToken->text().toStdString());
     if (!token) {
         m_signInStatus->setText(tr("That is no web auth token."));
         return;
@@ -368,8 +354,8 @@ void ViewControllerCloudSettings::signOut()
     stopListening();
     const std::string container = str(m_container->text());
     if (!container.empty())
-        platform::credentialStore().clear(kWebAuthTokenKind, container);
+        m_services.credentials.clear(cloud::kWebAuthTokenKind, container);
     showSignInState();
 }
 
-} // namespace tamsel::cloud
+} // namespace tamsel::ui

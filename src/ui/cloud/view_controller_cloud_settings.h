@@ -12,7 +12,9 @@ class QPushButton;
 class QTcpServer;
 class QUrl;
 
-namespace tamsel::cloud {
+namespace tamsel::ui {
+
+struct AppServices;
 
 /// The Cloud settings window (Edit > Cloud Settings…): where the cloud copy of the tasks is kept,
 /// either a local database file (the default, which may lie on a shared drive) or CloudKit, with
@@ -23,15 +25,12 @@ class ViewControllerCloudSettings : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ViewControllerCloudSettings(QWidget* parent = nullptr);
+    /// The sign-in page reaches the user's browser through the services' URL opener.
+    explicit ViewControllerCloudSettings(AppServices& services, QWidget* parent = nullptr);
     ~ViewControllerCloudSettings() override;
 
     /// Opens the window (one per parent), filled afresh.
-    static ViewControllerCloudSettings* open(QWidget* parent);
-
-    /// How the sign-in page reaches the user's browser; tests replace it.
-    using UrlOpener = std::function<bool(const QUrl&)>;
-    static void setUrlOpener(UrlOpener opener);
+    static ViewControllerCloudSettings* open(AppServices& services, QWidget* parent);
 
     /// Fills the form from the settings.
     void viewWillAppear();
@@ -61,6 +60,7 @@ private:
     void stopListening();
     void keepToken(const std::string& token);
 
+    AppServices& m_services;
     QComboBox* m_backend = nullptr;
     QLineEdit* m_localFile = nullptr;
     QPushButton* m_browse = nullptr;
@@ -77,4 +77,4 @@ private:
     QTcpServer* m_callback = nullptr;
 };
 
-} // namespace tamsel::cloud
+} // namespace tamsel::ui

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-namespace tamsel::contacts {
+namespace tamsel::ui {
 
 ContactTableModel::ContactTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void ContactTableModel::setContext(ManagedObjectContext* context)
+void ContactTableModel::setContext(contacts::ManagedObjectContext* context)
 {
     beginResetModel();
     m_context = context;
@@ -31,7 +31,7 @@ QVariant ContactTableModel::data(const QModelIndex& index, int role) const
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const Contact& c = m_context->objects()[static_cast<std::size_t>(index.row())];
+    const contacts::Contact& c = m_context->objects()[static_cast<std::size_t>(index.row())];
     const auto& value = index.column() == NameColumn ? c.name : c.phoneNo;
     return value ? QString::fromStdString(*value) : QString();
 }
@@ -100,4 +100,4 @@ void ContactTableModel::reload()
     endResetModel();
 }
 
-} // namespace tamsel::contacts
+} // namespace tamsel::ui

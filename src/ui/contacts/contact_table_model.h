@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace tamsel::contacts {
+namespace tamsel::ui {
 
 /// The rows of a contact list: one per record of a context, columns name and phone number, edited
 /// in place. Every change goes straight into the context, which keeps it until the screen saves.
@@ -24,8 +24,8 @@ public:
     explicit ContactTableModel(QObject* parent = nullptr);
 
     /// Shows the records of `context` (not owned; may be null for an empty list).
-    void setContext(ManagedObjectContext* context);
-    ManagedObjectContext* context() const { return m_context; }
+    void setContext(contacts::ManagedObjectContext* context);
+    contacts::ManagedObjectContext* context() const { return m_context; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -43,7 +43,7 @@ public:
     void reload();
 
 private:
-    ManagedObjectContext* m_context = nullptr;
+    contacts::ManagedObjectContext* m_context = nullptr;
 };
 
-} // namespace tamsel::contacts
+} // namespace tamsel::ui

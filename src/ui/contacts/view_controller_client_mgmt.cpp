@@ -2,6 +2,8 @@
 
 #include "ui/contacts/contact_table_model.h"
 #include "platform/log.h"
+#include "ui/app_services.h"
+#include "ui/util/screens.h"
 
 #include <QFormLayout>
 #include <QItemSelectionModel>
@@ -10,9 +12,10 @@
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 
-namespace tamsel::contacts {
+namespace tamsel::ui {
 
-ViewControllerClientMgmt::ViewControllerClientMgmt(QWidget* parent) : ContactMgmtScreen(Entity::Clients, parent)
+ViewControllerClientMgmt::ViewControllerClientMgmt(AppServices& services, QWidget* parent)
+    : ContactMgmtScreen(services, contacts::Entity::Clients, parent)
 {
     setObjectName("ViewControllerClientMgmt");
     setWindowTitle(tr("Clients"));
@@ -43,15 +46,10 @@ ViewControllerClientMgmt::ViewControllerClientMgmt(QWidget* parent) : ContactMgm
     loadView();
 }
 
-void ViewControllerClientMgmt::open(QWidget* parent)
+void ViewControllerClientMgmt::open(AppServices& services, QWidget* parent)
 {
-    ViewControllerClientMgmt* screen =
-        parent ? parent->findChild<ViewControllerClientMgmt*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!screen)
-        screen = new ViewControllerClientMgmt(parent);
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
+    services.screens.showWindow<ViewControllerClientMgmt>(
+        screen::kClients, [&] { return new ViewControllerClientMgmt(services, parent); });
 }
 
 void ViewControllerClientMgmt::loadView()
@@ -106,4 +104,4 @@ void ViewControllerClientMgmt::applyNameField()
         m_sorted->setData(name, m_nameField->text(), Qt::EditRole);
 }
 
-} // namespace tamsel::contacts
+} // namespace tamsel::ui

@@ -4,17 +4,19 @@
 
 class QLineEdit;
 
-namespace tamsel::contacts {
+namespace tamsel::ui {
+
+struct AppServices;
 
 /// The Clients window: every client with name and phone number, edited in place.
 class ViewControllerClientMgmt : public ContactMgmtScreen
 {
     Q_OBJECT
 public:
-    explicit ViewControllerClientMgmt(QWidget* parent = nullptr);
+    explicit ViewControllerClientMgmt(AppServices& services, QWidget* parent = nullptr);
 
     /// Shows the parent's Clients window, creating it the first time (one per parent window).
-    static void open(QWidget* parent);
+    static void open(AppServices& services, QWidget* parent);
 
     QLineEdit* nameField() const { return m_nameField; }
 
@@ -34,4 +36,4 @@ private:
     QLineEdit* m_nameField = nullptr;
 };
 
-} // namespace tamsel::contacts
+} // namespace tamsel::ui

@@ -2,6 +2,7 @@
 
 #include "ui/contacts/contact_table_model.h"
 #include "platform/log.h"
+#include "ui/app_services.h"
 #include "ui/util/alerts.h"
 
 #include <QAction>
@@ -18,7 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace tamsel::contacts {
+namespace tamsel::ui {
 
 namespace {
 // Orders names as the user's language does ("alpha" before "Bravo", "Émile" beside "Emma"),
@@ -54,7 +55,8 @@ void ContactTableView::commitOpenEditor()
     }
 }
 
-ContactMgmtScreen::ContactMgmtScreen(Entity entity, QWidget* parent) : QWidget(parent, Qt::Window), m_entity(entity)
+ContactMgmtScreen::ContactMgmtScreen(AppServices& services, contacts::Entity entity, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_services(services), m_entity(entity)
 {
     m_layout = new QVBoxLayout(this);
 
@@ -83,8 +85,8 @@ ContactMgmtScreen::ContactMgmtScreen(Entity entity, QWidget* parent) : QWidget(p
     m_table->horizontalHeader()->resizeSection(ContactTableModel::NameColumn, 240);
 
     // An empty list says what to do instead of showing a blank table.
-    m_emptyHint = new QLabel(entity == Entity::Clients ? tr("No clients yet. Press Add to create one.")
-                                                       : tr("No team members yet. Press Add to create one."),
+    m_emptyHint = new QLabel(entity == contacts::Entity::Clients ? tr("No clients yet. Press Add to create one.")
+                                                                 : tr("No team members yet. Press Add to create one."),
                              m_table->viewport());
     m_emptyHint->setObjectName("emptyHint");
     m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -136,10 +138,10 @@ ContactMgmtScreen::~ContactMgmtScreen()
         platform::logLine("Error: contact changes could not be saved: " + m_context->lastError());
 }
 
-const std::shared_ptr<PersistentContainer>& ContactMgmtScreen::persistentContainer()
+const std::shared_ptr<contacts::PersistentContainer>& ContactMgmtScreen::persistentContainer()
 {
     if (!m_container)
-        m_container = std::make_shared<PersistentContainer>();
+        m_container = std::make_shared<contacts::PersistentContainer>();
     return m_container;
 }
 
@@ -147,13 +149,13 @@ void ContactMgmtScreen::openStore()
 {
     auto container = persistentContainer();
     container->loadPersistentStores();
-    m_context = std::make_unique<ManagedObjectContext>(container, m_entity);
+    m_context = std::make_unique<contacts::ManagedObjectContext>(container, m_entity);
     m_model->setContext(m_context.get());
 }
 
 QString ContactMgmtScreen::listWords() const
 {
-    return m_entity == Entity::Clients ? tr("client list") : tr("team member list");
+    return m_entity == contacts::Entity::Clients ? tr("client list") : tr("team member list");
 }
 
 void ContactMgmtScreen::reportLoadFailure()
@@ -161,10 +163,10 @@ void ContactMgmtScreen::reportLoadFailure()
     if (m_loadFailureReported || !m_container || !m_container->loadAttempted() || m_container->isLoaded())
         return;
     m_loadFailureReported = true;
-    ui::alerts().notice(tr("The %1 could not be opened: %2.\n\nThe file %3 has been left as it is. Nothing is "
-                           "loaded here, and changes made in this window cannot be saved.")
-                            .arg(listWords(), QString::fromStdString(m_container->loadError()),
-                                 QString::fromStdString(m_container->file().string())));
+    m_services.alerts.notice(tr("The %1 could not be opened: %2.\n\nThe file %3 has been left as it is. Nothing is "
+                                "loaded here, and changes made in this window cannot be saved.")
+                                 .arg(listWords(), QString::fromStdString(m_container->loadError()),
+                                      QString::fromStdString(m_container->file().string())));
 }
 
 void ContactMgmtScreen::updateButtons()
@@ -212,10 +214,11 @@ bool ContactMgmtScreen::viewWillDisappear()
         return true;
     if (m_context->save())
         return true;
-    const QString what = m_entity == Entity::Clients ? tr("clients") : tr("team members");
-    ui::alerts().notice(tr("The changes to the %1 could not be saved: %2.\n\nThey are kept in this window; open it "
-                           "and close it again to retry.")
-                            .arg(what, QString::fromStdString(m_context->lastError())));
+    const QString what = m_entity == contacts::Entity::Clients ? tr("clients") : tr("team members");
+    m_services.alerts.notice(
+        tr("The changes to the %1 could not be saved: %2.\n\nThey are kept in this window; open it "
+           "and close it again to retry.")
+            .arg(what, QString::fromStdString(m_context->lastError())));
     return false;
 }
 
@@ -241,4 +244,4 @@ void ContactMgmtScreen::hideEvent(QHideEvent* event)
         viewWillDisappear();
 }
 
-} // namespace tamsel::contacts
+} // namespace tamsel::ui

@@ -12,7 +12,9 @@ class QPushButton;
 class QSortFilterProxyModel;
 class QVBoxLayout;
 
-namespace tamsel::contacts {
+namespace tamsel::ui {
+
+struct AppServices;
 
 class ContactTableModel;
 
@@ -36,12 +38,12 @@ class ContactMgmtScreen : public QWidget
 public:
     ~ContactMgmtScreen() override;
 
-    Entity entity() const { return m_entity; }
+    contacts::Entity entity() const { return m_entity; }
 
     /// The window's own container, created on first read (creating it does not open the store).
-    const std::shared_ptr<PersistentContainer>& persistentContainer();
+    const std::shared_ptr<contacts::PersistentContainer>& persistentContainer();
     /// The window's context; null until the store has been opened.
-    ManagedObjectContext* managedObjectContext() const { return m_context.get(); }
+    contacts::ManagedObjectContext* managedObjectContext() const { return m_context.get(); }
 
     ContactTableView* tableView() const { return m_table; }
     ContactTableModel* tableModel() const { return m_model; }
@@ -51,7 +53,7 @@ public:
     bool viewWillDisappear();
 
 protected:
-    ContactMgmtScreen(Entity entity, QWidget* parent);
+    ContactMgmtScreen(AppServices& services, contacts::Entity entity, QWidget* parent);
 
     /// Opens the store: reads the container (creating it), loads it, and sets the context whether
     /// or not loading worked.
@@ -64,6 +66,7 @@ protected:
     /// Closes the window showing the screen.
     void closeScreen();
 
+    AppServices& m_services;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_tableFrame = nullptr;
     ContactTableView* m_table = nullptr;
@@ -82,11 +85,11 @@ private:
     void reportLoadFailure();
     void updateButtons();
 
-    Entity m_entity;
-    std::shared_ptr<PersistentContainer> m_container;
-    std::unique_ptr<ManagedObjectContext> m_context;
+    contacts::Entity m_entity;
+    std::shared_ptr<contacts::PersistentContainer> m_container;
+    std::unique_ptr<contacts::ManagedObjectContext> m_context;
     bool m_shownBefore = false;
     bool m_loadFailureReported = false;
 };
 
-} // namespace tamsel::contacts
+} // namespace tamsel::ui

@@ -1,12 +1,15 @@
 #include "ui/contacts/view_controller_team_mgmt.h"
 
 #include "ui/contacts/contact_table_model.h"
+#include "ui/app_services.h"
+#include "ui/util/screens.h"
 
 #include <QPushButton>
 
-namespace tamsel::contacts {
+namespace tamsel::ui {
 
-ViewControllerTeamMgmt::ViewControllerTeamMgmt(QWidget* parent) : ContactMgmtScreen(Entity::TeamMembers, parent)
+ViewControllerTeamMgmt::ViewControllerTeamMgmt(AppServices& services, QWidget* parent)
+    : ContactMgmtScreen(services, contacts::Entity::TeamMembers, parent)
 {
     setObjectName("ViewControllerTeamMgmt");
     setWindowTitle(tr("Team Members"));
@@ -21,15 +24,10 @@ ViewControllerTeamMgmt::ViewControllerTeamMgmt(QWidget* parent) : ContactMgmtScr
     viewDidLoad();
 }
 
-void ViewControllerTeamMgmt::open(QWidget* parent)
+void ViewControllerTeamMgmt::open(AppServices& services, QWidget* parent)
 {
-    ViewControllerTeamMgmt* screen =
-        parent ? parent->findChild<ViewControllerTeamMgmt*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!screen)
-        screen = new ViewControllerTeamMgmt(parent);
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
+    services.screens.showWindow<ViewControllerTeamMgmt>(screen::kTeamMembers,
+                                                        [&] { return new ViewControllerTeamMgmt(services, parent); });
 }
 
 void ViewControllerTeamMgmt::viewDidLoad()
@@ -52,4 +50,4 @@ void ViewControllerTeamMgmt::OkPressed()
     closeScreen();
 }
 
-} // namespace tamsel::contacts
+} // namespace tamsel::ui

@@ -2,17 +2,19 @@
 
 #include "ui/contacts/view_controller_contact_mgmt.h"
 
-namespace tamsel::contacts {
+namespace tamsel::ui {
+
+struct AppServices;
 
 /// The Team Members window: every team member with name and phone number, edited in place.
 class ViewControllerTeamMgmt : public ContactMgmtScreen
 {
     Q_OBJECT
 public:
-    explicit ViewControllerTeamMgmt(QWidget* parent = nullptr);
+    explicit ViewControllerTeamMgmt(AppServices& services, QWidget* parent = nullptr);
 
     /// Shows the parent's Team Members window, creating it the first time (one per parent window).
-    static void open(QWidget* parent);
+    static void open(AppServices& services, QWidget* parent);
 
 public slots:
     void AddTeamMember();
@@ -23,4 +25,4 @@ private:
     void viewDidLoad();
 };
 
-} // namespace tamsel::contacts
+} // namespace tamsel::ui

@@ -7,14 +7,14 @@ namespace tamsel::ui {
 bool startDateRefused(TimePoint start, TimePoint due, DateCheck check)
 {
     if (check == DateCheck::ByDay)
-        return uiUtil().compareDays(start, due) < 0; // the start's day is later
+        return UIUtil().compareDays(start, due) < 0; // the start's day is later
     return start > due;
 }
 
 bool dueDateRefused(TimePoint start, TimePoint due, DateCheck check)
 {
     if (check == DateCheck::ByDay)
-        return uiUtil().compareDays(due, start) > 0; // the due day is earlier
+        return UIUtil().compareDays(due, start) > 0; // the due day is earlier
     return due < start;
 }
 

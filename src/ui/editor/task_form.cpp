@@ -3,7 +3,7 @@
 #include "contacts/contact_store.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
-#include "platform/services.h"
+#include "ui/app_services.h"
 #include "ui/editor/task_color_well.h"
 #include "ui/util/alerts.h"
 #include "ui/util/ui_util_qt.h"
@@ -69,7 +69,8 @@ const QStringList& TaskForm::priorityItems()
     return items;
 }
 
-TaskForm::TaskForm(DateCheck check, QWidget* parent) : QDialog(parent), m_check(check)
+TaskForm::TaskForm(AppServices& services, DateCheck check, QWidget* parent)
+    : QDialog(parent), m_services(services), m_check(check)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(true);
@@ -80,10 +81,18 @@ TaskForm::TaskForm(DateCheck check, QWidget* parent) : QDialog(parent), m_check(
     m_dtTaskDueDate = named(datePicker(), "dtTaskDueDate", QStringLiteral("Due date"));
     m_startTime = named(timePicker(), "startTime", QStringLiteral("Start time"));
     m_endTime = named(timePicker(), "endTime", QStringLiteral("End time"));
-    m_inTaskStatus = named(new QComboBox, "inTaskStatus", QStringLiteral("Status"));
+    // Status and priority are chosen from their lists or typed: a task may carry a name (and a
+    // number) that the lists do not hold, written by the command line or another program.
+    m_inTaskStatus =
+        named(new QComboBox, "inTaskStatus", QStringLiteral("Status"), QStringLiteral("Choose a status or type one"));
     m_inTaskStatus->addItems(statusItems());
-    m_inTaskPriority = named(new QComboBox, "inTaskPriority", QStringLiteral("Priority"));
+    m_inTaskPriority = named(new QComboBox, "inTaskPriority", QStringLiteral("Priority"),
+                             QStringLiteral("Choose a priority or type one"));
     m_inTaskPriority->addItems(priorityItems());
+    for (QComboBox* box : {m_inTaskStatus, m_inTaskPriority}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
     m_client =
         named(new QComboBox, "client", QStringLiteral("Client"), QStringLiteral("Choose a client or type a name"));
     m_client->setEditable(true);
@@ -143,22 +152,33 @@ TaskForm::TaskForm(DateCheck check, QWidget* parent) : QDialog(parent), m_check(
     loadContactLists();
 
     connect(m_color, &TaskColorWell::colorPicked, this, &TaskForm::selectColorWell);
+    // The date rules run once a date is complete: when it was picked from the calendar (the field
+    // itself does not have the focus then), when the field is left or Return pressed, and before the
+    // form is submitted. Typing "25" into a day field passes through "2" and must not be judged there.
     connect(m_dtTaskDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!m_quiet)
+        if (!m_quiet && !m_dtTaskDate->hasFocus())
             SelectDate();
     });
     connect(m_dtTaskDueDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!m_quiet)
+        if (!m_quiet && !m_dtTaskDueDate->hasFocus())
+            SelectDueDate();
+    });
+    connect(m_dtTaskDate, &QDateTimeEdit::editingFinished, this, [this] {
+        if (fromQDateTime(m_dtTaskDate->dateTime()) != m_previousDate)
+            SelectDate();
+    });
+    connect(m_dtTaskDueDate, &QDateTimeEdit::editingFinished, this, [this] {
+        if (fromQDateTime(m_dtTaskDueDate->dateTime()) != m_previousDueDate)
             SelectDueDate();
     });
     connect(m_resetButton, &QPushButton::clicked, this, [this] { ResetToOriginal(); });
-    m_appearanceObserver = platform::notifications().addObserver(platform::kAppearanceChangedNotification,
-                                                                 [this] { interfaceModeChanged(); });
+    m_appearanceObserver = m_services.notifications.addObserver(platform::kAppearanceChangedNotification,
+                                                                [this] { interfaceModeChanged(); });
 }
 
 TaskForm::~TaskForm()
 {
-    platform::notifications().removeObserver(m_appearanceObserver);
+    m_services.notifications.removeObserver(m_appearanceObserver);
 }
 
 void TaskForm::loadContactLists()
@@ -178,9 +198,9 @@ void TaskForm::loadContactLists()
     }
 }
 
-TaskForm::Values TaskForm::readForm() const
+task TaskForm::readForm() const
 {
-    Values v;
+    task v;
     v.date = fromQDateTime(m_dtTaskDate->dateTime());
     v.name = ss(m_txtTaskName->text());
     v.desc = ss(m_txtTaskDescription->toPlainText());
@@ -207,33 +227,47 @@ void TaskForm::selectColorWell()
         return;
     }
     m_colorWell = m_color->color();
-    applyDescriptionColor(taskManager().isDarkMode());
+    applyDescriptionColor(m_services.tasks.isDarkMode());
 }
 
-void TaskForm::SelectDate()
+bool TaskForm::datesAccepted()
+{
+    bool accepted = true;
+    if (fromQDateTime(m_dtTaskDate->dateTime()) != m_previousDate)
+        accepted = SelectDate();
+    if (accepted && fromQDateTime(m_dtTaskDueDate->dateTime()) != m_previousDueDate)
+        accepted = SelectDueDate();
+    return accepted;
+}
+
+bool TaskForm::SelectDate()
 {
     const TimePoint start = fromQDateTime(m_dtTaskDate->dateTime());
     const TimePoint due = fromQDateTime(m_dtTaskDueDate->dateTime());
     TAMSEL_TRACE("Start Date: " << start);
     TAMSEL_TRACE("Due Date: " << due);
-    if (startDateRefused(start, due, m_check)) {
-        alerts().notice(QStringLiteral("Select a Start Date prior to Due Date"));
+    const bool refused = startDateRefused(start, due, m_check);
+    if (refused) {
+        m_services.alerts.notice(QStringLiteral("Select a Start Date prior to Due Date"));
         setPickerQuietly(m_dtTaskDate, m_previousDate);
     }
     m_previousDate = fromQDateTime(m_dtTaskDate->dateTime());
+    return !refused;
 }
 
-void TaskForm::SelectDueDate()
+bool TaskForm::SelectDueDate()
 {
     const TimePoint start = fromQDateTime(m_dtTaskDate->dateTime());
     const TimePoint due = fromQDateTime(m_dtTaskDueDate->dateTime());
     TAMSEL_TRACE("Start Date: " << start);
     TAMSEL_TRACE("Due Date: " << due);
-    if (dueDateRefused(start, due, m_check)) {
-        alerts().notice(QStringLiteral("Select a Due Date after Start Date"));
+    const bool refused = dueDateRefused(start, due, m_check);
+    if (refused) {
+        m_services.alerts.notice(QStringLiteral("Select a Due Date after Start Date"));
         setPickerQuietly(m_dtTaskDueDate, m_previousDueDate);
     }
     m_previousDueDate = fromQDateTime(m_dtTaskDueDate->dateTime());
+    return !refused;
 }
 
 void TaskForm::applyDescriptionColor(bool dark)
@@ -249,6 +283,15 @@ void TaskForm::setPickerQuietly(QDateTimeEdit* picker, TimePoint t)
     m_quiet = true;
     picker->setDateTime(toQDateTime(t));
     m_quiet = false;
+}
+
+void TaskForm::showChoice(QComboBox* box, std::int64_t number, const QString& name)
+{
+    // The item at the task's number when there is one, and the task's own name over it: a name
+    // the list does not hold still shows, and an unchanged box reads back as it was.
+    const bool listed = number >= 0 && number < box->count();
+    box->setCurrentIndex(listed ? static_cast<int>(number) : -1);
+    box->setEditText(name);
 }
 
 void TaskForm::showComboText(QComboBox* box, const QString& text)

@@ -22,6 +22,7 @@ class QTimeEdit;
 namespace tamsel::ui {
 
 class TaskColorWell;
+struct AppServices;
 
 /// What the add and the edit form share: one control per task field (outlets `txtTaskName`,
 /// `dtTaskDate`, `dtTaskDueDate`, `txtTaskDescription`, `color`, `inTaskStatus`, `inTaskPriority`,
@@ -37,23 +38,8 @@ public:
     static const QStringList& statusItems();
     static const QStringList& priorityItems();
 
-    /// The task values the controls hold (everything but `key` and `hidden`).
-    struct Values
-    {
-        TimePoint date = 0;
-        std::string name;
-        std::string desc;
-        Color color;
-        TimePoint due = 0;
-        std::int64_t status = 0;
-        std::int64_t priority = 0;
-        std::string statusName;
-        std::string priorityName;
-        std::int64_t startHour = 0, startMin = 0, endHour = 0, endMin = 0;
-        std::string client;
-        std::string teamMember;
-    };
-    Values readForm() const;
+    /// The task values the controls hold (everything but `key` and `hidden`, left empty).
+    task readForm() const;
 
     /// The last accepted colour and dates.
     const Color& acceptedColor() const { return m_colorWell; }
@@ -66,17 +52,17 @@ public slots:
     /// The colour-well rule: a picked colour equal to the description's text colour goes back to
     /// the last accepted one; any other is accepted.
     void selectColorWell();
-    /// The start date changed: refused when after the due date.
-    void SelectDate();
-    /// The due date changed: refused when before the start date.
-    void SelectDueDate();
+    /// The start date changed: refused when after the due date. False when refused.
+    bool SelectDate();
+    /// The due date changed: refused when before the start date. False when refused.
+    bool SelectDueDate();
     /// Back to the stored (edit) or empty (add) main fields.
     virtual void ResetToOriginal() = 0;
     /// The system appearance changed while the form is open.
     virtual void interfaceModeChanged() = 0;
 
 protected:
-    TaskForm(DateCheck check, QWidget* parent);
+    TaskForm(AppServices& services, DateCheck check, QWidget* parent);
 
     /// Fills the client and team member lists with the names of the contact store.
     void loadContactLists();
@@ -85,9 +71,16 @@ protected:
     void applyDescriptionColor(bool dark);
     /// Sets a picker without running the date checks.
     void setPickerQuietly(QDateTimeEdit* picker, TimePoint t);
+    /// Runs the date rules on dates not yet checked (typed and not left); false when one was refused,
+    /// and the form is then not submitted.
+    bool datesAccepted();
+    /// Shows a stored status or priority: the list item at its number (none outside the list) with
+    /// its name as the box's text.
+    static void showChoice(QComboBox* box, std::int64_t number, const QString& name);
     /// Shows a text in an editable combo box, choosing the list item that equals it when there is one.
     static void showComboText(QComboBox* box, const QString& text);
 
+    AppServices& m_services;
     QLineEdit* m_txtTaskName;
     QDateTimeEdit* m_dtTaskDate;
     QDateTimeEdit* m_dtTaskDueDate;

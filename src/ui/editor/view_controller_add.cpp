@@ -2,7 +2,7 @@
 
 #include "model/task_manager.h"
 #include "platform/log.h"
-#include "platform/services.h"
+#include "ui/app_services.h"
 #include "ui/editor/task_color_well.h"
 #include "ui/util/ui_util_qt.h"
 
@@ -16,7 +16,8 @@
 
 namespace tamsel::ui {
 
-ViewControllerAdd::ViewControllerAdd(QWidget* parent) : TaskForm(DateCheck::ByDay, parent)
+ViewControllerAdd::ViewControllerAdd(AppServices& services, QWidget* parent)
+    : TaskForm(services, DateCheck::ByDay, parent)
 {
     setObjectName(QStringLiteral("ViewControllerAdd"));
     setWindowTitle(QStringLiteral("New Task"));
@@ -37,7 +38,7 @@ ViewControllerAdd::ViewControllerAdd(QWidget* parent) : TaskForm(DateCheck::ByDa
 
     // A new form: both dates now, first items, empty texts, the appearance's colours and the
     // store's default times (those of the task added or edited last).
-    const TimePoint now = platform::now();
+    const TimePoint now = m_services.clock.now();
     m_previousDate = now;
     m_previousDueDate = now;
     setPickerQuietly(m_dtTaskDate, now);
@@ -46,7 +47,7 @@ ViewControllerAdd::ViewControllerAdd(QWidget* parent) : TaskForm(DateCheck::ByDa
     m_inTaskPriority->setCurrentIndex(0);
     m_txtTaskDescription->clear();
     applyAppearanceColors();
-    TaskManager& store = taskManager();
+    TaskManager& store = m_services.tasks;
     setPickerTime(*m_startTime, store.defaultStartHour, store.defaultStartMin);
     setPickerTime(*m_endTime, store.defaultEndHour, store.defaultEndMin);
     m_client->setEditText(QString());
@@ -62,7 +63,7 @@ ViewControllerAdd::ViewControllerAdd(QWidget* parent) : TaskForm(DateCheck::ByDa
 
 void ViewControllerAdd::applyAppearanceColors()
 {
-    const bool dark = taskManager().isDarkMode();
+    const bool dark = m_services.tasks.isDarkMode();
     m_color->setColor(defaultWellColor(dark));
     applyDescriptionColor(dark);
 }
@@ -70,19 +71,22 @@ void ViewControllerAdd::applyAppearanceColors()
 void ViewControllerAdd::btnAddTask_Click()
 {
     TAMSEL_TRACE("Button Pressed");
-    const Values v = readForm();
-    taskManager().addTask("", v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName,
-                          v.priorityName, false, v.startHour, v.startMin, v.endHour, v.endMin, v.client, v.teamMember);
+    if (!datesAccepted())
+        return;
+    const task v = readForm();
+    m_services.tasks.addTask("", v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName,
+                             v.priorityName, false, v.startHour, v.startMin, v.endHour, v.endMin, v.client,
+                             v.teamMember);
     m_txtTaskName->clear();
     m_txtTaskDescription->clear();
-    platform::notifications().post(platform::kReloadNotification);
+    m_services.notifications.post(platform::kReloadNotification);
     accept();
 }
 
 void ViewControllerAdd::ResetToOriginal()
 {
     TAMSEL_TRACE("Reset");
-    const TimePoint now = platform::now();
+    const TimePoint now = m_services.clock.now();
     setPickerQuietly(m_dtTaskDueDate, now);
     setPickerQuietly(m_dtTaskDate, now);
     m_txtTaskName->clear();

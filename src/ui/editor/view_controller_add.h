@@ -10,7 +10,7 @@ class ViewControllerAdd : public TaskForm
 {
     Q_OBJECT
 public:
-    explicit ViewControllerAdd(QWidget* parent = nullptr);
+    explicit ViewControllerAdd(AppServices& services, QWidget* parent = nullptr);
 
 public slots:
     void btnAddTask_Click();

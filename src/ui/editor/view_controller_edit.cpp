@@ -1,8 +1,9 @@
 #include "ui/editor/view_controller_edit.h"
 
+#include "model/display_color.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
-#include "platform/services.h"
+#include "ui/app_services.h"
 #include "ui/editor/task_color_well.h"
 #include "ui/util/share_menu.h"
 #include "ui/util/ui_util_qt.h"
@@ -20,7 +21,8 @@
 
 namespace tamsel::ui {
 
-ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::ByInstant, parent)
+ViewControllerEdit::ViewControllerEdit(AppServices& services, QWidget* parent)
+    : TaskForm(services, DateCheck::ByInstant, parent)
 {
     setObjectName(QStringLiteral("ViewControllerEdit"));
     setWindowTitle(QStringLiteral("Edit Task"));
@@ -64,7 +66,7 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::By
 
     // Every value comes from the selected task.
     TAMSEL_TRACE("Edit");
-    const task t = taskManager().selectedTask();
+    const task t = m_services.tasks.selectedTask();
     m_colorWell = t.color;
     m_previousDate = t.date;
     m_previousDueDate = t.due;
@@ -73,8 +75,8 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::By
     m_txtTaskDescription->setPlainText(qs(t.desc));
     m_color->setColor(t.color);
     setPickerQuietly(m_dtTaskDueDate, t.due);
-    m_inTaskStatus->setCurrentIndex(static_cast<int>(t.status));
-    m_inTaskPriority->setCurrentIndex(static_cast<int>(t.priority));
+    showChoice(m_inTaskStatus, t.status, qs(t.statusName));
+    showChoice(m_inTaskPriority, t.priority, qs(t.priorityName));
     m_key->setText(qs(t.key));
     m_key->setCursorPosition(0);
     setPickerTime(*m_startTime, t.startHour, t.startMin);
@@ -82,69 +84,128 @@ ViewControllerEdit::ViewControllerEdit(QWidget* parent) : TaskForm(DateCheck::By
     TAMSEL_TRACE("client: " << t.client);
     showComboText(m_client, qs(t.client));
     showComboText(m_teamMember, qs(t.teamMember));
-    applyDescriptionColor(taskManager().isDarkMode());
+    applyDescriptionColor(m_services.tasks.isDarkMode());
+    rememberShown();
 
     setMinimumSize(565, 613);
     resize(565, 613);
     m_txtTaskName->setFocus();
 }
 
-void ViewControllerEdit::save()
+void ViewControllerEdit::rememberShown()
 {
-    const Values v = readForm();
-    taskManager().editTask(v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName, v.priorityName,
-                           v.startHour, v.startMin, v.endHour, v.endMin, v.client, v.teamMember);
+    m_shown = readForm();
+}
+
+task ViewControllerEdit::editedTask() const
+{
+    // Only what the user changed changes: a control that still shows what it showed when the task
+    // was loaded gives the stored value back, even where the control cannot hold it exactly (a
+    // priority number outside the list, a name the list lacks, seconds the pickers do not show).
+    // The base is the task as the store holds it now, which a reload may have brought up to date.
+    const task now = readForm();
+    task out = m_services.tasks.selectedTask();
+    const auto take = [&](auto task::*field) {
+        if (now.*field != m_shown.*field)
+            out.*field = now.*field;
+    };
+    take(&task::date);
+    take(&task::name);
+    take(&task::desc);
+    take(&task::color);
+    take(&task::due);
+    take(&task::client);
+    take(&task::teamMember);
+    // A status or priority is one choice: its number and name change together.
+    if (now.status != m_shown.status || now.statusName != m_shown.statusName) {
+        out.status = now.status;
+        out.statusName = now.statusName;
+    }
+    if (now.priority != m_shown.priority || now.priorityName != m_shown.priorityName) {
+        out.priority = now.priority;
+        out.priorityName = now.priorityName;
+    }
+    if (now.startHour != m_shown.startHour || now.startMin != m_shown.startMin) {
+        out.startHour = now.startHour;
+        out.startMin = now.startMin;
+    }
+    if (now.endHour != m_shown.endHour || now.endMin != m_shown.endMin) {
+        out.endHour = now.endHour;
+        out.endMin = now.endMin;
+    }
+    return out;
+}
+
+bool ViewControllerEdit::save()
+{
+    if (!datesAccepted())
+        return false;
+    m_services.tasks.editTask(editedTask());
+    return true;
 }
 
 void ViewControllerEdit::btnEditTask_Click()
 {
     TAMSEL_TRACE("Button Pressed");
-    save();
+    if (!save())
+        return;
     accept();
-    platform::notifications().post(platform::kReloadNotification);
+    m_services.notifications.post(platform::kReloadNotification);
 }
 
 void ViewControllerEdit::shareTask()
 {
-    save();
-    platform::notifications().post(platform::kReloadNotification);
-    TaskManager& store = taskManager();
+    if (!save())
+        return;
+    m_services.notifications.post(platform::kReloadNotification);
+    TaskManager& store = m_services.tasks;
     const QString text = qs(store.taskMessage());
     if (text.isEmpty())
         return;
-    ShareMenu* menu = ShareMenu::forText(text, QStringLiteral("ToDo: ") + qs(store.selectedTask().name), this);
+    ShareMenu* menu =
+        ShareMenu::forText(m_services, text, QStringLiteral("ToDo: ") + qs(store.selectedTask().name), this);
     menu->popupAt(m_shareButton);
 }
 
 void ViewControllerEdit::ResetToOriginal()
 {
     TAMSEL_TRACE("Reset");
-    const task t = taskManager().selectedTask();
+    const task t = m_services.tasks.selectedTask();
     setPickerQuietly(m_dtTaskDate, t.date);
     m_txtTaskName->setText(qs(t.name));
     m_txtTaskDescription->setPlainText(qs(t.desc));
     m_color->setColor(t.color);
     setPickerQuietly(m_dtTaskDueDate, t.due);
-    m_inTaskStatus->setCurrentIndex(static_cast<int>(t.status));
-    m_inTaskPriority->setCurrentIndex(static_cast<int>(t.priority));
+    showChoice(m_inTaskStatus, t.status, qs(t.statusName));
+    showChoice(m_inTaskPriority, t.priority, qs(t.priorityName));
+    // What the reset put back counts as unchanged again; the times, client and team member keep
+    // whatever the user did to them.
+    const task shown = readForm();
+    for (auto field : {&task::date, &task::due})
+        m_shown.*field = shown.*field;
+    for (auto field : {&task::name, &task::desc, &task::statusName, &task::priorityName})
+        m_shown.*field = shown.*field;
+    m_shown.color = shown.color;
+    m_shown.status = shown.status;
+    m_shown.priority = shown.priority;
 }
 
 void ViewControllerEdit::interfaceModeChanged()
 {
     TAMSEL_TRACE("Dark mode change");
-    // 1 - (1 - x) is not always x in floating point, so switching back returns the colour the
-    // well had before the last switch, as long as nobody picked another one in between.
+    // The look has just changed: the well shows a colour of the other appearance. It goes through
+    // the stored colour, so switching back and forth never drifts.
+    const bool dark = m_services.tasks.isDarkMode();
+    const auto shownNow = [dark](const Color& shownBefore) {
+        return displayedColor(storedColor(shownBefore, !dark), dark);
+    };
     const Color current = m_color->color();
-    Color next = current.inverted();
-    if (m_beforeInversion && m_afterInversion == current)
-        next = *m_beforeInversion;
-    m_beforeInversion = current;
-    m_afterInversion = next;
+    const Color next = shownNow(current);
     // The last accepted colour follows, so that a refused choice goes back to a colour of the
     // appearance now shown.
-    m_colorWell = m_colorWell == current ? next : m_colorWell.inverted();
+    m_colorWell = m_colorWell == current ? next : shownNow(m_colorWell);
     m_color->setColor(next);
-    applyDescriptionColor(taskManager().isDarkMode());
+    applyDescriptionColor(m_services.tasks.isDarkMode());
 }
 
 } // namespace tamsel::ui

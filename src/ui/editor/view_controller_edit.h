@@ -13,7 +13,7 @@ class ViewControllerEdit : public TaskForm
 {
     Q_OBJECT
 public:
-    explicit ViewControllerEdit(QWidget* parent = nullptr);
+    explicit ViewControllerEdit(AppServices& services, QWidget* parent = nullptr);
 
 public slots:
     void btnEditTask_Click();
@@ -21,13 +21,18 @@ public slots:
     /// Puts back the stored start and due dates, name, description, colour, status and priority;
     /// leaves the times, the client and the team member.
     void ResetToOriginal() override;
-    /// Inverts the well's colour, as the store's colours are inverted.
+    /// Shows the well's colour in the appearance now in force.
     void interfaceModeChanged() override;
 
 private:
-    void save();
-    std::optional<Color> m_beforeInversion;
-    Color m_afterInversion;
+    /// Saves the edited task into the store; false when a date rule refused the dates.
+    bool save();
+    /// Remembers what the controls show for the stored task.
+    void rememberShown();
+    /// The stored task with the fields the user changed.
+    task editedTask() const;
+    /// What the controls showed for the task when it was loaded (or reset).
+    task m_shown;
     QLineEdit* m_key;
     QPushButton* m_editButton;
     QPushButton* m_shareButton;

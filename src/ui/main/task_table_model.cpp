@@ -13,11 +13,6 @@
 
 namespace tamsel::ui {
 
-namespace {
-const std::array<const char*, 11> kTitles = {"Start Date",  "Start",  "End",      "Task",     "Client", "Team Member",
-                                             "Description", "Status", "Priority", "Due Date", "Key"};
-} // namespace
-
 TaskTableModel::TaskTableModel(TaskManager& store, std::function<std::int64_t()> viewNumber, QObject* parent)
     : QAbstractTableModel(parent), m_store(store), m_viewNumber(std::move(viewNumber))
 {
@@ -30,7 +25,7 @@ int TaskTableModel::rowCount(const QModelIndex& parent) const
 
 int TaskTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(kColumnIds.size());
+    return parent.isValid() ? 0 : static_cast<int>(kTaskColumns.size());
 }
 
 const task* TaskTableModel::taskAt(int row) const
@@ -91,16 +86,17 @@ QVariant TaskTableModel::data(const QModelIndex& index, int role) const
 
 QVariant TaskTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(kTitles.size()))
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(kTaskColumns.size()))
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromLatin1(kTitles[static_cast<std::size_t>(section)]);
+        return QString::fromLatin1(kTaskColumns[static_cast<std::size_t>(section)].title);
     case Qt::InitialSortOrderRole:
         // Every column sorts ascending first; a second click on the same header reverses it.
         return int(Qt::AscendingOrder);
     case Qt::ToolTipRole:
-        return QStringLiteral("Sort by %1").arg(QString::fromLatin1(kTitles[static_cast<std::size_t>(section)]));
+        return QStringLiteral("Sort by %1")
+            .arg(QString::fromLatin1(kTaskColumns[static_cast<std::size_t>(section)].title));
     default:
         return {};
     }

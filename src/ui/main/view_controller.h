@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/change.h"
 #include "model/task_file.h"
 #include "platform/notification_center.h"
 
@@ -7,7 +8,8 @@
 #include <QPointer>
 
 #include <cstdint>
-#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ class QAction;
 class QActionGroup;
 class QComboBox;
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -25,11 +28,14 @@ class QTableView;
 class QToolButton;
 
 namespace tamsel {
+class ChangeWriter;
 class TaskManager;
-}
+} // namespace tamsel
 
 namespace tamsel::ui {
 
+struct AppServices;
+class Alerts;
 class TaskTableModel;
 class TaskFileWatcher;
 
@@ -46,14 +52,10 @@ public:
     /// Builds the window and runs the start-up sequence: reads the task list file into the store,
     /// chooses view 0, sorts by start date, reloads the table with the task buttons disabled and
     /// registers for the notifications.
-    explicit ViewController(std::optional<std::filesystem::path> taskFilePath = TaskFile::defaultPath(),
+    explicit ViewController(AppServices& services,
+                            std::optional<std::filesystem::path> taskFilePath = TaskFile::defaultPath(),
                             QWidget* parent = nullptr);
     ~ViewController() override;
-
-    /// How the forms are shown: window-modal without blocking, unless replaced (tests show them
-    /// plainly and drive them).
-    using FormPresenter = std::function<void(QDialog*)>;
-    static void setFormPresenter(FormPresenter presenter);
 
     TaskFile& taskFile() { return m_taskFile; }
     TaskTableModel* tableModel() const { return m_model; }
@@ -79,6 +81,13 @@ public slots:
     void openAddForm();
     /// Opens the edit form for the selected task (nothing without a selection).
     void openEditForm();
+    /// File > Import...: merges a chosen iCalendar, CSV, JSON or todo.txt file into the list by key
+    /// and tells how many tasks were added and updated (interchange_actions.cpp).
+    void importTasks();
+    /// File > Export...: every task of the list to a chosen file, the format by its extension.
+    void exportTasks();
+    /// File > Export Current View...: the tasks the table shows.
+    void exportCurrentView();
 
     // Notification handlers.
     void reloadTableData();
@@ -95,6 +104,11 @@ public slots:
     /// Re-reads the task list file after another program replaced it.
     void taskFileChangedOnDisk();
 
+    /// Edit > Undo and Redo: take back the window's latest change, or make again the one last
+    /// taken back.
+    void undo();
+    void redo();
+
 signals:
     /// The user closed the main window, which ends the program.
     void windowClosed();
@@ -105,11 +119,34 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widgets (view_controller_layout.cpp).
     void buildWindow();
+    QHBoxLayout* buildCommandBar();
+    void addViewSearchAndCloud(QHBoxLayout* bar);
+    QTableView* buildTable();
+    void buildStatusLine();
+    void connectControls();
+    static QPushButton* makeButton(const char* name, const char* text, const char* tip, const char* accessible,
+                                   const char* icon);
+
+    // The actions and menus (view_controller_actions.cpp).
     void buildMenus();
+    void createActions();
+    void connectCloudButtons();
+    void buildViewMenu();
+    void buildWindowMenu();
+    void buildHelpMenu();
+    void buildContextMenu();
+    /// A menu of the menu bar with these actions (null for a separator), whose opening brings the
+    /// screen and cloud actions up to date.
+    QMenu* addMenu(const QString& title, std::initializer_list<QAction*> actions);
     QAction* makeAction(const QString& name, const QString& text, const QString& tip, void (ViewController::*slot)());
-    void connectScreenAction(QAction* action, const std::string& screen);
+    /// An action that opens a secondary screen; enabled while the screen is registered.
+    QAction* makeScreenAction(const char* name, const char* text, const char* tip, const char* screen);
     void updateScreenActions();
+    void focusSearchField();
+    /// Writes the tasks to a file the user chooses.
+    void exportToChosenFile(const std::vector<task>& tasks, const QString& caption);
 
     /// Rebuilds the view and the rows; the highlighted row stays where it was, as far as it exists.
     void reloadTable();
@@ -119,6 +156,8 @@ private:
     void clearSortIndicator();
     /// Empties the store and loads the file again, keeping an active search applied.
     void reloadFromFile();
+    /// The same without telling the user anything; false when the file could not be read.
+    bool reloadStoreFromFile();
     void setHideButtonState(bool hidden);
     int selectedRow() const;
     void selectRowByCode(int row);
@@ -132,6 +171,42 @@ private:
     void restoreLayout();
     void saveLayout() const;
 
+    // Changes, undo and redo (view_controller_undo.cpp). Every change to the tasks is a command
+    // object applied through `commitChange`: under the file's lock, reloaded first when another
+    // program replaced the file, applied by key, written and journaled.
+    void buildUndoActions();
+    /// True when the change was made and saved; otherwise the user is told why.
+    bool commitChange(const Change& change);
+    /// The forms and the pull change the store themselves; their changes are found against the
+    /// list as it was when they began (`beginOutsideChange`) and committed as commands.
+    void beginOutsideChange();
+    void endOutsideChange();
+    /// `beginOutsideChange` for a form, ended once the form has closed and posted its change.
+    void watchOutsideChange(QDialog* form);
+    void updateUndoActions();
+    void afterWrite(bool reloaded);
+    /// Undo (true) or redo (false) of the change on top of its stack.
+    void replay(bool undoing);
+
+    struct DoneChange
+    {
+        Change change;
+        std::string journalId;
+    };
+    std::unique_ptr<ChangeWriter> m_writer;
+    std::vector<DoneChange> m_undoStack;
+    std::vector<DoneChange> m_redoStack;
+    std::vector<task> m_outsideBaseline;
+    int m_outsideChanges = 0;
+    bool m_pullRunning = false;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
+
+    /// The questions and notices of the window go to the services' alerts.
+    Alerts& alerts() const;
+    bool confirmYesNo(const QString& message, const QString& detail) const;
+
+    AppServices& m_services;
     TaskManager& m_store;
     TaskFile m_taskFile;
     TaskTableModel* m_model = nullptr;
@@ -174,6 +249,9 @@ private:
     /// A push or pull is under way: the two stay disabled until its outcome is shown.
     bool m_cloudRunning = false;
     QAction* m_enhancementAction = nullptr;
+    QAction* m_importAction = nullptr;
+    QAction* m_exportAction = nullptr;
+    QAction* m_exportViewAction = nullptr;
     QActionGroup* m_viewActions = nullptr;
     QActionGroup* m_appearanceActions = nullptr;
     std::vector<std::pair<QAction*, std::string>> m_screenActions;

@@ -4,8 +4,9 @@
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/log.h"
-#include "platform/services.h"
+#include "ui/app_services.h"
 #include "ui/util/alerts.h"
+#include "ui/util/screens.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -25,19 +26,19 @@
 #include <algorithm>
 #include <set>
 
-namespace tamsel::messaging {
+namespace tamsel::ui {
 
 namespace {
 
-QDate toQDate(TimePoint t)
+QDate toQDate(const platform::Calendar& calendar, TimePoint t)
 {
-    const platform::DateParts p = platform::calendar().parts(t);
+    const platform::DateParts p = calendar.parts(t);
     return QDate(p.year, p.month, p.day);
 }
 
-TimePoint fromQDate(const QDate& d)
+TimePoint fromQDate(const platform::Calendar& calendar, const QDate& d)
 {
-    return platform::calendar().make(d.year(), d.month(), d.day());
+    return calendar.make(d.year(), d.month(), d.day());
 }
 
 /// Runs `work` on the UI thread while `target` lives.
@@ -70,7 +71,8 @@ bool connectedQuit = false;
 
 } // namespace
 
-ViewControllerSending::ViewControllerSending(QWidget* parent) : QWidget(parent, Qt::Window)
+ViewControllerSending::ViewControllerSending(AppServices& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_services(services)
 {
     setObjectName("ViewControllerSending");
     setWindowTitle(tr("Send Schedule"));
@@ -78,7 +80,8 @@ ViewControllerSending::ViewControllerSending(QWidget* parent) : QWidget(parent, 
     // A run in progress ends with the application rather than holding up its exit.
     if (!connectedQuit && QCoreApplication::instance()) {
         connectedQuit = true;
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { shutdownMessaging(); });
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                         [] { messaging::shutdownMessaging(); });
     }
 
     m_clientsTable = recipientTable(this, "clientsTable");
@@ -98,7 +101,7 @@ ViewControllerSending::ViewControllerSending(QWidget* parent) : QWidget(parent, 
     m_previewTeamMembers->setObjectName("previewTeamMembers");
     m_previewTeamMembers->setToolTip(tr("List the messages the selected team members would get, without sending"));
 
-    const QDate today = toQDate(platform::now());
+    const QDate today = toQDate(m_services.calendar, m_services.clock.now());
     m_startSendDate = new QDateEdit(today, this);
     m_startSendDate->setObjectName("startSendDate");
     m_startSendDate->setCalendarPopup(true);
@@ -120,7 +123,7 @@ ViewControllerSending::ViewControllerSending(QWidget* parent) : QWidget(parent, 
 
     m_runReport = new QTableWidget(0, 4, this);
     m_runReport->setObjectName("runReport");
-    m_runReport->setHorizontalHeaderLabels({tr("Recipient"), tr("Number"), tr("Message"), tr("Answer")});
+    m_runReport->setHorizontalHeaderLabels({tr("messaging::Recipient"), tr("Number"), tr("Message"), tr("Answer")});
     m_runReport->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_runReport->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_runReport->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -193,16 +196,10 @@ ViewControllerSending::~ViewControllerSending()
         m_report->setOnChange({});
 }
 
-ViewControllerSending* ViewControllerSending::open(QWidget* parent)
+ViewControllerSending* ViewControllerSending::open(AppServices& services, QWidget* parent)
 {
-    ViewControllerSending* screen =
-        parent ? parent->findChild<ViewControllerSending*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!screen)
-        screen = new ViewControllerSending(parent);
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
-    return screen;
+    return services.screens.showWindow<ViewControllerSending>(
+        screen::kSendSchedule, [&] { return new ViewControllerSending(services, parent); });
 }
 
 const std::shared_ptr<contacts::PersistentContainer>& ViewControllerSending::persistentContainer()
@@ -251,8 +248,8 @@ void ViewControllerSending::viewDidAppear()
 
 void ViewControllerSending::setSendButtons()
 {
-    const bool account = sendingEnabled();
-    const bool enabled = account && !ScheduleRun::active();
+    const bool account = messaging::sendingEnabled();
+    const bool enabled = account && !messaging::ScheduleRun::active();
     m_sendMsgClients->setEnabled(enabled);
     m_sendMsgTeamMembers->setEnabled(enabled);
     if (!account)
@@ -290,60 +287,62 @@ void ViewControllerSending::selectTeamMembers()
         m_teamMembersTable->clearSelection();
 }
 
-std::vector<Recipient> ViewControllerSending::selectedRecipients(RunKind kind) const
+std::vector<messaging::Recipient> ViewControllerSending::selectedRecipients(messaging::RunKind kind) const
 {
-    const bool clients = kind == RunKind::Clients;
+    const bool clients = kind == messaging::RunKind::Clients;
     QTableWidget* table = clients ? m_clientsTable : m_teamMembersTable;
     const auto& objects = (clients ? m_clients : m_teamMembers)->objects();
     std::set<int> rows;
     for (const QModelIndex& index : table->selectionModel()->selectedRows())
         rows.insert(index.row());
-    std::vector<Recipient> out;
+    std::vector<messaging::Recipient> out;
     for (int row : rows)
         if (row >= 0 && row < int(objects.size()))
             out.push_back({objects[row].name, objects[row].phoneNo.value_or("")});
     return out;
 }
 
-RunInput ViewControllerSending::runInput(RunKind kind) const
+messaging::RunInput ViewControllerSending::runInput(messaging::RunKind kind) const
 {
-    return makeRunInput(kind, selectedRecipients(kind), taskManager().tasks, fromQDate(m_startSendDate->date()),
-                        fromQDate(m_endSendDate->date()));
+    return makeRunInput(kind, selectedRecipients(kind), m_services.tasks.tasks,
+                        fromQDate(m_services.calendar, m_startSendDate->date()),
+                        fromQDate(m_services.calendar, m_endSendDate->date()));
 }
 
-Recipient ViewControllerSending::sendingClientTask() const
+messaging::Recipient ViewControllerSending::sendingClientTask() const
 {
-    return m_run && m_run->input().kind == RunKind::Clients ? m_run->processing() : Recipient{};
+    return m_run && m_run->input().kind == messaging::RunKind::Clients ? m_run->processing() : messaging::Recipient{};
 }
 
-Recipient ViewControllerSending::sendingTeamMemberTask() const
+messaging::Recipient ViewControllerSending::sendingTeamMemberTask() const
 {
-    return m_run && m_run->input().kind == RunKind::TeamMembers ? m_run->processing() : Recipient{};
+    return m_run && m_run->input().kind == messaging::RunKind::TeamMembers ? m_run->processing()
+                                                                           : messaging::Recipient{};
 }
 
 void ViewControllerSending::SendScheduleToClients()
 {
-    startRun(RunKind::Clients);
+    startRun(messaging::RunKind::Clients);
 }
 
 void ViewControllerSending::SendScheduleToTeamMembers()
 {
-    startRun(RunKind::TeamMembers);
+    startRun(messaging::RunKind::TeamMembers);
 }
 
 void ViewControllerSending::PreviewClients()
 {
-    preview(RunKind::Clients);
+    preview(messaging::RunKind::Clients);
 }
 
 void ViewControllerSending::PreviewTeamMembers()
 {
-    preview(RunKind::TeamMembers);
+    preview(messaging::RunKind::TeamMembers);
 }
 
-void ViewControllerSending::startRun(RunKind kind)
+void ViewControllerSending::startRun(messaging::RunKind kind)
 {
-    RunInput input = runInput(kind);
+    messaging::RunInput input = runInput(kind);
     const std::int64_t maximum = input.maximum();
     // Busy while nothing can be counted; otherwise the bar follows progressIndex up to the maximum.
     if (maximum > 0)
@@ -358,10 +357,12 @@ void ViewControllerSending::startRun(RunKind kind)
     m_sendingInfo->setText(tr("Sending..."));
 
     QPointer<ViewControllerSending> self(this);
-    auto run = ScheduleRun::start(
+    auto run = messaging::ScheduleRun::start(
         std::move(input),
         {[self](std::int64_t p) { onUiThread(self, [p](ViewControllerSending* w) { w->showProgress(p); }); },
-         [self](const RunSummary& s) { onUiThread(self, [s](ViewControllerSending* w) { w->runFinished(s); }); }});
+         [self](const messaging::RunSummary& s) {
+             onUiThread(self, [s](ViewControllerSending* w) { w->runFinished(s); });
+         }});
     if (!run) {
         m_progressBar->setRange(0, 1);
         m_progressBar->setValue(0);
@@ -386,9 +387,9 @@ void ViewControllerSending::startRun(RunKind kind)
     refreshReport();
 }
 
-void ViewControllerSending::preview(RunKind kind)
+void ViewControllerSending::preview(messaging::RunKind kind)
 {
-    auto report = std::make_shared<RunReport>();
+    auto report = std::make_shared<messaging::RunReport>();
     for (auto& e : previewRun(runInput(kind)))
         report->add(std::move(e));
     if (m_report)
@@ -404,7 +405,7 @@ void ViewControllerSending::showProgress(std::int64_t progress)
         m_progressBar->setValue(int(std::min<std::int64_t>(progress, m_progressBar->maximum())));
 }
 
-void ViewControllerSending::runFinished(const RunSummary& summary)
+void ViewControllerSending::runFinished(const messaging::RunSummary& summary)
 {
     m_progressBar->setRange(0, 1);
     m_progressBar->setValue(1);
@@ -415,10 +416,10 @@ void ViewControllerSending::runFinished(const RunSummary& summary)
 
 void ViewControllerSending::refreshReport()
 {
-    const auto entries = m_report ? m_report->entries() : std::vector<ReportEntry>{};
+    const auto entries = m_report ? m_report->entries() : std::vector<messaging::ReportEntry>{};
     m_runReport->setRowCount(int(entries.size()));
     for (int row = 0; row < int(entries.size()); ++row) {
-        const ReportEntry& e = entries[row];
+        const messaging::ReportEntry& e = entries[row];
         QString text = QString::fromStdString(e.text);
         text.remove(QLatin1Char('\r'));
         const QString shown = text.trimmed();
@@ -434,7 +435,7 @@ void ViewControllerSending::refreshReport()
         set(0, QString::fromStdString(e.recipient));
         set(1, QString::fromStdString(e.number));
         set(2, shown);
-        set(3, QString::fromStdString(entryOutcome(e)));
+        set(3, QString::fromStdString(messaging::entryOutcome(e)));
     }
     m_runReport->resizeRowsToContents();
     m_saveReport->setEnabled(!entries.empty());
@@ -444,15 +445,15 @@ void ViewControllerSending::saveReport()
 {
     if (!m_report)
         return;
-    const QString path =
-        ui::alerts().saveFileName(tr("Save Run Report"), QStringLiteral("schedule-report.txt"), tr("Text (*.txt)"));
+    const QString path = m_services.alerts.saveFileName(tr("Save Run Report"), QStringLiteral("schedule-report.txt"),
+                                                        tr("Text (*.txt)"));
     if (path.isEmpty())
         return;
     std::string text = m_report->text();
     text += m_sendingInfo->text().toStdString() + "\n";
     const auto written = platform::writeFileAtomically(path.toStdString(), text);
     if (!written.ok)
-        ui::alerts().notice(tr("The report could not be saved: %1").arg(QString::fromStdString(written.error)));
+        m_services.alerts.notice(tr("The report could not be saved: %1").arg(QString::fromStdString(written.error)));
 }
 
 void ViewControllerSending::closeSending()
@@ -461,4 +462,4 @@ void ViewControllerSending::closeSending()
         w->close();
 }
 
-} // namespace tamsel::messaging
+} // namespace tamsel::ui

@@ -15,7 +15,9 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
-namespace tamsel::messaging {
+namespace tamsel::ui {
+
+struct AppServices;
 
 /// The sending window (Window > Send Schedule…): pick clients or team members and a range of days,
 /// then text each of them their schedule. The run itself goes on in the background (closing the
@@ -26,10 +28,10 @@ class ViewControllerSending : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ViewControllerSending(QWidget* parent = nullptr);
+    explicit ViewControllerSending(AppServices& services, QWidget* parent = nullptr);
     ~ViewControllerSending() override;
 
-    static ViewControllerSending* open(QWidget* parent);
+    static ViewControllerSending* open(AppServices& services, QWidget* parent);
 
     const std::shared_ptr<contacts::PersistentContainer>& persistentContainer();
     /// The client list's and the team member list's contexts (null before the store was opened).
@@ -37,10 +39,10 @@ public:
     contacts::ManagedObjectContext* teamMembersArray() const { return m_teamMembers.get(); }
 
     /// The recipient being processed by the worker, for each kind; empty before the first run.
-    Recipient sendingClientTask() const;
-    Recipient sendingTeamMemberTask() const;
+    messaging::Recipient sendingClientTask() const;
+    messaging::Recipient sendingTeamMemberTask() const;
     /// The report of the last run or preview (null before the first).
-    std::shared_ptr<RunReport> report() const { return m_report; }
+    std::shared_ptr<messaging::RunReport> report() const { return m_report; }
 
     void viewDidLoad();
     /// Sets both send buttons: enabled when messaging is on, the account is complete and no run
@@ -63,21 +65,22 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    RunInput runInput(RunKind kind) const;
-    std::vector<Recipient> selectedRecipients(RunKind kind) const;
-    void startRun(RunKind kind);
-    void preview(RunKind kind);
+    AppServices& m_services;
+    messaging::RunInput runInput(messaging::RunKind kind) const;
+    std::vector<messaging::Recipient> selectedRecipients(messaging::RunKind kind) const;
+    void startRun(messaging::RunKind kind);
+    void preview(messaging::RunKind kind);
     void fillTable(QTableWidget* table, const contacts::ManagedObjectContext* ctx);
     void showProgress(std::int64_t progress);
-    void runFinished(const RunSummary& summary);
+    void runFinished(const messaging::RunSummary& summary);
     void refreshReport();
     void setSendButtons();
 
     std::shared_ptr<contacts::PersistentContainer> m_container;
     std::unique_ptr<contacts::ManagedObjectContext> m_clients;
     std::unique_ptr<contacts::ManagedObjectContext> m_teamMembers;
-    std::shared_ptr<RunReport> m_report;
-    std::shared_ptr<ScheduleRun> m_run;
+    std::shared_ptr<messaging::RunReport> m_report;
+    std::shared_ptr<messaging::ScheduleRun> m_run;
     /// Shared with the run's callbacks, which may outlive the window.
     struct Shared
     {
@@ -102,4 +105,4 @@ private:
     QPushButton* m_saveReport = nullptr;
 };
 
-} // namespace tamsel::messaging
+} // namespace tamsel::ui

@@ -1,8 +1,9 @@
 #include "ui/messaging/view_controller_settings.h"
 
 #include "messaging/messaging_settings.h"
-#include "platform/services.h"
+#include "ui/app_services.h"
 #include "ui/util/alerts.h"
+#include "ui/util/screens.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -15,7 +16,7 @@
 
 #include <algorithm>
 
-namespace tamsel::messaging {
+namespace tamsel::ui {
 
 namespace {
 QLineEdit* field(QWidget* parent, const char* name, const QString& placeholder)
@@ -28,7 +29,8 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& placeholder)
 }
 } // namespace
 
-ViewControllerSettings::ViewControllerSettings(QWidget* parent) : QWidget(parent, Qt::Window)
+ViewControllerSettings::ViewControllerSettings(AppServices& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_services(services)
 {
     setObjectName("ViewControllerSettings");
     setWindowTitle(tr("Messaging Settings"));
@@ -81,16 +83,10 @@ ViewControllerSettings::ViewControllerSettings(QWidget* parent) : QWidget(parent
     resize(480, sizeHint().height());
 }
 
-ViewControllerSettings* ViewControllerSettings::open(QWidget* parent)
+ViewControllerSettings* ViewControllerSettings::open(AppServices& services, QWidget* parent)
 {
-    ViewControllerSettings* screen =
-        parent ? parent->findChild<ViewControllerSettings*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!screen)
-        screen = new ViewControllerSettings(parent);
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
-    return screen;
+    return services.screens.showWindow<ViewControllerSettings>(
+        screen::kMessagingSettings, [&] { return new ViewControllerSettings(services, parent); });
 }
 
 void ViewControllerSettings::showEvent(QShowEvent* event)
@@ -102,7 +98,7 @@ void ViewControllerSettings::showEvent(QShowEvent* event)
 
 void ViewControllerSettings::viewWillAppear()
 {
-    const MessagingSettings v = readMessagingSettings();
+    const messaging::MessagingSettings v = messaging::readMessagingSettings();
     m_secureID->setText(QString::fromStdString(v.sid));
     m_passPhrase->setText(QString::fromStdString(v.secret));
     m_sendingPhoneNo->setText(QString::fromStdString(v.sendingPhoneNo));
@@ -112,7 +108,7 @@ void ViewControllerSettings::viewWillAppear()
     m_sendSMS->setChecked(v.notifications);
     m_overwritePhoneNo->setChecked(v.overwrite);
     m_delayMS->setText(QString::number(v.delay));
-    if (platform::credentialStore().available())
+    if (m_services.credentials.available())
         m_keyringStatus->setText(tr("The token is kept in the desktop keyring."));
     else
         m_keyringStatus->setText(tr("No keyring (Secret Service) is running: the token is kept for this session "
@@ -122,7 +118,7 @@ void ViewControllerSettings::viewWillAppear()
 
 void ViewControllerSettings::setSettings()
 {
-    MessagingSettings v;
+    messaging::MessagingSettings v;
     v.secret = m_passPhrase->text().toStdString();
     v.sid = m_secureID->text().toStdString();
     v.sendingPhoneNo = m_sendingPhoneNo->text().toStdString();
@@ -131,11 +127,11 @@ void ViewControllerSettings::setSettings()
     v.testPhoneNo = m_testPhoneNo->text().toStdString();
     v.overwrite = m_overwritePhoneNo->isChecked();
     v.messageFooter = m_messageFooter->text().toStdString();
-    v.delay = leadingInt32(m_delayMS->text().toStdString());
-    const SaveOutcome outcome = saveMessagingSettings(v);
+    v.delay = messaging::leadingInt32(m_delayMS->text().toStdString());
+    const messaging::SaveOutcome outcome = saveMessagingSettings(v);
     if (!outcome.secretSaved) {
-        ui::alerts().notice(tr("The other settings were saved, but the keyring did not take the auth token. "
-                               "Unlock the keyring and save again."));
+        m_services.alerts.notice(tr("The other settings were saved, but the keyring did not take the auth token. "
+                                    "Unlock the keyring and save again."));
         return;
     }
     close();
@@ -150,4 +146,4 @@ void ViewControllerSettings::resetToOriginal()
     m_delayMS->setText("0");
 }
 
-} // namespace tamsel::messaging
+} // namespace tamsel::ui

@@ -7,7 +7,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace tamsel::messaging {
+namespace tamsel::ui {
+
+struct AppServices;
 
 /// The messaging settings window (Edit > Messaging Settings…): the SMS account, the sender and test
 /// numbers, the texts around each schedule, the master switch, test mode and the pause between
@@ -17,10 +19,10 @@ class ViewControllerSettings : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ViewControllerSettings(QWidget* parent = nullptr);
+    explicit ViewControllerSettings(AppServices& services, QWidget* parent = nullptr);
 
     /// Opens the window (one per parent), filled afresh.
-    static ViewControllerSettings* open(QWidget* parent);
+    static ViewControllerSettings* open(AppServices& services, QWidget* parent);
 
     /// Fills the form from the settings.
     void viewWillAppear();
@@ -36,6 +38,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    AppServices& m_services;
     QLineEdit* m_secureID = nullptr;
     QLineEdit* m_passPhrase = nullptr;
     QLineEdit* m_sendingPhoneNo = nullptr;
@@ -48,4 +51,4 @@ private:
     QLabel* m_keyringStatus = nullptr;
 };
 
-} // namespace tamsel::messaging
+} // namespace tamsel::ui

@@ -2,8 +2,9 @@
 
 #include "model/task_manager.h"
 #include "platform/log.h"
-#include "platform/services.h"
+#include "ui/app_services.h"
 #include "ui/util/alerts.h"
+#include "ui/util/screens.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -19,11 +20,10 @@ namespace tamsel::ui {
 
 namespace {
 constexpr int kAutosaveMilliseconds = 30'000;
-QPointer<ViewControllerNotes> g_openPad;
 } // namespace
 
-ViewControllerNotes::ViewControllerNotes(QWidget* parent, notes::NotesFile file)
-    : QWidget(parent, Qt::Window), m_file(std::move(file))
+ViewControllerNotes::ViewControllerNotes(AppServices& services, QWidget* parent, notes::NotesFile file)
+    : QWidget(parent, Qt::Window), m_services(services), m_file(std::move(file))
 {
     setObjectName("notesWindow");
     setWindowTitle(tr("Notes"));
@@ -62,7 +62,7 @@ ViewControllerNotes::ViewControllerNotes(QWidget* parent, notes::NotesFile file)
         }
     });
 
-    m_appearanceToken = platform::notifications().addObserver(platform::kAppearanceChangedNotification, [this] {
+    m_appearanceToken = m_services.notifications.addObserver(platform::kAppearanceChangedNotification, [this] {
         if (isVisible())
             applyAppearance();
     });
@@ -72,19 +72,15 @@ ViewControllerNotes::ViewControllerNotes(QWidget* parent, notes::NotesFile file)
 
 ViewControllerNotes::~ViewControllerNotes()
 {
-    platform::notifications().removeObserver(m_appearanceToken);
+    m_services.notifications.removeObserver(m_appearanceToken);
     if (!m_savedSinceHidden)
         saveNotes();
 }
 
-ViewControllerNotes* ViewControllerNotes::showPad(QWidget* parent)
+ViewControllerNotes* ViewControllerNotes::showPad(AppServices& services, QWidget* parent)
 {
-    if (!g_openPad)
-        g_openPad = new ViewControllerNotes(parent);
-    g_openPad->show();
-    g_openPad->raise();
-    g_openPad->activateWindow();
-    return g_openPad;
+    return services.screens.showWindow<ViewControllerNotes>(screen::kNotes,
+                                                            [&] { return new ViewControllerNotes(services, parent); });
 }
 
 void ViewControllerNotes::setAutosaveInterval(int milliseconds)
@@ -110,7 +106,7 @@ void ViewControllerNotes::scrollToEnd()
 
 void ViewControllerNotes::applyAppearance()
 {
-    const bool dark = taskManager().isDarkMode();
+    const bool dark = m_services.tasks.isDarkMode();
     QPalette palette = m_textEdit->palette();
     palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
     // White text needs a dark page and black text a light one, whatever palette the window got.
@@ -135,7 +131,7 @@ void ViewControllerNotes::showEvent(QShowEvent* event)
     }
     if (!m_fileWarning.isEmpty() && !m_warningShown) {
         m_warningShown = true;
-        QTimer::singleShot(0, this, [this] { alerts().notice(m_fileWarning); });
+        QTimer::singleShot(0, this, [this] { m_services.alerts.notice(m_fileWarning); });
     }
 }
 
@@ -161,7 +157,7 @@ void ViewControllerNotes::closeEvent(QCloseEvent* event)
                 tr("Your notes could not be saved to \"%1\" (%2). Close the notes pad anyway? "
                    "What you typed since the last save will be lost.")
                     .arg(QString::fromStdString(m_file.file()->string()), QString::fromStdString(m_file.lastError()));
-            if (!alerts().confirmYesNo(question, QString())) {
+            if (!m_services.alerts.confirmYesNo(question, QString())) {
                 event->ignore();
                 m_timer->start();
                 return;
@@ -169,10 +165,6 @@ void ViewControllerNotes::closeEvent(QCloseEvent* event)
         }
         m_savedSinceHidden = true;
     }
-    // A closed pad is deleted once control returns to the event loop; opening the pad again
-    // before that must make a new one rather than hand out the one on its way out.
-    if (g_openPad == this)
-        g_openPad = nullptr;
     QWidget::closeEvent(event);
 }
 

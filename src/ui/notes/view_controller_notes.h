@@ -11,6 +11,8 @@ class QTimer;
 
 namespace tamsel::ui {
 
+struct AppServices;
+
 /// The notes pad: one plain-text window over the notes file. It reads the file once when it is
 /// made, saves every 30 seconds while it is shown and once more when it goes away; there is no
 /// save command. The text colour follows the light or dark appearance.
@@ -18,12 +20,13 @@ class ViewControllerNotes : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ViewControllerNotes(QWidget* parent = nullptr, notes::NotesFile file = notes::NotesFile());
+    explicit ViewControllerNotes(AppServices& services, QWidget* parent = nullptr,
+                                 notes::NotesFile file = notes::NotesFile());
     ~ViewControllerNotes() override;
 
     /// Opens the pad, or brings the open one to the front (one pad at a time, so two windows never
     /// save over each other).
-    static ViewControllerNotes* showPad(QWidget* parent);
+    static ViewControllerNotes* showPad(AppServices& services, QWidget* parent);
 
     QPlainTextEdit* textEdit() const { return m_textEdit; }
     /// The pad's whole text as the file stores it: every character as typed (no-break spaces
@@ -52,6 +55,7 @@ private:
     void applyAppearance();
     void scrollToEnd();
 
+    AppServices& m_services;
     notes::NotesFile m_file;
     QPlainTextEdit* m_textEdit = nullptr;
     QTimer* m_timer = nullptr;

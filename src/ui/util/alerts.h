@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <memory>
-
 class QWidget;
 
 namespace tamsel::ui {
@@ -15,7 +13,7 @@ class Alerts
 {
 public:
     virtual ~Alerts() = default;
-    /// A warning with `message` as informative text and one button "OK".
+    /// A warning with `message` (headline, then detail: see `splitNotice`) and one button "OK".
     virtual void notice(const QString& message) = 0;
     /// A warning with `message` as its text and `detail` as informative text, buttons "Yes" (default)
     /// and "No"; true for "Yes".
@@ -26,6 +24,16 @@ public:
     virtual QString openFileName(const QString& caption, const QString& startPath, const QString& filter) = 0;
 };
 
+/// How a notice is laid out: a short headline in the box's main text and the rest below it.
+struct NoticeText
+{
+    QString headline;
+    QString detail;
+};
+/// Splits a notice's message at its first paragraph break ("\n\n"), or, for a long message, after
+/// its first sentence; a short message is all headline.
+NoticeText splitNotice(const QString& message);
+
 /// The real dialogs.
 class MessageBoxAlerts : public Alerts
 {
@@ -35,9 +43,5 @@ public:
     QString saveFileName(const QString& caption, const QString& suggestedPath, const QString& filter) override;
     QString openFileName(const QString& caption, const QString& startPath, const QString& filter) override;
 };
-
-/// The alerts in use (message boxes unless something else was installed).
-Alerts& alerts();
-void setAlerts(std::shared_ptr<Alerts> alerts);
 
 } // namespace tamsel::ui

@@ -3,7 +3,7 @@
 #include "model/task_manager.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
-#include "platform/services.h"
+#include "platform/settings.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -32,10 +32,9 @@ QVariant unwrap(QVariant v)
 }
 } // namespace
 
-Appearance& Appearance::instance()
+Appearance::Appearance(platform::Settings& settings, platform::NotificationCenter& notifications, TaskManager& store)
+    : m_settings(settings), m_notifications(notifications), m_store(store)
 {
-    static Appearance* a = new Appearance;
-    return *a;
 }
 
 QString Appearance::modeName(AppearanceMode mode)
@@ -62,12 +61,12 @@ AppearanceMode Appearance::modeFromName(const QString& name)
 
 AppearanceMode Appearance::mode() const
 {
-    return modeFromName(QString::fromStdString(platform::settings().getString(kModeKey)));
+    return modeFromName(QString::fromStdString(m_settings.getString(kModeKey)));
 }
 
 void Appearance::setMode(AppearanceMode mode)
 {
-    platform::settings().setString(kModeKey, modeName(mode).toStdString());
+    m_settings.setString(kModeKey, modeName(mode).toStdString());
     if (mode == AppearanceMode::System)
         followDesktop();
     apply();
@@ -143,17 +142,17 @@ bool Appearance::apply()
         dark = desktopPrefersDark();
         break;
     }
-    const bool wasDark = taskManager().isDarkMode();
+    const bool wasDark = m_store.isDarkMode();
     if (dark)
-        platform::settings().setString(kStyleKey, "Dark");
-    else if (platform::settings().contains(kStyleKey))
-        platform::settings().remove(kStyleKey);
+        m_settings.setString(kStyleKey, "Dark");
+    else if (m_settings.contains(kStyleKey))
+        m_settings.remove(kStyleKey);
 
     if (qApp)
         QApplication::setPalette(palette(dark));
     if (dark != wasDark) {
         TAMSEL_TRACE("Appearance now " << (dark ? "dark" : "light"));
-        platform::notifications().post(platform::kAppearanceChangedNotification);
+        m_notifications.post(platform::kAppearanceChangedNotification);
         emit appearanceChanged(dark);
     }
     return dark;

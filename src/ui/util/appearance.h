@@ -5,6 +5,14 @@
 #include <QPalette>
 #include <QString>
 
+namespace tamsel {
+class TaskManager;
+}
+namespace tamsel::platform {
+class NotificationCenter;
+class Settings;
+} // namespace tamsel::platform
+
 namespace tamsel::ui {
 
 /// The light or dark look of the program, chosen under View > Appearance.
@@ -22,7 +30,9 @@ class Appearance : public QObject
 {
     Q_OBJECT
 public:
-    static Appearance& instance();
+    /// The choice lives in `settings`; the appearance-changed notification goes to `notifications`;
+    /// `store` tells whether the look is dark now.
+    Appearance(platform::Settings& settings, platform::NotificationCenter& notifications, TaskManager& store);
 
     AppearanceMode mode() const;
     /// Stores the choice and applies it.
@@ -54,7 +64,9 @@ private slots:
     void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
-    Appearance() = default;
+    platform::Settings& m_settings;
+    platform::NotificationCenter& m_notifications;
+    TaskManager& m_store;
     bool desktopPrefersDark() const;
     int m_schemeOverride = -2;
     int m_lastPortalScheme = -2;

@@ -2,11 +2,11 @@
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "ui/app_services.h"
 #include "ui/util/alerts.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
@@ -14,11 +14,6 @@
 namespace tamsel::ui {
 
 namespace {
-ShareMenu::UrlOpener& opener()
-{
-    static ShareMenu::UrlOpener o;
-    return o;
-}
 QPointer<ShareMenu>& currentMenu()
 {
     static QPointer<ShareMenu> m;
@@ -43,26 +38,32 @@ ShareMenu::ShareMenu(QWidget* parent) : QMenu(parent)
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-ShareMenu* ShareMenu::forText(const QString& text, const QString& subject, QWidget* parent)
+ShareMenu* ShareMenu::forText(AppServices& services, const QString& text, const QString& subject, QWidget* parent)
 {
     auto* menu = new ShareMenu(parent);
     menu->setAccessibleName(QStringLiteral("Share"));
     menu->addShareItem(QStringLiteral("Copy"), QStringLiteral("shareCopy"),
                        [text] { QApplication::clipboard()->setText(text); });
-    menu->addShareItem(QStringLiteral("E-mail"), QStringLiteral("shareEmail"),
-                       [text, subject] { openUrl(mailtoUrl(subject, text)); });
-    menu->addShareItem(QStringLiteral("Save to File..."), QStringLiteral("shareSaveToFile"), [text, subject] {
-        const auto docs = platform::documentsDir();
-        const QString folder = docs ? QString::fromStdString(docs->string()) : QDir::homePath();
-        const QString path =
-            alerts().saveFileName(QStringLiteral("Save Task"), QDir(folder).filePath(suggestedFileName(subject)),
-                                  QStringLiteral("Text files (*.txt);;All files (*)"));
-        if (path.isEmpty())
-            return;
-        const platform::WriteResult r = platform::writeFileAtomically(path.toStdString(), text.toStdString());
-        if (!r.ok)
-            alerts().notice(QStringLiteral("The file could not be saved: ") + QString::fromStdString(r.error));
+    menu->addShareItem(QStringLiteral("E-mail"), QStringLiteral("shareEmail"), [&services, text, subject] {
+        if (!services.openUrl(mailtoUrl(subject, text)))
+            services.alerts.notice(QStringLiteral("No e-mail program is set up on this computer.\n\nChoose one in "
+                                                  "your desktop's settings for default applications, or use Copy "
+                                                  "and paste the task into a message."));
     });
+    menu->addShareItem(
+        QStringLiteral("Save to File..."), QStringLiteral("shareSaveToFile"), [&services, text, subject] {
+            const auto docs = platform::documentsDir();
+            const QString folder = docs ? QString::fromStdString(docs->string()) : QDir::homePath();
+            const QString path = services.alerts.saveFileName(QStringLiteral("Save Task"),
+                                                              QDir(folder).filePath(suggestedFileName(subject)),
+                                                              QStringLiteral("Text files (*.txt);;All files (*)"));
+            if (path.isEmpty())
+                return;
+            const platform::WriteResult r = platform::writeFileAtomically(path.toStdString(), text.toStdString());
+            if (!r.ok)
+                services.alerts.notice(QStringLiteral("The file could not be saved: ") +
+                                       QString::fromStdString(r.error));
+        });
     return menu;
 }
 
@@ -91,18 +92,6 @@ QUrl ShareMenu::mailtoUrl(const QString& subject, const QString& body)
     QByteArray encoded =
         "mailto:?subject=" + QUrl::toPercentEncoding(subject) + "&body=" + QUrl::toPercentEncoding(crlf);
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
-}
-
-void ShareMenu::setUrlOpener(UrlOpener o)
-{
-    opener() = std::move(o);
-}
-
-bool ShareMenu::openUrl(const QUrl& url)
-{
-    if (opener())
-        return opener()(url);
-    return QDesktopServices::openUrl(url);
 }
 
 ShareMenu* ShareMenu::current()

@@ -8,6 +8,8 @@
 
 namespace tamsel::ui {
 
+struct AppServices;
+
 /// The sharing menu of a screen, shown at the control that asked for it. `forText` offers a text
 /// the three usual ways (Copy, E-mail, Save to File); other screens add their own items with
 /// `addShareItem` (an image: Copy Image, Save Image, ...).
@@ -19,7 +21,8 @@ public:
 
     /// A menu for a text: "Copy" puts it on the clipboard, "E-mail" opens a mailto: link with the
     /// subject and the text as body, "Save to File..." writes it to a file the user picks.
-    static ShareMenu* forText(const QString& text, const QString& subject, QWidget* parent);
+    /// The e-mail goes through the services' URL opener, the file picker and errors through their alerts.
+    static ShareMenu* forText(AppServices& services, const QString& text, const QString& subject, QWidget* parent);
 
     QAction* addShareItem(const QString& title, const QString& objectName, std::function<void()> run);
 
@@ -29,11 +32,6 @@ public:
 
     /// The mailto: address carrying a subject and a body (line feeds as CRLF, everything encoded).
     static QUrl mailtoUrl(const QString& subject, const QString& body);
-
-    /// How addresses are opened (the desktop's handler); tests record them instead.
-    using UrlOpener = std::function<bool(const QUrl&)>;
-    static void setUrlOpener(UrlOpener opener);
-    static bool openUrl(const QUrl& url);
 
     /// The most recent menu opened by `popupAt`, while it exists (for tests and accessibility tools).
     static ShareMenu* current();

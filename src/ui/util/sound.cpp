@@ -11,18 +11,6 @@ namespace tamsel::ui {
 
 namespace {
 
-std::unique_ptr<SoundPlayer>& slot()
-{
-    static std::unique_ptr<SoundPlayer> s;
-    return s;
-}
-
-QString& source()
-{
-    static QString s = QStringLiteral(":/sounds/ding.mp3");
-    return s;
-}
-
 /// Qt Multimedia's player with its own audio output. Owns the QObjects it plays through.
 class MediaSoundPlayer : public SoundPlayer
 {
@@ -51,30 +39,22 @@ QUrl urlFor(const QString& path)
 
 } // namespace
 
-SoundPlayer* soundPlayer()
+SoundSlot::SoundSlot() : m_source(QStringLiteral(":/sounds/ding.mp3")), m_self(std::make_shared<SoundSlot*>(this)) {}
+
+SoundSlot::~SoundSlot()
 {
-    return slot().get();
+    *m_self = nullptr;
 }
 
-void setSoundPlayer(std::unique_ptr<SoundPlayer> player)
+void SoundSlot::setPlayer(std::unique_ptr<SoundPlayer> player)
 {
     if (player)
-        slot() = std::move(player);
+        m_player = std::move(player);
 }
 
-QString soundSource()
+void SoundSlot::prepare()
 {
-    return source();
-}
-
-void setSoundSource(const QString& resourcePath)
-{
-    source() = resourcePath;
-}
-
-void prepareSound()
-{
-    const QString path = source();
+    const QString path = m_source;
     if (path.isEmpty() || !QFile::exists(path))
         return;
 
@@ -89,14 +69,19 @@ void prepareSound()
     // so a sound that cannot be opened never displaces a working one.
     auto settled = std::make_shared<bool>(false);
     QObject::connect(raw, &QMediaPlayer::mediaStatusChanged, raw,
-                     [raw, rawOutput, settled](QMediaPlayer::MediaStatus s) {
+                     [raw, rawOutput, settled, self = m_self](QMediaPlayer::MediaStatus s) {
                          if (*settled)
                              return;
                          if (s == QMediaPlayer::LoadedMedia) {
                              *settled = true;
                              QObject::disconnect(raw, nullptr, raw, nullptr);
-                             slot() = std::make_unique<MediaSoundPlayer>(std::unique_ptr<QMediaPlayer>(raw),
-                                                                         std::unique_ptr<QAudioOutput>(rawOutput));
+                             if (SoundSlot* slot = *self) {
+                                 slot->m_player = std::make_unique<MediaSoundPlayer>(
+                                     std::unique_ptr<QMediaPlayer>(raw), std::unique_ptr<QAudioOutput>(rawOutput));
+                             } else {
+                                 raw->deleteLater();
+                                 rawOutput->deleteLater();
+                             }
                          } else if (s == QMediaPlayer::InvalidMedia) {
                              *settled = true;
                              platform::logLine("Sound player not available: " + raw->errorString().toStdString());

@@ -9,9 +9,9 @@
 
 namespace tamsel::ui {
 
-bool confirmYesNo(const QString& message, const QString& detail)
+bool confirmYesNo(Alerts& alerts, const QString& message, const QString& detail)
 {
-    return alerts().confirmYesNo(message, detail);
+    return alerts.confirmYesNo(message, detail);
 }
 
 std::int64_t pickerHour(const QDateTimeEdit& picker)

@@ -13,9 +13,11 @@ class QDateTimeEdit;
 
 namespace tamsel::ui {
 
-/// The Yes/No question of every screen, through `alerts()`: a warning with `message` as its text
-/// and `detail` as informative text, "Yes" the default; true exactly when "Yes" was chosen.
-bool confirmYesNo(const QString& message, const QString& detail);
+class Alerts;
+
+/// The Yes/No question of every screen: a warning with `message` as its text and `detail` as
+/// informative text, "Yes" the default; true exactly when "Yes" was chosen.
+bool confirmYesNo(Alerts& alerts, const QString& message, const QString& detail);
 
 /// The hour (0 to 23) and minute (0 to 59) a time picker shows; its date part plays no part.
 std::int64_t pickerHour(const QDateTimeEdit& picker);

@@ -2,7 +2,9 @@
 
 #include "model/task_manager.h"
 #include "platform/log.h"
-#include "platform/services.h"
+#include "platform/settings.h"
+#include "ui/app_services.h"
+#include "ui/util/screens.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,7 +22,6 @@ namespace tamsel::ui {
 
 namespace {
 constexpr int kLoadTimeoutMilliseconds = 60'000;
-QPointer<ViewControllerWeb> g_openPane;
 
 // The web engine refuses to start as root with its sandbox on; only root (containers, CI) runs
 // without it. Must happen before the first web view exists.
@@ -31,7 +32,8 @@ void allowWebEngineForRoot()
 }
 } // namespace
 
-ViewControllerWeb::ViewControllerWeb(QWidget* parent) : QWidget(parent, Qt::Window)
+ViewControllerWeb::ViewControllerWeb(AppServices& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_services(services)
 {
     allowWebEngineForRoot();
     setObjectName("webPageWindow");
@@ -81,24 +83,20 @@ ViewControllerWeb::ViewControllerWeb(QWidget* parent) : QWidget(parent, Qt::Wind
     });
 }
 
-ViewControllerWeb* ViewControllerWeb::showPane(QWidget* parent)
+ViewControllerWeb* ViewControllerWeb::showPane(AppServices& services, QWidget* parent)
 {
-    if (!g_openPane)
-        g_openPane = new ViewControllerWeb(parent);
-    g_openPane->show();
-    g_openPane->raise();
-    g_openPane->activateWindow();
-    return g_openPane;
+    return services.screens.showWindow<ViewControllerWeb>(screen::kWebPage,
+                                                          [&] { return new ViewControllerWeb(services, parent); });
 }
 
-QUrl ViewControllerWeb::startPage()
+QUrl ViewControllerWeb::startPage(const platform::Settings& settings)
 {
-    const QString setting = QString::fromStdString(platform::settings().getString(kWebStartPageKey)).trimmed();
+    const QString setting = QString::fromStdString(settings.getString(kWebStartPageKey)).trimmed();
     QUrl url = QUrl::fromUserInput(setting);
     // Only web pages: a setting must not turn the pane into a reader of local files or scripts.
     if (!setting.isEmpty() && url.isValid() && (url.scheme() == "https" || url.scheme() == "http"))
         return url;
-    std::string link = platform::settings().getString(kStoreLinkKey);
+    std::string link = settings.getString(kStoreLinkKey);
     QUrl fallback(QString::fromStdString(link));
     if (link.empty() || !fallback.isValid() || (fallback.scheme() != "https" && fallback.scheme() != "http"))
         fallback = QUrl(QString::fromUtf8(kDefaultStoreLink));
@@ -126,15 +124,12 @@ void ViewControllerWeb::showEvent(QShowEvent* event)
 
 void ViewControllerWeb::closeEvent(QCloseEvent* event)
 {
-    // Deleted once control returns to the event loop: opening the pane again makes a new one.
-    if (g_openPane == this)
-        g_openPane = nullptr;
     QWidget::closeEvent(event);
 }
 
 void ViewControllerWeb::loadStartPage()
 {
-    const QUrl url = startPage();
+    const QUrl url = startPage(m_services.settings);
     TAMSEL_TRACE("Web page: " << url.toString().toStdString());
     m_stack->setCurrentWidget(m_webView);
     m_timeout->start();

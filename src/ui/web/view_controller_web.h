@@ -9,7 +9,13 @@ class QStackedLayout;
 class QTimer;
 class QWebEngineView;
 
+namespace tamsel::platform {
+class Settings;
+}
+
 namespace tamsel::ui {
+
+struct AppServices;
 
 /// The settings key of the web page pane's start page.
 inline constexpr const char* kWebStartPageKey = "webPageStartPage";
@@ -21,13 +27,13 @@ class ViewControllerWeb : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ViewControllerWeb(QWidget* parent = nullptr);
+    explicit ViewControllerWeb(AppServices& services, QWidget* parent = nullptr);
 
     /// Opens the pane, or brings the open one to the front.
-    static ViewControllerWeb* showPane(QWidget* parent);
+    static ViewControllerWeb* showPane(AppServices& services, QWidget* parent);
 
     /// The start page: the setting when it holds a web address, else the product's page.
-    static QUrl startPage();
+    static QUrl startPage(const platform::Settings& settings);
 
     /// How long a load may take (60 s); tests shorten it before showing the pane.
     void setTimeoutInterval(int milliseconds);
@@ -48,6 +54,7 @@ private:
     void loadFinished(bool ok);
     void showMessage(const QString& text);
 
+    AppServices& m_services;
     QStackedLayout* m_stack = nullptr;
     QWebEngineView* m_webView = nullptr;
     QWidget* m_messagePage = nullptr;

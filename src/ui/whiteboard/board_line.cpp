@@ -16,7 +16,8 @@ QColor toQColor(const Color& c)
 }
 } // namespace
 
-ViewControllerWhiteboard::Line::Line(QWidget* parent) : QWidget(parent)
+ViewControllerWhiteboard::Line::Line(const whiteboard::DrawingState& state, QWidget* parent)
+    : QWidget(parent), m_state(state)
 {
     setObjectName("drawingLayer");
     // Transparent: the board image below shows through everywhere the stroke is not.
@@ -47,9 +48,9 @@ void ViewControllerWhiteboard::Line::mousePressEvent(QMouseEvent* event)
     }
     TAMSEL_TRACE("Mouse Down");
     const QPointF point = event->position();
-    if (whiteboard::drawingState().straightLineMode)
+    if (m_state.straightLineMode)
         TAMSEL_TRACE("LineStart: " << point.x() << ", " << point.y());
-    const whiteboard::DrawingState& state = whiteboard::drawingState();
+    const whiteboard::DrawingState& state = m_state;
     // A stroke keeps the pen it was drawn with: choosing another colour or the eraser afterwards
     // must not repaint (and, at the next save, rewrite) the stroke already on the board.
     m_strokeColor = toQColor(state.strokeColor);
@@ -78,7 +79,7 @@ void ViewControllerWhiteboard::Line::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     TAMSEL_TRACE("Mouse Up");
-    if (whiteboard::drawingState().straightLineMode)
+    if (m_state.straightLineMode)
         TAMSEL_TRACE("LineEnd: " << event->position().x() << ", " << event->position().y());
     m_stroking = false;
     if (parentVC)

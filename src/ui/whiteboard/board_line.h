@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/whiteboard/view_controller_whiteboard.h"
+#include "whiteboard/drawing_state.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -15,7 +16,8 @@ namespace tamsel::ui {
 class ViewControllerWhiteboard::Line : public QWidget
 {
 public:
-    explicit Line(QWidget* parent = nullptr);
+    /// Each stroke takes its pen and mode from `state` as it starts.
+    explicit Line(const whiteboard::DrawingState& state, QWidget* parent = nullptr);
 
     /// The stroke in progress, or the last one.
     QPainterPath myPath;
@@ -33,6 +35,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    const whiteboard::DrawingState& m_state;
     QColor m_strokeColor = Qt::black;
     double m_strokeWidth = 5.0;
     bool m_stroking = false;

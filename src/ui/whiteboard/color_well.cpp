@@ -1,5 +1,7 @@
 #include "ui/whiteboard/color_well.h"
 
+#include "ui/util/screens.h"
+
 #include <QColorDialog>
 #include <QPainter>
 #include <QPointer>
@@ -49,9 +51,7 @@ void ColorWell::activate()
     connect(panel, &QColorDialog::colorSelected, this, &ColorWell::panelChoseColor);
     m_active = true;
     panel->setCurrentColor(m_color);
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    raiseWindow(*panel);
     update();
 }
 

@@ -16,7 +16,8 @@
 
 namespace tamsel::ui {
 
-ImageShareMenu::ImageShareMenu(Items items, QWidget* parent) : QMenu(parent), m_items(std::move(items))
+ImageShareMenu::ImageShareMenu(Items items, Alerts& alerts, QWidget* parent)
+    : QMenu(parent), m_items(std::move(items)), m_alerts(alerts)
 {
     setObjectName("imageShareMenu");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -56,7 +57,7 @@ void ImageShareMenu::saveImage()
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     QString file =
-        alerts().saveFileName(tr("Save Image"), QDir(folder).filePath("Whiteboard.png"), tr("PNG image (*.png)"));
+        m_alerts.saveFileName(tr("Save Image"), QDir(folder).filePath("Whiteboard.png"), tr("PNG image (*.png)"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
@@ -64,7 +65,7 @@ void ImageShareMenu::saveImage()
     platform::WriteResult written = platform::writeFileAtomically(
         file.toStdString(), std::string_view(m_items.png.constData(), static_cast<size_t>(m_items.png.size())));
     if (!written.ok)
-        alerts().notice(tr("The image could not be saved: %1").arg(QString::fromStdString(written.error)));
+        m_alerts.notice(tr("The image could not be saved: %1").arg(QString::fromStdString(written.error)));
 }
 
 void ImageShareMenu::emailImage()
@@ -76,7 +77,7 @@ void ImageShareMenu::emailImage()
     for (const std::string& a : whiteboard::emailArguments(m_items.imageFile.toStdString()))
         arguments << QString::fromStdString(a);
     if (!QProcess::startDetached(program, arguments))
-        alerts().notice(tr("No e-mail program could be started."));
+        m_alerts.notice(tr("No e-mail program could be started."));
 }
 
 } // namespace tamsel::ui

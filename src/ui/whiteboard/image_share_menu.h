@@ -6,6 +6,8 @@
 
 namespace tamsel::ui {
 
+class Alerts;
+
 /// The share menu of an image: Copy Image, Save Image… and, where the desktop has `xdg-email`,
 /// E-mail… with the image attached. It owns copies of everything it shares, so it outlives the
 /// window that opened it, and deletes itself when it closes.
@@ -21,7 +23,8 @@ public:
         QString signature; ///< the closing text with the store link
     };
 
-    explicit ImageShareMenu(Items items, QWidget* parent = nullptr);
+    /// The file picker and the errors go through `alerts`.
+    ImageShareMenu(Items items, Alerts& alerts, QWidget* parent = nullptr);
 
     const Items& items() const { return m_items; }
 
@@ -35,6 +38,7 @@ public slots:
 
 private:
     Items m_items;
+    Alerts& m_alerts;
 };
 
 } // namespace tamsel::ui

@@ -2,7 +2,9 @@
 
 #include "platform/file_io.h"
 #include "platform/log.h"
+#include "ui/app_services.h"
 #include "ui/util/alerts.h"
+#include "ui/util/screens.h"
 #include "whiteboard/board_file.h"
 #include "whiteboard/drawing_state.h"
 #include "ui/whiteboard/color_well.h"
@@ -28,8 +30,6 @@ namespace tamsel::ui {
 namespace {
 constexpr int kBoardWidth = 960;
 constexpr int kBoardHeight = 640 + whiteboard::kToolBandHeight;
-
-QPointer<ViewControllerWhiteboard> g_openBoard;
 
 QColor toQColor(const Color& c)
 {
@@ -68,7 +68,8 @@ QPushButton* toolButton(const QString& objectName, const QString& text, const QS
 }
 } // namespace
 
-ViewControllerWhiteboard::ViewControllerWhiteboard(QWidget* parent) : QWidget(parent, Qt::Window)
+ViewControllerWhiteboard::ViewControllerWhiteboard(AppServices& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_services(services)
 {
     setObjectName("whiteboardWindow");
     setWindowTitle(tr("Whiteboard"));
@@ -130,7 +131,7 @@ ViewControllerWhiteboard::ViewControllerWhiteboard(QWidget* parent) : QWidget(pa
     addAction(closeAction);
 
     createDrawingLayer();
-    m_color->setColor(toQColor(whiteboard::drawingState().strokeColor));
+    m_color->setColor(toQColor(m_services.drawing.strokeColor));
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { finalSave(); });
 }
@@ -141,14 +142,10 @@ ViewControllerWhiteboard::~ViewControllerWhiteboard()
     finalSave();
 }
 
-ViewControllerWhiteboard* ViewControllerWhiteboard::showBoard(QWidget* parent)
+ViewControllerWhiteboard* ViewControllerWhiteboard::showBoard(AppServices& services, QWidget* parent)
 {
-    if (!g_openBoard)
-        g_openBoard = new ViewControllerWhiteboard(parent);
-    g_openBoard->show();
-    g_openBoard->raise();
-    g_openBoard->activateWindow();
-    return g_openBoard;
+    return services.screens.showWindow<ViewControllerWhiteboard>(
+        screen::kWhiteboard, [&] { return new ViewControllerWhiteboard(services, parent); });
 }
 
 ImageShareMenu* ViewControllerWhiteboard::shareMenu() const
@@ -163,7 +160,7 @@ QRect ViewControllerWhiteboard::drawingArea() const
 
 void ViewControllerWhiteboard::createDrawingLayer()
 {
-    m_layer = new Line(this);
+    m_layer = new Line(m_services.drawing, this);
     m_layer->setGeometry(drawingArea());
     m_layer->parentVC = this;
     m_layer->setCursor(m_layerCursor);
@@ -190,9 +187,6 @@ void ViewControllerWhiteboard::showEvent(QShowEvent* event)
 
 void ViewControllerWhiteboard::closeEvent(QCloseEvent* event)
 {
-    // Deleted once control returns to the event loop: opening the board again makes a new one.
-    if (g_openBoard == this)
-        g_openBoard = nullptr;
     finalSave();
     closeColorPanel();
     QWidget::closeEvent(event);
@@ -267,7 +261,7 @@ void ViewControllerWhiteboard::clearWhiteboard()
 void ViewControllerWhiteboard::selectColor()
 {
     TAMSEL_TRACE("Select Color");
-    whiteboard::selectStrokeColor(fromQColor(m_color->color()));
+    whiteboard::selectStrokeColor(m_services.drawing, fromQColor(m_color->color()));
     closeColorPanel();
     TAMSEL_TRACE("Select Color " << m_color->color().name(QColor::HexArgb).toStdString());
 }
@@ -275,20 +269,20 @@ void ViewControllerWhiteboard::selectColor()
 void ViewControllerWhiteboard::eraser()
 {
     m_color->setColor(Qt::white);
-    whiteboard::selectEraser();
+    whiteboard::selectEraser(m_services.drawing);
 }
 
 void ViewControllerWhiteboard::drawLine()
 {
     TAMSEL_TRACE("Line Pressed");
-    if (!whiteboard::drawingState().straightLineMode) {
+    if (!m_services.drawing.straightLineMode) {
         m_layerCursor = QCursor(Qt::CrossCursor);
-        whiteboard::toggleStraightLineMode();
+        whiteboard::toggleStraightLineMode(m_services.drawing);
         m_lineButton->setIcon(QIcon(":/icons/AppLineIcon.svg"));
         m_lineButton->setToolTip("STRAIGHT LINE");
     } else {
         m_layerCursor = QCursor(Qt::ArrowCursor);
-        whiteboard::toggleStraightLineMode();
+        whiteboard::toggleStraightLineMode(m_services.drawing);
         m_lineButton->setIcon(QIcon(":/icons/AppLineCurveIcon.svg"));
         m_lineButton->setToolTip("DRAW");
     }
@@ -305,7 +299,7 @@ void ViewControllerWhiteboard::revertToImage()
 
 void ViewControllerWhiteboard::deleteImage()
 {
-    if (!alerts().confirmYesNo("Are you sure you want to erase the Whiteboard ?", ""))
+    if (!m_services.alerts.confirmYesNo("Are you sure you want to erase the Whiteboard ?", ""))
         return;
     TAMSEL_TRACE("Ok Pressed!");
     TAMSEL_TRACE("Delete Image");
@@ -341,7 +335,7 @@ void ViewControllerWhiteboard::shareImage()
     items.imageFile = imageFile;
     items.signature = QString::fromStdString(whiteboard::shareSignature());
 
-    m_shareMenu = new ImageShareMenu(items);
+    m_shareMenu = new ImageShareMenu(items, m_services.alerts);
     m_shareMenu->popup(m_shareButton->mapToGlobal(QPoint(0, m_shareButton->height())));
     close();
 }

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace tamsel::ui {
 
+struct AppServices;
+
 class ColorWell;
 class ImageShareMenu;
 
@@ -24,12 +26,12 @@ class ViewControllerWhiteboard : public QWidget
 public:
     class Line;
 
-    explicit ViewControllerWhiteboard(QWidget* parent = nullptr);
+    explicit ViewControllerWhiteboard(AppServices& services, QWidget* parent = nullptr);
     ~ViewControllerWhiteboard() override;
 
     /// Opens the board, or brings the open one to the front (one board at a time, since every board
     /// writes the same file).
-    static ViewControllerWhiteboard* showBoard(QWidget* parent);
+    static ViewControllerWhiteboard* showBoard(AppServices& services, QWidget* parent);
 
     /// The drawing area in the window's coordinates: the whole width, the height less the tool band.
     QRect drawingArea() const;
@@ -70,6 +72,7 @@ private:
     void closeColorPanel();
     void finalSave();
 
+    AppServices& m_services;
     QLabel* m_whiteboard = nullptr;
     ColorWell* m_color = nullptr;
     QToolButton* m_lineButton = nullptr;

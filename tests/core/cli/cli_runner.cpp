@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <cstdlib>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,22 +14,16 @@ extern char** environ;
 
 namespace tamsel::testing {
 
-CliResult runCli(const std::vector<std::string>& args, const std::string& input)
+CliResult runCli(const std::vector<std::string>& args)
+{
+    return runCli(args, "/dev/null");
+}
+
+CliResult runCli(const std::vector<std::string>& args, const std::string& inputFile)
 {
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
         throw std::runtime_error("pipe failed");
-
-    // The input comes from a file, so that the program may read it at its own pace.
-    std::string inputFile = "/dev/null";
-    if (!input.empty()) {
-        char name[] = "/tmp/tamsel-cli-input-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd < 0 || ::write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-            throw std::runtime_error("could not write the input file");
-        ::close(fd);
-        inputFile = name;
-    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -52,8 +46,6 @@ CliResult runCli(const std::vector<std::string>& args, const std::string& input)
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     if (spawned != 0) {
-        if (!input.empty())
-            ::unlink(inputFile.c_str());
         ::close(outPipe[0]);
         ::close(errPipe[0]);
         throw std::runtime_error("could not start " TAMSEL_CLI_PATH);
@@ -86,9 +78,16 @@ CliResult runCli(const std::vector<std::string>& args, const std::string& input)
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!input.empty())
-        ::unlink(inputFile.c_str());
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::vector<std::string> outputLines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
     return result;
 }
 

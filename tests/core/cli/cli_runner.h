@@ -13,8 +13,12 @@ struct CliResult
 };
 
 /// Runs the real tamsel-cli with the arguments, in the current environment (the test's HOME, XDG
-/// folders, time zone and locale), and collects its output and exit status. Standard input holds
-/// `input` (empty by default).
-CliResult runCli(const std::vector<std::string>& args, const std::string& input = {});
+/// folders, time zone and locale), and collects its output and exit status.
+CliResult runCli(const std::vector<std::string>& args);
+/// The same with the program's standard input read from a file (else it reads /dev/null).
+CliResult runCli(const std::vector<std::string>& args, const std::string& inputFile);
+
+/// The lines of a command's output, without their line feeds.
+std::vector<std::string> outputLines(const std::string& text);
 
 } // namespace tamsel::testing

@@ -74,6 +74,16 @@ TEST_F(CliScheduleTest, PreviewPrintsTheMessagesAndSendsNothing)
     EXPECT_EQ(server.count(), 0u);
 }
 
+TEST_F(CliScheduleTest, RowsOfTheTaskListThatCannotBeReadAreReported)
+{
+    testing::writeBytes(taskFile, testing::readBytes(taskFile) + "not|a|task^");
+    CliResult r = cli("--clients Ann --from 2024-01-10 --to 2024-01-10 --preview");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(taskFile.string() + ": 1 row could not be read and is kept as it is\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("2 message(s) would be sent"), std::string::npos) << r.out;
+}
+
 TEST_F(CliScheduleTest, SendReportsEachAnswerAndTheExitStatusSaysWhetherAllWereAccepted)
 {
     CliResult r = cli("--all-clients --from 2024-01-10 --to 2024-01-10");

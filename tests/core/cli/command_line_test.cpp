@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace tamsel::testing {
 namespace {
@@ -100,6 +102,47 @@ TEST_F(CommandLineTest, GroupsDispatchToTheirCommands)
     const CliResult sub = runCli({"help", "contacts", "list"});
     EXPECT_EQ(sub.status, 0);
     EXPECT_EQ(sub.out.rfind("Usage: tamsel-cli contacts list", 0), 0u) << sub.out;
+}
+
+TEST_F(CommandLineTest, TextThatIsNotUtf8IsRefusedBeforeAnythingIsWritten)
+{
+    const auto file = environment().documents / "tamsellist.txt";
+    const CliResult added = runCli({"add", "--name", "Kept", "--key", "K"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    ASSERT_EQ(runCli({"contacts", "add", "--name", "Acme"}).status, 0);
+    const std::string tasksBefore = readBytes(file);
+    const std::string contactsBefore = runCli({"contacts", "list"}).out;
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string what;
+    };
+    const Case cases[] = {
+        {{"add", "--client", "Caf\xe9"}, "--client"},
+        {{"add", "--name=Bad\xff"}, "--name"},
+        {{"edit", "K", "--desc", "two\nlines \xc3"}, "--desc"},
+        {{"--file", file.string(), "add", "--team-member", "\xed\xa0\x80"}, "--team-member"},
+        {{"hide", "K\x80"}, "argument 1"},
+        {{"list", "--search", "\xc0\xaf"}, "--search"},
+        {{"contacts", "add", "--name", "Bad\xff"}, "--name"},
+        {{"contacts", "edit", "1", "--phone", "+1555\xfe"}, "--phone"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, 2) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("not UTF-8 text"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readBytes(file), tasksBefore);
+    EXPECT_EQ(runCli({"contacts", "list"}).out, contactsBefore);
+
+    // A path is the system's bytes, not text: a file whose name is not UTF-8 is still usable.
+    const auto latin1 = environment().documents / "caf\xe9.txt";
+    const CliResult r = runCli({"--file", latin1.string(), "add", "--name", "x"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(latin1));
 }
 
 } // namespace

@@ -8,11 +8,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -56,20 +61,11 @@ std::string fileOf(const std::vector<Row>& rows)
     return s;
 }
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
 /// The last tab-separated cell of each output line: the task's key.
 std::vector<std::string> keysOf(const std::string& output)
 {
     std::vector<std::string> keys;
-    for (const std::string& line : lines(output))
+    for (const std::string& line : outputLines(output))
         keys.push_back(line.substr(line.rfind('\t') + 1));
     return keys;
 }
@@ -271,6 +267,24 @@ TEST_F(TaskCommandsTest, AddWithoutFieldsTakesTheNewTaskDefaults)
     EXPECT_EQ(readBytes(file), fileOf({kA, added}));
 }
 
+TEST_F(TaskCommandsTest, AddRefusesAKeyAlreadyInUse)
+{
+    writeTasks({kA, kB, kC});
+    const std::string before = readBytes(file);
+    for (const std::string key : {"A", "B", "C"}) { // B is hidden, C closed: every task counts
+        const CliResult r = run({"add", "--name", "Twin", "--key", key});
+        EXPECT_EQ(r.status, 1) << key;
+        EXPECT_NE(r.err.find("a task with the key " + key + " already exists"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(readBytes(file), before);
+
+    const CliResult fresh = run({"add", "--name", "New", "--key", "D"});
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(fresh.out, "D\n");
+    EXPECT_EQ(keysOf(run({"list", "--view", "6"}).out).size(), 4u);
+}
+
 TEST_F(TaskCommandsTest, EditChangesOnlyTheGivenFields)
 {
     writeTasks({kA, kC});
@@ -360,24 +374,49 @@ TEST_F(TaskCommandsTest, CommandsOnOneTaskWriteTheListInStartDateOrder)
     Row closedA = kA;
     closedA.status = "1";
     closedA.statusName = "Closed";
+    // C starting on the same day as B: the two can trade places.
+    Row sameDayC = kC;
+    sameDayC.date = kB.date;
     struct Case
     {
+        std::vector<Row> stored;
         std::vector<std::string> args;
         std::vector<Row> expected;
     };
     // On disk A, B, C; loaded and sorted by start date: B (1/5), C (1/6), A (1/7).
+    const std::vector<Row> abc{kA, kB, kC};
+    // On disk A, B, C; loaded and sorted: B, C (both 1/5, in the order of the file), A (1/7).
+    const std::vector<Row> sameDay{kA, kB, sameDayC};
     const Case cases[] = {
-        {{"hide", "A"}, {hiddenB, kC, hiddenA}},  {{"unhide", "B"}, {shownB, kC, kA}},
-        {{"close", "A"}, {hiddenB, kC, closedA}}, {{"delete", "C"}, {hiddenB, kA}},
-        {{"move", "C", "up"}, {kC, hiddenB, kA}}, {{"move", "C", "down"}, {hiddenB, kA, kC}},
-        {{"move", "B", "up"}, {hiddenB, kC, kA}}, {{"move", "A", "down"}, {hiddenB, kC, kA}},
+        {abc, {"hide", "A"}, {hiddenB, kC, hiddenA}},
+        {abc, {"unhide", "B"}, {shownB, kC, kA}},
+        {abc, {"close", "A"}, {hiddenB, kC, closedA}},
+        {abc, {"delete", "C"}, {hiddenB, kA}},
+        {sameDay, {"move", "C", "up"}, {sameDayC, hiddenB, kA}},
+        {sameDay, {"move", "B", "down"}, {sameDayC, hiddenB, kA}},
+        {sameDay, {"move", "B", "up"}, {hiddenB, sameDayC, kA}},
+        {abc, {"move", "A", "down"}, {hiddenB, kC, kA}},
     };
     for (const Case& c : cases) {
-        writeTasks({kA, kB, kC});
+        writeTasks(c.stored);
         const CliResult r = run(c.args);
         ASSERT_EQ(r.status, 0) << c.args[0] << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.args[0];
         EXPECT_EQ(readBytes(file), fileOf(c.expected)) << c.args[0] << " " << c.args[1];
+    }
+}
+
+TEST_F(TaskCommandsTest, MovePastATaskOfAnotherStartDayIsRefused)
+{
+    // Every load sorts by start date, so such a move would be undone by the next command.
+    for (const auto& args :
+         {std::vector<std::string>{"move", "C", "up"}, std::vector<std::string>{"move", "C", "down"}}) {
+        writeTasks({kA, kB, kC});
+        const CliResult r = run(args);
+        EXPECT_EQ(r.status, 1) << args[2];
+        EXPECT_NE(r.err.find("start on different days"), std::string::npos) << r.err;
+        EXPECT_EQ(readBytes(file), fileOf({kA, kB, kC})) << args[2];
+        EXPECT_EQ(keysOf(run({"list", "--view", "6"}).out), (std::vector<std::string>{"B", "C", "A"}));
     }
 }
 
@@ -495,7 +534,7 @@ TEST_F(TaskCommandsTest, UnreadableFileStopsEveryCommandAndStaysWhereItIs)
     }
     EXPECT_EQ(readBytes(file), notUtf8);
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
-        EXPECT_TRUE(entry.path() == file || entry.path().string() == file.string() + ".lock") << entry.path();
+        EXPECT_TRUE(entry.path() == file || entry.path() == file.parent_path() / ".tasks.txt.lock") << entry.path();
 
     // A folder where the file should be cannot be read either.
     fs::remove(file);
@@ -504,6 +543,40 @@ TEST_F(TaskCommandsTest, UnreadableFileStopsEveryCommandAndStaysWhereItIs)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(TaskCommandsTest, ADevicePipeOrLinkToOneIsNeitherReadNorReplaced)
+{
+    const fs::path folder = file.parent_path();
+    const bool devices = ::mknod((folder / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0666), 0);
+    fs::create_symlink("pipe", folder / "pipe-link");
+    struct Case
+    {
+        std::string node;
+        std::vector<std::string> args;
+        mode_t type;
+    };
+    std::vector<Case> cases = {{"pipe", {"list"}, S_IFIFO}, {"pipe-link", {"add", "--name", "x"}, S_IFIFO}};
+    if (devices) {
+        fs::create_symlink("device", folder / "device-link");
+        cases.push_back({"device", {"add", "--name", "x"}, S_IFCHR});
+        cases.push_back({"device-link", {"add", "--name", "x"}, S_IFCHR});
+    } else {
+        std::cout << "making a device node is not permitted here: the device cases are skipped\n";
+    }
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--file", (folder / c.node).string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = runCli(args); // a pipe opened for reading would block here for ever
+        EXPECT_EQ(r.status, 1) << c.node;
+        EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat((folder / c.node).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.node << " was replaced";
+    }
 }
 
 TEST_F(TaskCommandsTest, RowsTheLoaderCannotReadSurviveAChange)
@@ -518,6 +591,69 @@ TEST_F(TaskCommandsTest, RowsTheLoaderCannotReadSurviveAChange)
     Row hiddenC = kC;
     hiddenC.hidden = "true";
     EXPECT_EQ(readBytes(file), hiddenC.text() + kA.text() + "not|a|task^");
+}
+
+TEST_F(TaskCommandsTest, RowsTheLoaderCannotReadAreReportedOnStandardError)
+{
+    // A hand-edited file with a line feed after each terminator: only the first row still starts
+    // with its date. The line feed after the last row holds nothing and is not counted.
+    std::string fed;
+    for (const Row& r : {kA, kB, kC, kA, kB})
+        fed += r.text() + "\n";
+    struct Case
+    {
+        std::string text;
+        std::string warning; ///< "" for none
+        std::size_t listed;
+    };
+    const Case cases[] = {
+        {fed, ": 4 rows could not be read and are kept as they are\n", 1},
+        {kA.text() + "not|a|task^" + kC.text(), ": 1 row could not be read and is kept as it is\n", 2},
+        {kA.text() + kC.text() + "\n", "", 2},
+    };
+    for (const Case& c : cases) {
+        writeBytes(file, c.text);
+        for (const std::string command : {"list", "hide"}) {
+            const CliResult r = command == "list" ? run({"list", "--view", "6"}) : run({"hide", "A"});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, c.warning.empty() ? "" : "tamsel-cli: " + file.string() + c.warning) << command;
+            if (command == "list") {
+                EXPECT_EQ(outputLines(r.out).size(), c.listed);
+            }
+        }
+    }
+}
+
+TEST_F(TaskCommandsTest, KeysListedForRowsWithoutOneReachTheTaskAtTheNextCommand)
+{
+    Row full = kA;
+    full.key = "";
+    const std::string twelve = "1/5/24|Twelve||1.0|1.0|1.0|1.0|1/6/24|0|0|Open|Normal^";
+    std::string longer = kC.text();
+    longer.insert(longer.size() - 1, "|extra");
+    longer.replace(longer.find("|C|"), 3, "|L|");
+    longer.replace(longer.find("Charlie"), 7, "Longer");
+    writeBytes(file, twelve + full.text() + full.text() + longer);
+
+    const CliResult first = run({"list", "--view", "6"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::vector<std::string> keys = keysOf(first.out);
+    ASSERT_EQ(keys.size(), 4u);
+    for (const std::string& key : keys)
+        EXPECT_TRUE(
+            std::regex_match(key, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-8[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+            << key << ": a new key, of the kind made from the row";
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 4u) << "two equal rows get two keys";
+    EXPECT_EQ(keysOf(run({"list", "--view", "6"}).out), keys) << "each run lists the same keys";
+
+    // Every listed key works, and once a change has written the file the keys are stored in it.
+    for (const std::string& key : keys) {
+        const CliResult r = run({"hide", key});
+        EXPECT_EQ(r.status, 0) << key << ": " << r.err;
+    }
+    EXPECT_EQ(keysOf(run({"list", "--view", "3"}).out), keys);
+    for (const std::string& key : keys)
+        EXPECT_NE(readBytes(file).find("|" + key + "|true|"), std::string::npos) << key;
 }
 
 TEST_F(TaskCommandsTest, MissingFileListsNothingAndIsCreatedByAdd)
@@ -568,6 +704,30 @@ TEST_F(TaskCommandsTest, AChangeWaitsForTheLockOfAnotherProgram)
     Row hiddenA = kA;
     hiddenA.hidden = "true";
     EXPECT_EQ(readBytes(file), fileOf({hiddenA}));
+}
+
+TEST_F(TaskCommandsTest, WritersThroughALinkAndTheRealPathKeepEveryTask)
+{
+    writeTasks({});
+    const fs::path link = environment().home / "link.txt";
+    fs::create_symlink(file, link);
+    constexpr int kWriters = 4;
+    constexpr int kAdds = 25;
+    std::vector<std::thread> writers;
+    std::atomic<int> failed{0};
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            const fs::path through = w % 2 == 0 ? link : file;
+            for (int i = 0; i < kAdds; ++i)
+                if (runCli({"--file", through.string(), "add", "--name", std::to_string(w) + "-" + std::to_string(i)})
+                        .status != 0)
+                    ++failed;
+        });
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(keysOf(run({"list", "--view", "6"}).out).size(), static_cast<std::size_t>(kWriters * kAdds));
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/file_io.h"
 #include "platform/services.h"
 #include "support/log_capture.h"
+#include "support/permission_override.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,9 @@ TEST_P(TaskFileLayoutTest, RowLayoutTakesItsFieldsAndDefaultsTheRest)
     else {
         EXPECT_EQ(t.key.size(), 36u);
         EXPECT_NE(t.key, "5A1B0C3D-0000-4000-8000-00000000000A");
+        TaskManager again;
+        TaskFile(path).loadTaskFile(text, again);
+        EXPECT_EQ(again.tasks.at(1).key, t.key) << "the same new key at each load of the same file";
     }
     EXPECT_EQ(t.hidden, c.readsHidden);
     if (c.readsHours)
@@ -483,8 +487,8 @@ TEST_F(TaskFileTest, FileThatIsNotUtf8IsKeptAsideBeforeAnyWrite)
 
 TEST_F(TaskFileTest, FileWithoutReadPermissionIsKeptAside)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+    tamsel::testing::WithoutPermissionOverride asAUser; // so that permissions stop root too
+    ASSERT_TRUE(asAUser.active());
     writeBytes(path, row());
     ::chmod(path.c_str(), 0200);
     TaskFile file(path);
@@ -499,8 +503,8 @@ TEST_F(TaskFileTest, UnreadableFileThatCannotBeMovedIsNeverOverwritten)
 {
     // A folder in the place of the file can be read neither as a file nor be replaced by a
     // rename; making its parent read-only stops the move aside as well.
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+    tamsel::testing::WithoutPermissionOverride asAUser; // so that permissions stop root too
+    ASSERT_TRUE(asAUser.active());
     const fs::path dir = env->home / "locked";
     fs::create_directories(dir);
     const fs::path locked = dir / "tamsellist.txt";
@@ -516,6 +520,23 @@ TEST_F(TaskFileTest, UnreadableFileThatCannotBeMovedIsNeverOverwritten)
     auto kept = file.takeKeptAside();
     ASSERT_TRUE(kept);
     EXPECT_EQ(readBytes(*kept), "\xFF\xFE not text");
+}
+
+TEST_F(TaskFileTest, APipeInThePlaceOfTheFileIsNeitherWaitedForNorReplaced)
+{
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    TaskFile file(path);
+    EXPECT_EQ(file.readTaskFile(), ""); // opening it for reading would wait for a writer for ever
+    EXPECT_EQ(file.lastReadStatus(), platform::ReadStatus::Unreadable);
+    EXPECT_NE(file.lastError().find("not a regular file"), std::string::npos) << file.lastError();
+    EXPECT_FALSE(file.takeKeptAside());
+    store.addTask("", day(2024, 1, 5), "n", "", Color{}, day(2024, 1, 5), 0, 0, "", "", false, 8, 0, 17, 0, "", "");
+    EXPECT_FALSE(file.writeTaskFile(store));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(TaskFileTest, FailedWriteLeavesThePreviousFileWhole)

@@ -1,14 +1,21 @@
 #include "platform/file_io.h"
 
+#include "support/permission_override.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,8 +133,8 @@ TEST_F(FileIoTest, FailedWriteLeavesTheOldFileByteForByte)
 TEST_F(FileIoTest, WriteIntoAMissingOrReadOnlyFolderFailsCleanly)
 {
     EXPECT_FALSE(platform::writeFileAtomically(dir / "no" / "such" / "file", "x").ok);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+    tamsel::testing::WithoutPermissionOverride asAUser; // so that permissions stop root too
+    ASSERT_TRUE(asAUser.active());
     const fs::path locked = dir / "locked";
     fs::create_directories(locked);
     writeBytes(locked / "f", "old");
@@ -186,18 +193,38 @@ TEST_F(FileIoTest, Utf8Validation)
         EXPECT_EQ(platform::isValidUtf8(bytes), valid) << ::testing::PrintToString(bytes);
 }
 
-TEST_F(FileIoTest, FileLockExcludesAnotherProcessUntilReleased)
+// The lock is taken through one path and another process asks for it through another; a link and
+// the file it names must share one lock, which lies hidden beside the real file.
+struct LockPaths
 {
-    const fs::path file = dir / "list.txt";
-    auto lock = std::make_unique<platform::FileLock>(file);
+    const char* name;
+    const char* held;
+    const char* asked;
+};
+
+class FileLockTest : public FileIoTest, public ::testing::WithParamInterface<LockPaths>
+{
+};
+
+TEST_P(FileLockTest, ExcludesAnotherProcessUntilReleasedWhateverPathEachUses)
+{
+    writeBytes(dir / "list.txt", "tasks");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_symlink("../list.txt", dir / "elsewhere" / "link");
+    fs::create_directory_symlink(dir, dir / "elsewhere" / "folder");
+
+    auto lock = std::make_unique<platform::FileLock>(dir / GetParam().held);
     ASSERT_TRUE(lock->locked());
-    EXPECT_TRUE(fs::exists(dir / "list.txt.lock"));
+    EXPECT_TRUE(fs::exists(dir / ".list.txt.lock"));
+    EXPECT_FALSE(fs::exists(dir / "list.txt.lock")) << "the lock file is hidden";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "elsewhere"), fs::directory_iterator()), 2)
+        << "nothing is added beside the link";
 
     int pipeFd[2];
     ASSERT_EQ(::pipe(pipeFd), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        platform::FileLock other(file); // blocks until the parent lets go
+        platform::FileLock other(dir / GetParam().asked); // blocks until the parent lets go
         const char done = other.locked() ? 'y' : 'n';
         (void)!::write(pipeFd[1], &done, 1);
         ::_exit(0);
@@ -212,6 +239,163 @@ TEST_F(FileIoTest, FileLockExcludesAnotherProcessUntilReleased)
     EXPECT_EQ(answer, 'y');
     ::waitpid(child, &status, 0);
     ::close(pipeFd[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FileLockTest,
+                         ::testing::Values(LockPaths{"SamePath", "list.txt", "list.txt"},
+                                           LockPaths{"LinkThenFile", "elsewhere/link", "list.txt"},
+                                           LockPaths{"FileThenLink", "list.txt", "elsewhere/link"},
+                                           LockPaths{"LinkedFolderThenLink", "elsewhere/folder/list.txt",
+                                                     "elsewhere/link"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Devices, pipes and sockets, directly or through a link: never opened, replaced or moved.
+struct SpecialNode
+{
+    const char* name;
+    mode_t type;
+    bool throughLink;
+};
+
+class SpecialFileTest : public FileIoTest, public ::testing::WithParamInterface<SpecialNode>
+{
+protected:
+    // Makes the node at dir/node and returns the path to use: the node or a link to it.
+    fs::path make()
+    {
+        const fs::path node = dir / "node";
+        if (GetParam().type == S_IFCHR) {
+            if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                return {};
+        } else if (GetParam().type == S_IFIFO) {
+            EXPECT_EQ(::mkfifo(node.c_str(), 0666), 0);
+        } else {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", node.c_str());
+            EXPECT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << node;
+        }
+        if (!GetParam().throughLink)
+            return node;
+        fs::create_symlink("node", dir / "link");
+        return dir / "link";
+    }
+    void TearDown() override
+    {
+        if (socketFd >= 0)
+            ::close(socketFd);
+        FileIoTest::TearDown();
+    }
+    mode_t typeOfNode() const
+    {
+        struct stat st
+        {
+        };
+        return ::lstat((dir / "node").c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+    }
+    int socketFd = -1;
+};
+
+TEST_P(SpecialFileTest, IsRefusedWithoutBeingOpenedReplacedOrMoved)
+{
+    const fs::path path = make();
+    if (path.empty())
+        GTEST_SKIP() << "making a device node is not permitted here";
+
+    // A pipe opened for reading would wait for a writer for ever; give it one if the read hangs.
+    auto read = std::async(std::launch::async, [&] { return platform::readFile(path); });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "reading blocked";
+        ::close(::open((dir / "node").c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    const platform::ReadResult r = read.get();
+    EXPECT_EQ(r.status, platform::ReadStatus::Special);
+    EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
+
+    const platform::WriteResult w = platform::writeFileAtomically(path, "tasks");
+    EXPECT_FALSE(w.ok);
+    EXPECT_NE(w.error.find("not a regular file"), std::string::npos) << w.error;
+
+    std::string error;
+    EXPECT_FALSE(platform::keepAside(path, &error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+
+    EXPECT_EQ(typeOfNode(), GetParam().type);
+    EXPECT_EQ(fs::is_symlink(path), GetParam().throughLink);
+    for (const std::string& name : entries())
+        EXPECT_TRUE(name == "node" || name == "link") << name << " left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, SpecialFileTest,
+                         ::testing::Values(SpecialNode{"Device", S_IFCHR, false}, SpecialNode{"Pipe", S_IFIFO, false},
+                                           SpecialNode{"Socket", S_IFSOCK, false},
+                                           SpecialNode{"LinkToDevice", S_IFCHR, true},
+                                           SpecialNode{"LinkToPipe", S_IFIFO, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileIoTest, AFileItsOwnerMadeReadOnlyIsNotReplaced)
+{
+    for (const mode_t mode : {0444, 0400, 0464}) {
+        const fs::path file = dir / "list.txt";
+        writeBytes(file, "old");
+        ::chmod(file.c_str(), mode);
+        const platform::WriteResult w = platform::writeFileAtomically(file, "new");
+        EXPECT_FALSE(w.ok) << std::oct << mode;
+        EXPECT_NE(w.error.find("read-only"), std::string::npos) << w.error;
+        EXPECT_EQ(readBytes(file), "old");
+        EXPECT_EQ(modeOf(file), mode);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"list.txt"})) << "no temporary left";
+        fs::remove(file);
+    }
+}
+
+TEST_F(FileIoTest, ReplacementKeepsOwnerGroupAndSpecialModeBits)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    const fs::path file = dir / "list.txt";
+    writeBytes(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), 4321, 8765), 0);
+    ::chmod(file.c_str(), 02664); // set-group bit, which a change of owner clears
+    ASSERT_TRUE(platform::writeFileAtomically(file, "new").ok);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+    EXPECT_EQ(st.st_mode & 07777, 02664u);
+    EXPECT_EQ(readBytes(file), "new");
+}
+
+TEST_F(FileIoTest, WriteRemovesTemporariesLeftByDeadWritersOnly)
+{
+    const fs::path file = dir / "list.txt";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    auto temporary = [&](const std::string& name, bool stale) {
+        writeBytes(dir / name, "partial");
+        if (stale)
+            fs::last_write_time(dir / name, old);
+    };
+    temporary(".list.txt.tmp-dead01", true);
+    temporary(".list.txt.tmp-dead02", true);
+    temporary(".list.txt.tmp-live01", true);   // a live writer holds it
+    temporary(".list.txt.tmp-young1", false);  // just made: its writer may not have locked it yet
+    temporary(".other.txt.tmp-dead01", true);  // another file's
+    temporary(".list.txt.tmp-longer01", true); // not a name the writer makes
+    const int held = ::open((dir / ".list.txt.tmp-live01").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    platform::testing::failNextAtomicWrites(1);
+    EXPECT_FALSE(platform::writeFileAtomically(file, "first").ok);
+    EXPECT_TRUE(fs::exists(dir / ".list.txt.tmp-dead01")) << "only a successful write tidies up";
+
+    ASSERT_TRUE(platform::writeFileAtomically(file, "tasks").ok);
+    ::close(held);
+    EXPECT_EQ(entries(), (std::vector<std::string>{".list.txt.tmp-live01", ".list.txt.tmp-longer01",
+                                                   ".list.txt.tmp-young1", ".other.txt.tmp-dead01", "list.txt"}));
+    EXPECT_EQ(readBytes(file), "tasks");
 }
 
 } // namespace

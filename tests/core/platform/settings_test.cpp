@@ -1,9 +1,15 @@
 #include "platform/settings.h"
 
 #include "support/log_capture.h"
+#include "support/permission_override.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -74,6 +80,88 @@ TEST_F(SettingsTest, UnparsableFileIsKeptAsideOnceAndReadsAsEmpty)
         fs::remove(*kept);
         fs::remove(file);
     }
+}
+
+// A file that is there but cannot be read is never replaced by one holding only the key being set:
+// it goes aside like an unparsable one, or, when it cannot be moved, is left alone and not written.
+TEST_F(SettingsTest, UnreadableFileIsKeptAsideOrLeftAloneAndToldOnce)
+{
+    const std::string old = R"({"twilioSID": "AC1", "delay": 5})";
+    struct Case
+    {
+        const char* what;
+        bool movable;
+    };
+    for (const Case c : {Case{"no read permission", true}, Case{"a pipe", false}}) {
+        log.clear();
+        if (c.movable) {
+            writeBytes(file, old);
+            ::chmod(file.c_str(), 0);
+        } else {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        }
+        {
+            tamsel::testing::WithoutPermissionOverride asAUser;
+            ASSERT_TRUE(asAUser.active());
+            platform::Settings s(file);
+            EXPECT_EQ(s.getString("twilioSID"), "") << c.what;
+            EXPECT_EQ(s.setString("key", "value"), c.movable) << c.what;
+            EXPECT_EQ(s.getInt("delay"), 0) << c.what;
+            EXPECT_EQ(static_cast<bool>(s.keptAside()), c.movable) << c.what;
+            if (c.movable) {
+                EXPECT_EQ(s.getString("key"), "value");
+                EXPECT_FALSE(s.contains("twilioSID")) << "the new file starts empty";
+            }
+        }
+        std::size_t told = 0;
+        for (const std::string& line : log.lines())
+            told += line.find("could not be read") != std::string::npos;
+        EXPECT_EQ(told, 1u) << c.what;
+        if (c.movable) {
+            std::vector<fs::path> aside;
+            for (const auto& entry : fs::directory_iterator(file.parent_path()))
+                if (entry.path().filename().string().rfind("settings.json.unreadable-", 0) == 0)
+                    aside.push_back(entry.path());
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(readBytes(aside[0]), old) << "the old settings are kept whole";
+            fs::remove(aside[0]);
+        } else {
+            struct stat st
+            {
+            };
+            ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is left where it is";
+        }
+        fs::remove(file);
+    }
+}
+
+TEST_F(SettingsTest, WritersInSeveralProcessesKeepEveryKey)
+{
+    constexpr int kProcesses = 4;
+    constexpr int kWrites = 100;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            platform::Settings s(file);
+            bool ok = true;
+            for (int i = 0; i < kWrites; ++i)
+                ok = s.setInt("p" + std::to_string(p) + "-" + std::to_string(i), i) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto all = nlohmann::json::parse(readBytes(file));
+    EXPECT_EQ(all.size(), static_cast<std::size_t>(kProcesses * kWrites));
+    platform::Settings s(file);
+    for (int p = 0; p < kProcesses; ++p)
+        EXPECT_EQ(s.getInt("p" + std::to_string(p) + "-" + std::to_string(kWrites - 1)), kWrites - 1);
 }
 
 TEST_F(SettingsTest, ValuesOfAnotherTypeConvertSensibly)

@@ -1,11 +1,10 @@
 #include "cloud/cloud_settings.h"
-#include "ui/cloud/cloud_commands_wiring.h"
+#include "cloud/cloud_sync.h"
 #include "cloud/sqlite_cloud_database.h"
 #include "ui/cloud/view_controller_cloud_settings.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
-#include "ui/main/cloud_commands.h"
 #include "ui/main/view_controller.h"
 #include "ui/recording_alerts.h"
 #include "ui/ui_test.h"
@@ -43,7 +42,9 @@ class CloudWindowTest : public QObject
 {
     Q_OBJECT
 
-    std::shared_ptr<RecordingAlerts> m_alerts;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    std::unique_ptr<cloud::CloudSync> m_cloud;
+    RecordingAlerts* m_alerts = nullptr;
     std::unique_ptr<ui::ViewController> m_window;
     std::filesystem::path m_cloudFile;
 
@@ -62,24 +63,26 @@ private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        m_alerts = std::make_shared<RecordingAlerts>();
-        ui::setAlerts(m_alerts);
-        ui::Appearance::instance().setDesktopSchemeOverride(0);
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        // The window's cloud sync opens the database the settings choose, as the program's does.
+        m_cloud = std::make_unique<cloud::CloudSync>(m_services->tasks);
+        m_services->app.cloud = m_cloud.get();
+        m_alerts = &m_services->alerts;
         m_cloudFile = tamsel::testing::environment().home / "cloud.sqlite";
         platform::settings().setString(cloud::kCloudLocalFileKey, m_cloudFile.string());
         tamsel::testing::writeBytes(tamsel::testing::environment().documents / "tamsellist.txt", kList);
-        cloud::installCloudCommands();
     }
 
     void cleanup()
     {
         m_window.reset();
-        ui::setCloudCommands({});
+        m_cloud.reset();
+        m_services.reset();
     }
 
     void pushDeleteAndPullThroughTheWindow()
     {
-        m_window = std::make_unique<ui::ViewController>();
+        m_window = std::make_unique<ui::ViewController>(m_services->app);
         m_window->show();
         QVERIFY(action("UpdateToCloud")->isEnabled());
 
@@ -96,9 +99,9 @@ private slots:
         QCOMPARE(cloudRecords().size(), 2u);
 
         // Deleting a task deletes its record too, without waiting for it.
-        taskManager().findTask("KEY-PLUMBER");
+        m_services->tasks.findTask("KEY-PLUMBER");
         m_window->btnDeleteTask_Click();
-        QCOMPARE(taskManager().tasks.size(), 1u);
+        QCOMPARE(m_services->tasks.tasks.size(), 1u);
         QTRY_VERIFY((drain(), cloudRecords().size() == 1));
 
         // Another machine changed the remaining record; the pull brings it in.
@@ -116,7 +119,8 @@ private slots:
         QTRY_VERIFY((drain(), !m_alerts->notices.isEmpty()));
         QCOMPARE(m_alerts->notices, QStringList{"Sync from iCloud succesfully!"});
         QCOMPARE(statusLine(), QStringLiteral("----iCloud:Update Complete!----"));
-        QCOMPARE(QString::fromStdString(taskManager().tasks.at(0).name), QStringLiteral("Quarterly report, revised"));
+        QCOMPARE(QString::fromStdString(m_services->tasks.tasks.at(0).name),
+                 QStringLiteral("Quarterly report, revised"));
         const std::string file =
             tamsel::testing::readBytes(tamsel::testing::environment().documents / "tamsellist.txt");
         QVERIFY(file.find("Quarterly report, revised") != std::string::npos);
@@ -125,7 +129,7 @@ private slots:
     void anUnusableCloudShowsTheErrorAndTheStatusLine()
     {
         std::filesystem::create_directories(m_cloudFile); // a folder where the file should be
-        m_window = std::make_unique<ui::ViewController>();
+        m_window = std::make_unique<ui::ViewController>(m_services->app);
         m_window->show();
         action("UpdateToCloud")->trigger();
         QTRY_VERIFY((drain(), !m_alerts->notices.isEmpty()));
@@ -138,8 +142,8 @@ class CloudSettingsTest : public QObject
 {
     Q_OBJECT
 
-    std::shared_ptr<RecordingAlerts> m_alerts;
-    std::vector<QUrl> m_opened;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    RecordingAlerts* m_alerts = nullptr;
 
     template <typename T> static T* child(QWidget* w, const char* name) { return w->findChild<T*>(name); }
 
@@ -147,18 +151,13 @@ private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        m_alerts = std::make_shared<RecordingAlerts>();
-        ui::setAlerts(m_alerts);
-        m_opened.clear();
-        cloud::ViewControllerCloudSettings::setUrlOpener([this](const QUrl& url) {
-            m_opened.push_back(url);
-            return true;
-        });
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        m_alerts = &m_services->alerts;
     }
 
     void savesTheChoicesAndKeepsTheTokenOutOfTheSettingsFile()
     {
-        cloud::ViewControllerCloudSettings window;
+        ui::ViewControllerCloudSettings window(m_services->app);
         window.show();
         QCOMPARE(child<QLineEdit>(&window, "localFile")->text(),
                  QString::fromStdString((tamsel::testing::environment().dataDir / "cloud.sqlite").string()));
@@ -218,13 +217,13 @@ private slots:
         s.setInt(cloud::kCloudKitCallbackPortKey, callbackPort);
         platform::credentialStore().store(cloud::kApiTokenKind, "iCloud.x", "api");
 
-        cloud::ViewControllerCloudSettings window;
+        ui::ViewControllerCloudSettings window(m_services->app);
         window.show();
         QCOMPARE(child<QLabel>(&window, "signInStatus")->text().startsWith("Not signed in."), true);
         QTest::mouseClick(child<QPushButton>(&window, "signInButton"), Qt::LeftButton);
         QVERIFY2(window.callbackPort() == callbackPort, qPrintable(child<QLabel>(&window, "signInStatus")->text()));
-        QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), !m_opened.empty()));
-        QCOMPARE(m_opened.front(), QUrl("https://signin.example.com/x"));
+        QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), !m_services->openedUrls.empty()));
+        QCOMPARE(m_services->openedUrls.front(), QUrl("https://signin.example.com/x"));
 
         // The browser comes back with the token.
         QTcpSocket browser;

@@ -15,6 +15,9 @@
 #include <memory>
 
 using namespace tamsel::contacts;
+using tamsel::ui::ContactMgmtScreen;
+using tamsel::ui::ViewControllerClientMgmt;
+using tamsel::ui::ViewControllerTeamMgmt;
 
 namespace {
 
@@ -43,24 +46,28 @@ class ContactFormListsTest : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+
 private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        tamsel::ui::setAlerts(std::make_shared<tamsel::testing::RecordingAlerts>());
+        m_services = std::make_unique<tamsel::testing::TestServices>();
     }
+
+    void cleanup() { m_services.reset(); }
 
     void addFormOffersNamesSavedOnTheScreensBeforeItOpened()
     {
-        auto openedEarlier = std::make_unique<tamsel::ui::ViewControllerAdd>();
+        auto openedEarlier = std::make_unique<tamsel::ui::ViewControllerAdd>(m_services->app);
         {
-            ViewControllerClientMgmt clients;
+            ViewControllerClientMgmt clients(m_services->app);
             addThroughScreen(clients, "Globex");
-            ViewControllerTeamMgmt team;
+            ViewControllerTeamMgmt team(m_services->app);
             addThroughScreen(team, "Hank Scorpio");
         }
 
-        tamsel::ui::ViewControllerAdd form;
+        tamsel::ui::ViewControllerAdd form(m_services->app);
         auto* client = form.findChild<QComboBox*>("client");
         auto* member = form.findChild<QComboBox*>("teamMember");
         QVERIFY(client && member);
@@ -81,7 +88,7 @@ private slots:
         ctx.insert({0, "Initech", "3"});
         QVERIFY(ctx.save());
 
-        tamsel::ui::ViewControllerAdd form;
+        tamsel::ui::ViewControllerAdd form(m_services->app);
         QCOMPARE(items(form.findChild<QComboBox*>("client")), (QStringList{"Acme", "Initech"}));
         QVERIFY(items(form.findChild<QComboBox*>("teamMember")).isEmpty());
     }
@@ -91,13 +98,13 @@ private slots:
         ManagedObjectContext ctx(std::make_shared<PersistentContainer>(), Entity::Clients);
         ctx.insert({0, "Current Client", {}});
         QVERIFY(ctx.save());
-        auto& store = tamsel::taskManager();
+        auto& store = m_services->tasks;
         const std::string key =
             store.addTask("", tamsel::testing::kTestNow, "Invoice", "", tamsel::Color{}, tamsel::testing::kTestNow, 0,
                           0, "Open", "Low", false, 9, 0, 10, 0, "Former Client", "");
         QVERIFY(store.findTask(key) >= 0);
 
-        tamsel::ui::ViewControllerEdit form;
+        tamsel::ui::ViewControllerEdit form(m_services->app);
         auto* client = form.findChild<QComboBox*>("client");
         QCOMPARE(client->currentText(), QString("Former Client"));
         QCOMPARE(items(client), QStringList{"Current Client"});

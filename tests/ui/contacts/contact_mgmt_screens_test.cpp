@@ -23,6 +23,7 @@
 #include <vector>
 
 using namespace tamsel::contacts;
+using namespace tamsel::ui;
 using tamsel::testing::readBytes;
 using tamsel::testing::writeBytes;
 
@@ -51,11 +52,11 @@ void sqlOn(const std::string& statement)
     sqlite3_close(db);
 }
 
-std::unique_ptr<ContactMgmtScreen> makeScreen(Entity entity)
+std::unique_ptr<ContactMgmtScreen> makeScreen(tamsel::ui::AppServices& services, Entity entity)
 {
     if (entity == Entity::Clients)
-        return std::make_unique<ViewControllerClientMgmt>();
-    return std::make_unique<ViewControllerTeamMgmt>();
+        return std::make_unique<ViewControllerClientMgmt>(services);
+    return std::make_unique<ViewControllerTeamMgmt>(services);
 }
 
 /// Types into the cell editor the table has open, as a user does after pressing Add.
@@ -77,27 +78,32 @@ class ContactMgmtScreensTest : public QObject
 {
     Q_OBJECT
 
-    std::shared_ptr<tamsel::testing::RecordingAlerts> m_alerts;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    tamsel::testing::RecordingAlerts* m_alerts = nullptr;
     std::optional<tamsel::testing::LogCapture> m_log;
 
 private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        m_alerts = std::make_shared<tamsel::testing::RecordingAlerts>();
-        tamsel::ui::setAlerts(m_alerts);
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        m_alerts = &m_services->alerts;
         m_log.emplace();
     }
-    void cleanup() { m_log.reset(); }
+    void cleanup()
+    {
+        m_log.reset();
+        m_services.reset();
+    }
 
     void outletsCarryTheirNames()
     {
-        ViewControllerClientMgmt clients;
+        ViewControllerClientMgmt clients(m_services->app);
         QVERIFY(clients.findChild<QTableView*>("clientTableView"));
         QVERIFY(clients.findChild<QWidget*>("clientTable"));
         QVERIFY(clients.findChild<QLineEdit*>("nameField"));
         QVERIFY(clients.findChild<ContactTableModel*>("clientTableArray"));
-        ViewControllerTeamMgmt team;
+        ViewControllerTeamMgmt team(m_services->app);
         QVERIFY(team.findChild<QTableView*>("teamTable"));
         for (QWidget* w : {static_cast<QWidget*>(&clients), static_cast<QWidget*>(&team)})
             for (const char* name : {"addButton", "removeButton", "okButton"})
@@ -117,7 +123,7 @@ private slots:
     {
         QFETCH(Entity, entity);
         QFETCH(bool, withOk);
-        auto screen = makeScreen(entity);
+        auto screen = makeScreen(m_services->app, entity);
         screen->show();
         QTest::mouseClick(button(*screen, "addButton"), Qt::LeftButton);
         QWidget* editor = openEditor(*screen);
@@ -146,7 +152,7 @@ private slots:
     void untouchedNewRowSavesAsAbsentAndShowsEmptyNextTime()
     {
         {
-            ViewControllerTeamMgmt screen;
+            ViewControllerTeamMgmt screen(m_services->app);
             screen.show();
             QTest::mouseClick(button(screen, "addButton"), Qt::LeftButton);
             QTest::keyClick(openEditor(screen), Qt::Key_Escape);
@@ -157,7 +163,7 @@ private slots:
         QCOMPARE(saved[0].name, std::nullopt);
         QCOMPARE(saved[0].phoneNo, std::nullopt);
 
-        ViewControllerTeamMgmt again;
+        ViewControllerTeamMgmt again(m_services->app);
         QCOMPARE(again.tableView()->model()->rowCount(), 1);
         QCOMPARE(again.tableView()->model()->index(0, 0).data().toString(), QString());
     }
@@ -165,7 +171,7 @@ private slots:
     void clearingACellMakesTheValueAbsent()
     {
         store(Entity::Clients, {{0, "Acme", "+1555"}});
-        ViewControllerClientMgmt screen;
+        ViewControllerClientMgmt screen(m_services->app);
         screen.show();
         auto* model = screen.tableView()->model();
         QVERIFY(model->setData(model->index(0, ContactTableModel::PhoneColumn), QString(), Qt::EditRole));
@@ -177,7 +183,7 @@ private slots:
     void removeTakesTheSelectedRowsEvenWhenSorted()
     {
         store(Entity::Clients, {{0, "Bravo", "2"}, {0, "alpha", "1"}, {0, "Charlie", "3"}});
-        ViewControllerClientMgmt screen;
+        ViewControllerClientMgmt screen(m_services->app);
         screen.show();
         auto* remove = button(screen, "removeButton");
         QVERIFY(!remove->isEnabled()); // nothing selected, nothing to remove
@@ -204,7 +210,7 @@ private slots:
     void nameFieldEditsTheSelectedClientAndNameChangeOnlyTraces()
     {
         store(Entity::Clients, {{0, "Old name", "1"}, {0, "Other", "2"}});
-        ViewControllerClientMgmt screen;
+        ViewControllerClientMgmt screen(m_services->app);
         screen.show();
         auto* field = screen.nameField();
         QVERIFY(!field->isEnabled());
@@ -230,7 +236,7 @@ private slots:
         const std::string bytes = "these are not the contacts you are looking for";
         writeBytes(file, bytes);
 
-        ViewControllerClientMgmt screen;
+        ViewControllerClientMgmt screen(m_services->app);
         screen.show();
         QTRY_COMPARE(m_alerts->notices.size(), 1);
         QVERIFY2(m_alerts->notices[0].contains("could not be opened"), qPrintable(m_alerts->notices[0]));
@@ -257,7 +263,7 @@ private slots:
         store(Entity::TeamMembers, {{0, "Existing", "1"}});
         sqlOn("CREATE TRIGGER refuse BEFORE INSERT ON TeamMembers BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
 
-        ViewControllerTeamMgmt screen;
+        ViewControllerTeamMgmt screen(m_services->app);
         screen.show();
         QTest::mouseClick(button(screen, "addButton"), Qt::LeftButton);
         QTest::keyClicks(openEditor(screen), "Newcomer");
@@ -279,7 +285,7 @@ private slots:
 
     void reopenedWindowShowsWhatOthersSavedMeanwhile()
     {
-        ViewControllerClientMgmt screen;
+        ViewControllerClientMgmt screen(m_services->app);
         screen.show();
         screen.close();
         store(Entity::Clients, {{0, "Added by the command line", {}}});
@@ -289,11 +295,11 @@ private slots:
 
     void menuOpenerShowsOneWindowPerParent()
     {
-        tamsel::registerScreens();
+        tamsel::registerScreens(m_services->app);
         QWidget mainWindow;
-        QVERIFY(tamsel::ui::screens::open("clients", &mainWindow));
-        QVERIFY(tamsel::ui::screens::open("clients", &mainWindow));
-        QVERIFY(tamsel::ui::screens::open("teamMembers", &mainWindow));
+        QVERIFY(m_services->screens.open(tamsel::ui::screen::kClients, &mainWindow));
+        QVERIFY(m_services->screens.open(tamsel::ui::screen::kClients, &mainWindow));
+        QVERIFY(m_services->screens.open(tamsel::ui::screen::kTeamMembers, &mainWindow));
         auto clients = mainWindow.findChildren<ViewControllerClientMgmt*>();
         QCOMPARE(clients.size(), 1);
         QVERIFY(clients[0]->isVisible());

@@ -1,6 +1,7 @@
 #include "ui/editor/view_controller_add.h"
 #include "ui/editor/view_controller_edit.h"
 
+#include "model/task_file.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
@@ -41,7 +42,8 @@ class TaskFormsTest : public QObject
 {
     Q_OBJECT
 
-    std::shared_ptr<RecordingAlerts> m_alerts;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    RecordingAlerts* m_alerts = nullptr;
     int m_reloads = 0;
     platform::NotificationCenter::Token m_reloadObserver = 0;
 
@@ -54,23 +56,31 @@ class TaskFormsTest : public QObject
     }
 
     /// A stored task, selected, as the main window leaves the store before opening the edit form.
-    static void selectStoredTask(TimePoint date, TimePoint due, const Color& color = kRed)
+    void selectStoredTask(TimePoint date, TimePoint due, const Color& color = kRed)
     {
-        const std::string key = taskManager().addTask("", date, "Invoice Globex", "December hours", color, due, 0, 2,
-                                                      "Open", "High", true, 14, 0, 15, 30, "Globex", "Dana");
-        taskManager().findTask(key);
+        const std::string key = m_services->tasks.addTask("", date, "Invoice Globex", "December hours", color, due, 0,
+                                                          2, "Open", "High", true, 14, 0, 15, 30, "Globex", "Dana");
+        m_services->tasks.findTask(key);
     }
 
-    static std::unique_ptr<TaskForm> makeForm(const QString& kind)
+    std::unique_ptr<TaskForm> makeForm(const QString& kind)
     {
         std::unique_ptr<TaskForm> form;
         if (kind == QLatin1String("add"))
-            form = std::make_unique<ViewControllerAdd>();
+            form = std::make_unique<ViewControllerAdd>(m_services->app);
         else
-            form = std::make_unique<ViewControllerEdit>();
+            form = std::make_unique<ViewControllerEdit>(m_services->app);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
         return form;
+    }
+
+    /// Selects the two digits of the day of the month, as a user dragging over them does.
+    static void selectTwoCharacters(QDateTimeEdit* picker)
+    {
+        picker->setCurrentSectionIndex(2); // "ddd, MMM d, yyyy": the day of the month
+        QTest::keyClick(picker, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(picker, Qt::Key_Right, Qt::ShiftModifier);
     }
 
     static TimePoint pickerValue(QWidget* form, const char* name)
@@ -82,9 +92,8 @@ private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        m_alerts = std::make_shared<RecordingAlerts>();
-        setAlerts(m_alerts);
-        Appearance::instance().setDesktopSchemeOverride(0);
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        m_alerts = &m_services->alerts;
         m_reloads = 0;
         m_reloadObserver =
             platform::notifications().addObserver(platform::kReloadNotification, [this] { ++m_reloads; });
@@ -93,14 +102,15 @@ private slots:
     void cleanup()
     {
         platform::notifications().removeObserver(m_reloadObserver);
+        m_services.reset();
         QApplication::setPalette(Appearance::palette(false));
     }
 
     void addFormOpensWithDefaultsAndAddsThem()
     {
         // The default times follow the task added last.
-        taskManager().addTask("", kTestNow, "Earlier", "", kWhite, kTestNow, 0, 0, "Open", "Low", false, 9, 30, 12, 15,
-                              "", "");
+        m_services->tasks.addTask("", kTestNow, "Earlier", "", kWhite, kTestNow, 0, 0, "Open", "Low", false, 9, 30, 12,
+                                  15, "", "");
         auto form = makeForm("add");
         QCOMPARE(child<QLineEdit>(form.get(), "txtTaskName")->text(), QString());
         QCOMPARE(pickerValue(form.get(), "dtTaskDate"), kTestNow);
@@ -112,7 +122,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(form.get(), "btnAddTask"), Qt::LeftButton);
         QCOMPARE(m_reloads, 1);
         QVERIFY(!form->isVisible());
-        const task& added = taskManager().tasks.back();
+        const task& added = m_services->tasks.tasks.back();
         QCOMPARE(added.key.size(), std::size_t(36));
         QCOMPARE(added.name, std::string());
         QCOMPARE(added.desc, std::string());
@@ -142,7 +152,7 @@ private slots:
         child<TaskColorWell>(form.get(), "color")->choose(kRed);
         QTest::mouseClick(child<QPushButton>(form.get(), "btnAddTask"), Qt::LeftButton);
 
-        const task& added = taskManager().tasks.back();
+        const task& added = m_services->tasks.tasks.back();
         QCOMPARE(added.name, std::string("Call back"));
         QCOMPARE(added.desc, std::string("Line one\nline two"));
         QCOMPARE(added.status, 1);
@@ -163,8 +173,8 @@ private slots:
             auto form = makeForm("add");
             QTest::mouseClick(child<QPushButton>(form.get(), "btnAddTask"), Qt::LeftButton);
         }
-        QCOMPARE(taskManager().tasks.size(), std::size_t(2));
-        QVERIFY(taskManager().tasks[0].key != taskManager().tasks[1].key);
+        QCOMPARE(m_services->tasks.tasks.size(), std::size_t(2));
+        QVERIFY(m_services->tasks.tasks[0].key != m_services->tasks.tasks[1].key);
     }
 
     void dateChecks_data()
@@ -245,7 +255,7 @@ private slots:
     {
         QFETCH(bool, dark);
         QFETCH(QString, form);
-        Appearance::instance().setMode(dark ? AppearanceMode::Dark : AppearanceMode::Light);
+        m_services->appearance.setMode(dark ? AppearanceMode::Dark : AppearanceMode::Light);
         if (form == QLatin1String("edit"))
             selectStoredTask(kTestNow, kTestNow, Color{0.5, 0.5, 0.5, 1.0});
         auto f = makeForm(form);
@@ -305,14 +315,14 @@ private slots:
         QCOMPARE(child<QTimeEdit>(form.get(), "endTime")->time(), QTime(15, 30));
         // A client that is in no list still shows as typed.
         QCOMPARE(child<QComboBox>(form.get(), "client")->currentText(), QStringLiteral("Globex"));
-        QCOMPARE(child<QLineEdit>(form.get(), "key")->text(), qs(taskManager().selectedTask().key));
+        QCOMPARE(child<QLineEdit>(form.get(), "key")->text(), qs(m_services->tasks.selectedTask().key));
         QCOMPARE(child<TaskColorWell>(form.get(), "color")->color(), kRed);
     }
 
     void editSaveKeepsKeyAndHiddenFlag()
     {
         selectStoredTask(kTestNow, kTestNow);
-        const std::string key = taskManager().selectedTask().key;
+        const std::string key = m_services->tasks.selectedTask().key;
         auto form = makeForm("edit");
         auto* name = child<QLineEdit>(form.get(), "txtTaskName");
         name->clear();
@@ -322,7 +332,7 @@ private slots:
 
         QCOMPARE(m_reloads, 1);
         QVERIFY(!form->isVisible());
-        const task t = taskManager().selectedTask();
+        const task t = m_services->tasks.selectedTask();
         QCOMPARE(t.name, std::string("Invoice Initech"));
         QCOMPARE(t.key, key);
         QVERIFY(t.hidden);
@@ -356,7 +366,7 @@ private slots:
         child<QLineEdit>(form.get(), "txtTaskName")->setText("Shared name");
         QTest::mouseClick(child<QPushButton>(form.get(), "shareButton"), Qt::LeftButton);
         QCOMPARE(m_reloads, 1);
-        QCOMPARE(taskManager().selectedTask().name, std::string("Shared name"));
+        QCOMPARE(m_services->tasks.selectedTask().name, std::string("Shared name"));
         QVERIFY(form->isVisible());
         ShareMenu* menu = ShareMenu::current();
         QVERIFY(menu);
@@ -374,16 +384,114 @@ private slots:
         auto add = makeForm("add");
         child<TaskColorWell>(add.get(), "color")->choose(kRed);
 
-        Appearance::instance().setMode(AppearanceMode::Dark);
+        m_services->appearance.setMode(AppearanceMode::Dark);
         QCOMPARE(child<TaskColorWell>(edit.get(), "color")->color(), stored.inverted());
         QCOMPARE(child<TaskColorWell>(add.get(), "color")->color(), kBlack);
         QCOMPARE(edit->descriptionColor(), kWhite);
         QCOMPARE(add->descriptionColor(), kWhite);
 
-        Appearance::instance().setMode(AppearanceMode::Light);
+        m_services->appearance.setMode(AppearanceMode::Light);
         QCOMPARE(child<TaskColorWell>(edit.get(), "color")->color(), stored);
         QCOMPARE(child<TaskColorWell>(add.get(), "color")->color(), kWhite);
         QCOMPARE(edit->descriptionColor(), kBlack);
+    }
+
+    void anEditKeepsEveryFieldTheUserLeftByteForByte_data()
+    {
+        // Rows another program wrote: names and numbers the lists do not hold, a status number the
+        // list has under another name.
+        QTest::addColumn<QString>("row");
+        QTest::newRow("custom status and priority")
+            << "01/08/24|Quarterly report|Compile figures|1.0|0.5|0.25|1.0|01/12/24|0|7|Waiting|Urgent!|KEY-Q|"
+               "false|9|0|12|30|Acme Corp|Dana^";
+        QTest::newRow("negative numbers")
+            << "01/08/24|Quarterly report|Compile figures|0.2|0.4|1.0|0.5|01/12/24|-1|-1|||KEY-Q|false|9|0|12|30|"
+               "UnAssigned|UnAssigned^";
+        QTest::newRow("listed numbers under other names")
+            << "01/08/24|Quarterly report|Compile figures|1.0|0.5|0.25|1.0|01/12/24|1|2|Done|Top|KEY-Q|false|9|0|"
+               "12|30|Acme Corp|Dana^";
+    }
+    void anEditKeepsEveryFieldTheUserLeftByteForByte()
+    {
+        QFETCH(QString, row);
+        const auto path = tamsel::testing::environment().documents / "tamsellist.txt";
+        tamsel::testing::writeBytes(path, row.toStdString());
+        TaskFile file(path);
+        file.loadTaskFile(file.readTaskFile(), m_services->tasks);
+        QVERIFY(file.writeTaskFile(m_services->tasks));
+        const std::string before = tamsel::testing::readBytes(path);
+        QVERIFY(m_services->tasks.findTask("KEY-Q") >= 0);
+        const task stored = m_services->tasks.selectedTask();
+
+        auto form = makeForm("edit");
+        QCOMPARE(child<QComboBox>(form.get(), "inTaskStatus")->currentText(),
+                 QString::fromStdString(stored.statusName));
+        QCOMPARE(child<QComboBox>(form.get(), "inTaskPriority")->currentText(),
+                 QString::fromStdString(stored.priorityName));
+        auto* name = child<QLineEdit>(form.get(), "txtTaskName");
+        name->selectAll();
+        QTest::keyClicks(name, "Quarterly report, revised");
+        QTest::mouseClick(child<QPushButton>(form.get(), "btnEditTask"), Qt::LeftButton);
+        QVERIFY(file.writeTaskFile(m_services->tasks));
+
+        std::string expected = before;
+        const std::string oldName = "|Quarterly report|";
+        expected.replace(expected.find(oldName), oldName.size(), "|Quarterly report, revised|");
+        QCOMPARE(tamsel::testing::readBytes(path), expected);
+    }
+
+    void aTypedStatusIsKeptWithTheListsNumber()
+    {
+        selectStoredTask(kTestNow, kTestNow + kDay);
+        auto form = makeForm("edit");
+        auto* status = child<QComboBox>(form.get(), "inTaskStatus");
+        status->lineEdit()->selectAll();
+        QTest::keyClicks(status->lineEdit(), "Waiting for parts");
+        QTest::mouseClick(child<QPushButton>(form.get(), "btnEditTask"), Qt::LeftButton);
+        const task edited = m_services->tasks.selectedTask();
+        QCOMPARE(edited.statusName, std::string("Waiting for parts"));
+        QCOMPARE(edited.status, 0);
+        QCOMPARE(edited.priorityName, std::string("High"));
+    }
+
+    void aTwoDigitDayCanBeTyped()
+    {
+        // Start and due on the 10th: typing "25" into the due date's day passes through the 2nd,
+        // before the start, which must not be judged until the field is left.
+        const TimePoint tenth = fromQDateTime(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
+        selectStoredTask(tenth, tenth);
+        auto form = makeForm("edit");
+        auto* due = child<QDateTimeEdit>(form.get(), "dtTaskDueDate");
+        due->setFocus();
+        QTRY_VERIFY(due->hasFocus());
+        selectTwoCharacters(due);
+        QTest::keyClick(due, Qt::Key_2);
+        QCOMPARE(due->date(), QDate(2024, 1, 2)); // the moment the old rule fired
+        QTest::keyClick(due, Qt::Key_5);
+        QVERIFY(m_alerts->notices.isEmpty());
+        QTest::keyClick(due, Qt::Key_Tab);
+        QVERIFY(m_alerts->notices.isEmpty());
+        QCOMPARE(due->date(), QDate(2024, 1, 25));
+    }
+
+    void aTypedDateIsJudgedWhenTheFormIsSubmitted()
+    {
+        // A due date before the start, typed and submitted without leaving the field: refused with
+        // the rule's notice, the old date put back, and the form stays open.
+        const TimePoint tenth = fromQDateTime(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
+        selectStoredTask(tenth, tenth);
+        auto form = makeForm("edit");
+        auto* due = child<QDateTimeEdit>(form.get(), "dtTaskDueDate");
+        due->setFocus();
+        QTRY_VERIFY(due->hasFocus());
+        selectTwoCharacters(due);
+        QTest::keyClicks(due, "05");
+        QVERIFY(m_alerts->notices.isEmpty());
+        static_cast<ViewControllerEdit*>(form.get())->btnEditTask_Click();
+        QCOMPARE(m_alerts->notices, QStringList{"Select a Due Date after Start Date"});
+        QCOMPARE(due->date(), QDate(2024, 1, 10));
+        QVERIFY(form->isVisible());
+        QCOMPARE(m_services->tasks.selectedTask().due, tenth);
     }
 };
 

@@ -1,11 +1,23 @@
 #include "ui/main/view_controller.h"
 
+#include "app/screen_wiring.h"
+#include "ui/cloud/view_controller_cloud_settings.h"
+#include "ui/contacts/view_controller_client_mgmt.h"
+#include "ui/contacts/view_controller_team_mgmt.h"
+#include "ui/messaging/view_controller_sending.h"
+#include "ui/messaging/view_controller_settings.h"
+#include "ui/notes/view_controller_notes.h"
+#include "ui/whiteboard/view_controller_whiteboard.h"
+
+#include "cloud/cloud_record.h"
+#include "cloud/cloud_settings.h"
+#include "cloud/cloud_sync.h"
+#include "cloud/sqlite_cloud_database.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
 #include "ui/editor/view_controller_edit.h"
-#include "ui/main/cloud_commands.h"
 #include "ui/main/task_table_model.h"
 #include "ui/recording_alerts.h"
 #include "ui/ui_test.h"
@@ -24,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -31,6 +44,9 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 
 using namespace tamsel;
@@ -75,7 +91,8 @@ class ViewControllerTest : public QObject
 {
     Q_OBJECT
 
-    std::shared_ptr<RecordingAlerts> m_alerts;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    RecordingAlerts* m_alerts = nullptr;
     std::unique_ptr<ViewController> m_window;
     int m_plays = 0;
 
@@ -84,7 +101,7 @@ class ViewControllerTest : public QObject
 
     void openWindow()
     {
-        m_window = std::make_unique<ViewController>();
+        m_window = std::make_unique<ViewController>(m_services->app);
         m_window->show();
         QCoreApplication::processEvents();
     }
@@ -117,7 +134,7 @@ class ViewControllerTest : public QObject
 
     const task* storeTask(const std::string& name) const
     {
-        for (const task& t : taskManager().fullList())
+        for (const task& t : m_services->tasks.fullList())
             if (t.name == name)
                 return &t;
         return nullptr;
@@ -136,20 +153,17 @@ private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        m_alerts = std::make_shared<RecordingAlerts>();
-        setAlerts(m_alerts);
-        setSoundSource(QString());
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        m_alerts = &m_services->alerts;
         m_plays = 0;
-        setSoundPlayer(std::make_unique<CountingSound>(&m_plays));
-        ViewController::setFormPresenter([](QDialog* form) { form->show(); });
-        setCloudCommands({});
-        Appearance::instance().setDesktopSchemeOverride(0);
+        m_services->sound.setPlayer(std::make_unique<CountingSound>(&m_plays));
         tamsel::testing::writeBytes(taskFilePath(), fixtureText());
     }
 
     void cleanup()
     {
         m_window.reset();
+        m_services.reset();
         QApplication::setPalette(Appearance::palette(false));
     }
 
@@ -196,7 +210,7 @@ private slots:
         QVERIFY2(m_window->statusBar()->currentMessage().startsWith("The task list could not be saved"),
                  qPrintable(m_window->statusBar()->currentMessage()));
         QCOMPARE(fileBytes(), fixtureText());
-        QCOMPARE(taskManager().fullList().size(), std::size_t(6));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(6));
         // The next change saves everything, the copy included.
         clickTask("Renew domain");
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
@@ -225,7 +239,7 @@ private slots:
         openWindow();
         chooseView(6);
         clickTask(name);
-        QCOMPARE(taskManager().selectedTask().name, ss(name));
+        QCOMPARE(m_services->tasks.selectedTask().name, ss(name));
         QCOMPARE(button("hideButton")->toolTip(), tooltip);
         QCOMPARE(button("hideButton")->property("imageName").toString(), image);
         QCOMPARE(taskButtonsEnabled().size(), 6);
@@ -236,9 +250,9 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        const auto selected = taskManager().selected;
+        const auto selected = m_services->tasks.selected;
         table()->clearSelection();
-        QCOMPARE(taskManager().selected, selected);
+        QCOMPARE(m_services->tasks.selected, selected);
         QCOMPARE(taskButtonsEnabled().size(), 6);
     }
 
@@ -247,7 +261,7 @@ private slots:
         openWindow();
         clickTask("Invoice Globex");
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
-        const auto& all = taskManager().fullList();
+        const auto& all = m_services->tasks.fullList();
         QCOMPARE(all.size(), std::size_t(6));
         QCOMPARE(all.back().name, std::string("Invoice Globex"));
         QVERIFY(all.back().key != "KEY-INVOICE");
@@ -329,7 +343,7 @@ private slots:
         m_alerts->answers = {false};
         QTest::mouseClick(button("deleteButton"), Qt::LeftButton);
         QVERIFY(storeTask("Quarterly report"));
-        QCOMPARE(taskManager().fullList().size(), std::size_t(5));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(5));
         const std::string bytes = fileBytes();
         QVERIFY(bytes != fixtureText());
         QVERIFY(bytes.find("1/8/24|Quarterly report|") != std::string::npos);
@@ -338,13 +352,32 @@ private slots:
 
     void deleteRunsTheCloudDeleteWithTheKey()
     {
-        std::vector<std::string> deleted;
-        setCloudCommands({nullptr, nullptr, [&](const std::string& key) { deleted.push_back(key); }});
+        // The cloud copy holds a record of the task; deleting the task deletes that record too.
+        const auto cloudFile = tamsel::testing::environment().home / "cloud.sqlite";
+        platform::settings().setString(cloud::kCloudLocalFileKey, cloudFile.string());
+        auto db = std::make_shared<cloud::SqliteCloudDatabase>(cloudFile);
+        cloud::CloudRecord record;
+        record.recordType = cloud::kTaskRecordType;
+        record.recordName = "RECORD-INVOICE";
+        record.fields["key"] = std::string("KEY-INVOICE");
+        std::promise<cloud::SaveAnswer> saved;
+        db->save(record, [&](cloud::SaveAnswer a) { saved.set_value(std::move(a)); });
+        QVERIFY(!saved.get_future().get().error);
+        const auto storedKeys = [&] {
+            std::promise<cloud::QueryAnswer> p;
+            db->queryAll(cloud::kTaskRecordType, [&](cloud::QueryAnswer a) { p.set_value(std::move(a)); });
+            return p.get_future().get().records.size();
+        };
+        QCOMPARE(storedKeys(), std::size_t(1));
+
+        cloud::CloudSync sync(m_services->tasks);
+        m_services->app.cloud = &sync;
         openWindow();
         clickTask("Invoice Globex");
         QTest::mouseClick(button("deleteButton"), Qt::LeftButton);
-        QCOMPARE(deleted, std::vector<std::string>({"KEY-INVOICE"}));
         QVERIFY(!storeTask("Invoice Globex"));
+        QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), storedKeys() == 0));
+        m_window.reset();
     }
 
     void moveOutsideGlobalAllViewOnlyTellsTheUser_data()
@@ -363,10 +396,10 @@ private slots:
         QFETCH(QString, notice);
         openWindow();
         clickTask("Call back plumber");
-        const auto before = taskManager().fullList();
+        const auto before = m_services->tasks.fullList();
         QTest::mouseClick(button(buttonName.toLatin1().constData()), Qt::LeftButton);
         QCOMPARE(m_alerts->notices, QStringList({notice}));
-        QVERIFY(taskManager().fullList() == before);
+        QVERIFY(m_services->tasks.fullList() == before);
         QCOMPARE(fileBytes(), fixtureText());
     }
 
@@ -381,6 +414,10 @@ private slots:
 
     void moveDownSwapsFollowsTheTaskAndWritesFile()
     {
+        // The invoice starts on the plumber's day: only tasks of the same start day trade places.
+        std::string text = fixtureText();
+        text.replace(text.find("01/06/24|Invoice"), 8, "01/05/24");
+        tamsel::testing::writeBytes(taskFilePath(), text);
         openWindow();
         chooseView(6);
         // Stored order after the start-up sort: domain, plumber, invoice, quarterly, offsite.
@@ -389,11 +426,19 @@ private slots:
         QCOMPARE(rowNames(), QStringList({"Renew domain", "Invoice Globex", "Call back plumber", "Quarterly report",
                                           "Plan offsite"}));
         QCOMPARE(table()->selectionModel()->selectedRows().first().row(), 2);
-        QCOMPARE(taskManager().selectedTask().key, std::string("KEY-PLUMBER"));
+        QCOMPARE(m_services->tasks.selectedTask().key, std::string("KEY-PLUMBER"));
         // The selected row changed, so the selection handling enabled the buttons again.
         QCOMPARE(taskButtonsEnabled().size(), 6);
         const std::string bytes = fileBytes();
         QVERIFY(bytes.find("KEY-INVOICE") < bytes.find("KEY-PLUMBER"));
+
+        // The quarterly report starts on another day: the move is refused and nothing is written.
+        QTest::mouseClick(button("downerButton"), Qt::LeftButton);
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(m_alerts->notices.first().contains("start on different days"));
+        QCOMPARE(rowNames(), QStringList({"Renew domain", "Invoice Globex", "Call back plumber", "Quarterly report",
+                                          "Plan offsite"}));
+        QCOMPARE(fileBytes(), bytes);
     }
 
     void moveFirstTaskUpRewritesUnchangedAndKeepsButtonsDisabled()
@@ -413,9 +458,9 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        const auto selected = taskManager().selected;
+        const auto selected = m_services->tasks.selected;
         chooseView(9);
-        QCOMPARE(taskManager().selected, selected);
+        QCOMPARE(m_services->tasks.selected, selected);
         QCOMPARE(taskButtonsEnabled(), QStringList());
         // Due today (the tests' "now" is 5 January 2024).
         QCOMPARE(rowNames(), QStringList({"Call back plumber"}));
@@ -427,10 +472,10 @@ private slots:
         openWindow();
         QTest::keyClicks(m_window->findChild<QLineEdit*>("searchField"), "KITCHEN");
         QCOMPARE(rowNames(), QStringList({"Call back plumber"}));
-        QVERIFY(taskManager().isSearching);
+        QVERIFY(m_services->tasks.isSearching);
         m_window->findChild<QLineEdit*>("searchField")->clear();
         QCOMPARE(rowNames().size(), 4);
-        QVERIFY(!taskManager().isSearching);
+        QVERIFY(!m_services->tasks.isSearching);
     }
 
     void cloneDuringSearchShowsTheCopyOnlyAfterRefresh()
@@ -441,7 +486,7 @@ private slots:
         QCOMPARE(rowNames(), QStringList({"Invoice Globex"}));
         clickTask("Invoice Globex");
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
-        QCOMPARE(taskManager().fullList().size(), std::size_t(6));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(6));
         QCOMPARE(rowNames(), QStringList({"Invoice Globex"}));
         // The file holds the whole list, the copy included.
         const std::string bytes = fileBytes();
@@ -486,8 +531,8 @@ private slots:
         const Color light{0.2, 0.4, 1.0, 0.5};
         QCOMPARE(background("Call back plumber"), toQColor(light));
 
-        Appearance::instance().setMode(AppearanceMode::Dark);
-        QVERIFY(taskManager().isDarkMode());
+        m_services->appearance.setMode(AppearanceMode::Dark);
+        QVERIFY(m_services->tasks.isDarkMode());
         QCOMPARE(background("Call back plumber"), toQColor(light.inverted()));
         QCOMPARE(taskButtonsEnabled(), QStringList());
         // The file keeps the light colours.
@@ -498,8 +543,8 @@ private slots:
         QTest::mouseClick(button("hideButton"), Qt::LeftButton);
         QVERIFY(fileBytes().find("|Call back plumber|kitchen sink leak|0.2|0.4|1.0|0.5|") != std::string::npos);
 
-        Appearance::instance().setMode(AppearanceMode::Light);
-        QVERIFY(!taskManager().isDarkMode());
+        m_services->appearance.setMode(AppearanceMode::Light);
+        QVERIFY(!m_services->tasks.isDarkMode());
         chooseView(6);
         QCOMPARE(background("Call back plumber"), toQColor(light));
         QCOMPARE(storeTask("Call back plumber")->color, light);
@@ -508,9 +553,9 @@ private slots:
     void appearanceFollowsTheDesktopWhenAskedTo()
     {
         openWindow();
-        Appearance::instance().setDesktopSchemeOverride(1);
+        m_services->appearance.setDesktopSchemeOverride(1);
         m_window->findChild<QAction*>("appearanceSystem")->trigger();
-        QVERIFY(taskManager().isDarkMode());
+        QVERIFY(m_services->tasks.isDarkMode());
         QCOMPARE(platform::settings().getString("AppleInterfaceStyle"), std::string("Dark"));
         m_window->findChild<QAction*>("appearanceLight")->trigger();
         QVERIFY(!platform::settings().contains("AppleInterfaceStyle"));
@@ -520,8 +565,8 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        taskManager().addTask("", platform::now(), "Added elsewhere", "", Color{}, platform::now(), 0, 0, "Open", "Low",
-                              false, 8, 0, 9, 0, "", "");
+        m_services->tasks.addTask("", platform::now(), "Added elsewhere", "", Color{}, platform::now(), 0, 0, "Open",
+                                  "Low", false, 8, 0, 9, 0, "", "");
         platform::notifications().post(platform::kReloadNotification);
         QVERIFY(rowNames().contains("Added elsewhere"));
         QVERIFY(fileBytes().find("Added elsewhere") != std::string::npos);
@@ -533,7 +578,7 @@ private slots:
         openWindow();
         auto* status = m_window->findChild<QLabel*>("statusMessageLabel");
         QCOMPARE(status->text(), QString());
-        taskManager().lastMessage = "No iCloud account";
+        m_services->tasks.lastMessage = "No iCloud account";
         platform::notifications().post(platform::kUpdateNotification);
         QCOMPARE(status->text(), QStringLiteral("No iCloud account"));
     }
@@ -571,18 +616,21 @@ private slots:
         QVERIFY(copied.startsWith("ToDo\n\nTask: Call back plumber\nStart Date: 1/5/24\nStart Time: 08:05\n"));
         QVERIFY(copied.contains("Task Key: KEY-PLUMBER\n"));
 
-        QUrl mailed;
-        ShareMenu::setUrlOpener([&](const QUrl& url) {
-            mailed = url;
-            return true;
-        });
         menu->findChild<QAction*>("shareEmail")->trigger();
-        ShareMenu::setUrlOpener({});
+        QCOMPARE(m_services->openedUrls.size(), std::size_t(1));
+        const QUrl mailed = m_services->openedUrls.front();
         QCOMPARE(mailed.scheme(), QStringLiteral("mailto"));
         QUrlQuery query(mailed);
         QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("ToDo: Call back plumber"));
         QString body = query.queryItemValue("body", QUrl::FullyDecoded);
         QCOMPARE(body.replace("\r\n", "\n"), copied);
+        QVERIFY(m_alerts->notices.isEmpty());
+
+        // Without a mail program the user is told, rather than nothing happening.
+        m_services->urlOpenerAnswer = false;
+        menu->findChild<QAction*>("shareEmail")->trigger();
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(m_alerts->notices.front().startsWith("No e-mail program is set up on this computer."));
 
         const auto saved = tamsel::testing::environment().home / "shared.txt";
         m_alerts->nextFileName = QString::fromStdString(saved.string());
@@ -606,6 +654,23 @@ private slots:
         QCOMPARE(m_alerts->notices.size(), 1);
     }
 
+    void unreadableRowsAreToldOnceAndKept()
+    {
+        const std::string broken = "not|a|task^1/5/24|Bad date|x|1.0|1.0|1.0|1.0|13/45/24|0|0|Open|Low|K|false^";
+        tamsel::testing::writeBytes(taskFilePath(), fixtureText() + broken);
+        openWindow();
+        QTRY_COMPARE(m_alerts->notices.size(), 1);
+        QVERIFY2(m_alerts->notices.first().startsWith("2 rows of the task list file could not be read"),
+                 qPrintable(m_alerts->notices.first()));
+        // Neither a change nor a reload tells again, and the rows stay in the file.
+        clickTask("Invoice Globex");
+        QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
+        platform::notifications().post(platform::kReloadNotification);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(tamsel::testing::readBytes(taskFilePath()).find(broken) != std::string::npos);
+    }
+
     void replacementByAnotherProgramIsReloaded()
     {
         openWindow();
@@ -614,12 +679,12 @@ private slots:
                                   "8|0|9|0|||^";
         QVERIFY(platform::writeFileAtomically(taskFilePath(), fixtureText() + extra).ok);
         QTRY_VERIFY_WITH_TIMEOUT(rowNames().contains("From the command line"), 5000);
-        QCOMPARE(taskManager().fullList().size(), std::size_t(6));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(6));
         // Our own writes do not come back as changes.
         clickTask("Invoice Globex");
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
         QTest::qWait(600);
-        QCOMPARE(taskManager().fullList().size(), std::size_t(7));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(7));
     }
 
     void reloadWhileEditingKeepsTheFormOnItsTask()
@@ -642,38 +707,202 @@ private slots:
         QVERIFY(storeTask("Call back plumber"));
     }
 
+    void undoAndRedoNameTheChangeAndRestoreTheFile()
+    {
+        openWindow();
+        QApplication::setActiveWindow(m_window.get());
+        auto* undo = m_window->findChild<QAction*>("undo");
+        auto* redo = m_window->findChild<QAction*>("redo");
+        QVERIFY(m_window->menuBar()->actions().at(1)->menu()->actions().contains(undo));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+
+        clickTask("Call back plumber");
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        const std::string closed = fileBytes();
+        QVERIFY(closed.find("|1|1|Closed|Medium|KEY-PLUMBER|") != std::string::npos);
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo Close \u201CCall back plumber\u201D"));
+        QVERIFY(!redo->isEnabled());
+
+        QTest::keyClick(table(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(storeTask("Call back plumber")->status, 0);
+        const std::string reopened = fileBytes();
+        QVERIFY(reopened.find("|0|1|Open|Medium|KEY-PLUMBER|") != std::string::npos);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        QCOMPARE(redo->text(), QStringLiteral("Redo Close \u201CCall back plumber\u201D"));
+
+        QTest::keyClick(table(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(fileBytes(), closed);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Close \u201CCall back plumber\u201D"));
+        QVERIFY(!redo->isEnabled());
+
+        // What the edit form saves is a command as well.
+        clickTask("Invoice Globex");
+        m_window->openEditForm();
+        auto* form = m_window->findChild<ViewControllerEdit*>();
+        QVERIFY(form);
+        form->findChild<QLineEdit*>("txtTaskName")->setText("Invoice Globex, revised");
+        QTest::mouseClick(form->findChild<QPushButton*>("btnEditTask"), Qt::LeftButton);
+        QVERIFY(fileBytes().find("Invoice Globex, revised") != std::string::npos);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Edit \u201CInvoice Globex\u201D"));
+        undo->trigger();
+        QCOMPARE(fileBytes(), closed);
+
+        // And what the add form adds.
+        m_window->openAddForm();
+        auto* add = m_window->findChild<QDialog*>("ViewControllerAdd");
+        QVERIFY(add);
+        add->findChild<QLineEdit*>("txtTaskName")->setText("Water the plants");
+        QTest::mouseClick(add->findChild<QPushButton*>("btnAddTask"), Qt::LeftButton);
+        QVERIFY(storeTask("Water the plants"));
+        QCOMPARE(undo->text(), QStringLiteral("Undo Add \u201CWater the plants\u201D"));
+        undo->trigger();
+        QVERIFY(!storeTask("Water the plants"));
+        QCOMPARE(fileBytes(), closed);
+        undo->trigger();
+        QCOMPARE(fileBytes(), reopened);
+    }
+
+    void changeOfAnotherProgramJustBeforeACommandIsKept()
+    {
+        openWindow();
+        // Another program changes the list after the window read it, and the window's command comes
+        // before its watcher has noticed.
+        auto otherProgram = [this](const std::function<void(TaskManager&)>& change) {
+            TaskManager other;
+            TaskFile file(taskFilePath());
+            file.loadTaskFile(file.readTaskFile(), other);
+            change(other);
+            QVERIFY(file.writeTaskFile(other));
+        };
+        clickTask("Call back plumber");
+        otherProgram([](TaskManager& other) {
+            other.findTask("KEY-INVOICE");
+            task t = other.selectedTask();
+            t.name = "Invoice Globex, from elsewhere";
+            other.editTask(t);
+        });
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        const std::string both = fileBytes();
+        QVERIFY(both.find("Invoice Globex, from elsewhere") != std::string::npos);
+        QVERIFY(both.find("|1|1|Closed|Medium|KEY-PLUMBER|") != std::string::npos);
+        QVERIFY(rowNames().contains("Invoice Globex, from elsewhere"));
+        QVERIFY(m_alerts->notices.isEmpty());
+
+        // The task was deleted elsewhere: the window says so and writes nothing.
+        clickTask("Quarterly report");
+        otherProgram([](TaskManager& other) {
+            other.findTask("KEY-QUARTERLY");
+            other.deleteSelectedTask();
+        });
+        const std::string theirs = fileBytes();
+        QTest::mouseClick(button("hideButton"), Qt::LeftButton);
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(m_alerts->notices.first().contains("\u201CQuarterly report\u201D was deleted since"));
+        QCOMPARE(fileBytes(), theirs);
+        QVERIFY(!rowNames().contains("Quarterly report"));
+
+        // Undoing the close of a task renamed elsewhere since is refused, and nothing is written.
+        otherProgram([](TaskManager& other) {
+            other.findTask("KEY-PLUMBER");
+            task t = other.selectedTask();
+            t.name = "Call back the plumber";
+            other.editTask(t);
+        });
+        const std::string renamed = fileBytes();
+        auto* undo = m_window->findChild<QAction*>("undo");
+        QCOMPARE(undo->text(), QStringLiteral("Undo Close \u201CCall back plumber\u201D"));
+        undo->trigger();
+        QCOMPARE(m_alerts->notices.size(), 2);
+        QCOMPARE(m_alerts->notices.last(), QStringLiteral("Cannot undo Close \u201CCall back plumber\u201D: "
+                                                          "\u201CCall back plumber\u201D has changed since. "
+                                                          "Nothing was changed."));
+        QCOMPARE(fileBytes(), renamed);
+        QVERIFY(!undo->isEnabled());
+    }
+
+    void pullIsOneChangeUndoneAsOne()
+    {
+        platform::settings().setString(cloud::kCloudLocalFileKey,
+                                       (tamsel::testing::environment().home / "cloud.sqlite").string());
+        cloud::CloudSync sync(m_services->tasks);
+        m_services->app.cloud = &sync;
+        openWindow();
+        const auto waitForNotice = [&](int count) {
+            QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), m_alerts->notices.size() >= count));
+        };
+        m_window->UpdateToCloud();
+        waitForNotice(1);
+        // Closed here after the push; the pull brings back the cloud's open copy.
+        clickTask("Call back plumber");
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        const std::string closed = fileBytes();
+        m_alerts->answers = {true};
+        m_window->UpdateFromCoud();
+        waitForNotice(2);
+        QCOMPARE(m_alerts->notices.last(), QStringLiteral("Sync from iCloud succesfully!"));
+        QCOMPARE(storeTask("Call back plumber")->status, 0);
+        QVERIFY(fileBytes() != closed);
+
+        auto* undo = m_window->findChild<QAction*>("undo");
+        QCOMPARE(undo->text(), QStringLiteral("Undo Pull from Cloud"));
+        undo->trigger();
+        QCOMPARE(fileBytes(), closed);
+        QCOMPARE(undo->text(), QStringLiteral("Undo Close \u201CCall back plumber\u201D"));
+        m_window.reset();
+    }
+
     void cloudCommandsReportTheirOutcome()
     {
+        // Without a cloud sync the push and pull are off.
         openWindow();
         auto* push = m_window->findChild<QAction*>("UpdateToCloud");
         auto* pull = m_window->findChild<QAction*>("UpdateFromCoud");
         QVERIFY(!push->isEnabled());
         QVERIFY(!pull->isEnabled());
+        m_window.reset();
 
-        bool pushOutcome = true;
-        int pulls = 0;
-        setCloudCommands({[&](CloudCommands::Done done) { done(pushOutcome); },
-                          [&](CloudCommands::Done done) {
-                              ++pulls;
-                              done(false);
-                          },
-                          nullptr});
+        // A usable cloud copy first, then one whose file cannot be made (a folder stands there).
+        const auto home = tamsel::testing::environment().home;
+        const auto usable = home / "cloud.sqlite";
+        const auto unusable = home / "cloud-folder";
+        std::filesystem::create_directories(unusable);
+        platform::settings().setString(cloud::kCloudLocalFileKey, usable.string());
+        cloud::CloudSync sync(m_services->tasks);
+        m_services->app.cloud = &sync;
+        openWindow();
+        push = m_window->findChild<QAction*>("UpdateToCloud");
+        pull = m_window->findChild<QAction*>("UpdateFromCoud");
+        QVERIFY(push->isEnabled());
+        QVERIFY(pull->isEnabled());
+        const auto waitForNotice = [&](int count) {
+            QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), m_alerts->notices.size() >= count));
+        };
         m_window->UpdateToCloud();
-        pushOutcome = false;
+        QVERIFY(!push->isEnabled()); // one run at a time
+        waitForNotice(1);
+        QVERIFY(push->isEnabled());
+        platform::settings().setString(cloud::kCloudLocalFileKey, unusable.string());
         m_window->UpdateToCloud();
+        waitForNotice(2);
         QCOMPARE(m_alerts->notices, QStringList({"Sync to iCloud succesfully!", "Error sync to iCloud!"}));
 
+        // Declining the question pulls nothing; agreeing runs the pull, which fails here.
         m_alerts->notices.clear();
         m_alerts->answers = {false, true};
         m_window->UpdateFromCoud();
-        QCOMPARE(pulls, 0);
+        QVERIFY(pull->isEnabled());
+        QVERIFY(m_alerts->notices.isEmpty());
         m_window->UpdateFromCoud();
-        QCOMPARE(pulls, 1);
+        waitForNotice(1);
         QCOMPARE(m_alerts->notices, QStringList({"Error sync from iCloud!"}));
         QCOMPARE(m_alerts->confirmations.first(),
                  QStringLiteral("Do you want to update from the Cloud?|Your eventual changes on existing tasks will be "
                                 "overwritten. For security reasons, the extra tasks you may have saved locally vs what "
                                 "is saved in the Cloud will not be deleted. Please delete these manually as needed."));
+        m_window.reset();
     }
 
     void screenMenusOpenRegisteredScreens()
@@ -682,13 +911,56 @@ private slots:
         auto* notes = m_window->findChild<QAction*>("openNotes");
         QVERIFY(notes);
         QWidget* openedWith = nullptr;
-        screens::registerOpener("notes", [&](QWidget* parent) { openedWith = parent; });
+        m_services->screens.registerOpener(screen::kNotes, [&](QWidget* parent) { openedWith = parent; });
         for (QMenu* menu : m_window->findChildren<QMenu*>())
             emit menu->aboutToShow();
         QVERIFY(notes->isEnabled());
-        QVERIFY(!m_window->findChild<QAction*>("openWhiteboard")->isEnabled() || screens::has("whiteboard"));
+        QVERIFY(!m_window->findChild<QAction*>("openWhiteboard")->isEnabled());
         notes->trigger();
         QCOMPARE(openedWith, m_window.get());
+    }
+
+    void everyScreenActionIsEnabledOnceTheScreensAreRegistered()
+    {
+        openWindow();
+        tamsel::registerScreens(m_services->app);
+        QMenu* window = nullptr;
+        for (QMenu* menu : m_window->findChildren<QMenu*>())
+            if (menu->title() == QStringLiteral("&Window"))
+                window = menu;
+        QVERIFY(window);
+        emit window->aboutToShow();
+        QStringList opening;
+        for (QAction* a : window->actions()) {
+            if (a->isSeparator() || a->objectName() == QStringLiteral("minimizeWindow"))
+                continue;
+            opening << a->objectName();
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        }
+        QCOMPARE(opening,
+                 QStringList({"openClients", "openTeamMembers", "openSendSchedule", "openNotes", "openWhiteboard"}));
+        // The screens of the other menus too.
+        for (const char* name : {"openMessagingSettings", "openCloudSettings", "addEnhancement"})
+            QVERIFY2(m_window->findChild<QAction*>(name)->isEnabled(), name);
+
+        // Each action opens its own screen, once, as a window of the main window.
+        const std::vector<std::pair<const char*, std::function<QWidget*()>>> opens = {
+            {"openClients", [this] { return m_window->findChild<ViewControllerClientMgmt*>(); }},
+            {"openTeamMembers", [this] { return m_window->findChild<ViewControllerTeamMgmt*>(); }},
+            {"openSendSchedule", [this] { return m_window->findChild<ViewControllerSending*>(); }},
+            {"openNotes", [this] { return m_window->findChild<ViewControllerNotes*>(); }},
+            {"openWhiteboard", [this] { return m_window->findChild<ViewControllerWhiteboard*>(); }},
+            {"openMessagingSettings", [this] { return m_window->findChild<ViewControllerSettings*>(); }},
+            {"openCloudSettings", [this] { return m_window->findChild<ViewControllerCloudSettings*>(); }},
+        };
+        for (const auto& [name, screen] : opens) {
+            QVERIFY2(!screen(), name);
+            m_window->findChild<QAction*>(name)->trigger();
+            m_window->findChild<QAction*>(name)->trigger();
+            QWidget* opened = screen();
+            QVERIFY2(opened && opened->isVisible() && opened->isWindow(), name);
+        }
+        QCOMPARE(m_window->findChildren<ViewControllerNotes*>().size(), 1);
     }
 
     void keyboardReachesTheCommands()
@@ -722,7 +994,7 @@ private slots:
         QCOMPARE(m_alerts->confirmations.size(), 1);
         clickTask("Invoice Globex");
         QTest::keyClick(table(), Qt::Key_D, Qt::ControlModifier);
-        QCOMPARE(taskManager().fullList().size(), std::size_t(6));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(6));
         QTest::keyClick(table(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(m_window->findChild<QDialog*>("ViewControllerAdd"));
     }

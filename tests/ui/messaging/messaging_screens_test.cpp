@@ -25,6 +25,8 @@
 
 using namespace tamsel;
 using namespace tamsel::messaging;
+using tamsel::ui::ViewControllerSending;
+using tamsel::ui::ViewControllerSettings;
 using namespace std::chrono_literals;
 
 namespace {
@@ -51,11 +53,12 @@ class MessagingSettingsScreenTest : public QObject
 {
     Q_OBJECT
 
-    std::shared_ptr<tamsel::testing::RecordingAlerts> m_alerts;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    tamsel::testing::RecordingAlerts* m_alerts = nullptr;
 
     std::unique_ptr<ViewControllerSettings> openScreen()
     {
-        auto screen = std::make_unique<ViewControllerSettings>();
+        auto screen = std::make_unique<ViewControllerSettings>(m_services->app);
         screen->show();
         return screen;
     }
@@ -64,9 +67,11 @@ private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        m_alerts = std::make_shared<tamsel::testing::RecordingAlerts>();
-        ui::setAlerts(m_alerts);
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        m_alerts = &m_services->alerts;
     }
+
+    void cleanup() { m_services.reset(); }
 
     void newInstallationShowsAnEmptyFormAndSaysWhereTheSecretLives()
     {
@@ -134,6 +139,8 @@ private slots:
     void aKeyringThatRefusesTheSecretKeepsTheWindowOpenAndSaysSo()
     {
         platform::setCredentialStore(std::make_shared<RefusingKeyring>());
+        m_services = std::make_unique<tamsel::testing::TestServices>(); // over the refusing keyring
+        m_alerts = &m_services->alerts;
         auto s = openScreen();
         QVERIFY(child<QLabel>(s.get(), "keyringStatus")->text().contains("desktop keyring"));
         child<QLineEdit>(s.get(), "passPhrase")->setText("sec");
@@ -149,7 +156,8 @@ class SendingScreenTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<tamsel::testing::LoopbackGateway> m_server;
-    std::shared_ptr<tamsel::testing::RecordingAlerts> m_alerts;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    tamsel::testing::RecordingAlerts* m_alerts = nullptr;
 
     void addContacts(contacts::Entity entity, std::vector<contacts::Contact> list)
     {
@@ -159,16 +167,16 @@ class SendingScreenTest : public QObject
         QVERIFY(ctx.save());
     }
 
-    static void addTask(const char* name, const char* client, const char* team, int day)
+    void addTask(const char* name, const char* client, const char* team, int day)
     {
         auto& cal = platform::calendar();
-        taskManager().addTask("", cal.make(2024, 1, day, 9), name, "", {}, cal.make(2024, 1, day, 17), 0, 0, "", "",
-                              false, 9, 0, 17, 0, client, team);
+        m_services->tasks.addTask("", cal.make(2024, 1, day, 9), name, "", {}, cal.make(2024, 1, day, 17), 0, 0, "", "",
+                                  false, 9, 0, 17, 0, client, team);
     }
 
     std::unique_ptr<ViewControllerSending> openScreen()
     {
-        auto s = std::make_unique<ViewControllerSending>();
+        auto s = std::make_unique<ViewControllerSending>(m_services->app);
         s->show();
         child<QDateEdit>(s.get(), "startSendDate")->setDate(QDate(2024, 1, 10));
         child<QDateEdit>(s.get(), "endSendDate")->setDate(QDate(2024, 1, 11));
@@ -180,8 +188,8 @@ private slots:
     {
         tamsel::testing::resetEnvironment();
         resumePauses();
-        m_alerts = std::make_shared<tamsel::testing::RecordingAlerts>();
-        ui::setAlerts(m_alerts);
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        m_alerts = &m_services->alerts;
         m_server = std::make_unique<tamsel::testing::LoopbackGateway>();
         setSmsGateway(std::make_shared<SmsGateway>(SmsGateway::Options{1000ms, 2000ms}));
         saveMessagingSettings({"AC5", "sec", "+15005550006", "Acme", "", "", true, false, 0});
@@ -198,6 +206,7 @@ private slots:
         resumePauses();
         setSmsGateway(nullptr);
         m_server.reset();
+        m_services.reset();
     }
 
     void sendButtonsFollowTheSettingsWhenTheWindowAppears()

@@ -28,13 +28,14 @@ class NotesPadTest : public QObject
     Q_OBJECT
 
     fs::path m_notes;
-    std::shared_ptr<tamsel::testing::RecordingAlerts> m_alerts;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    tamsel::testing::RecordingAlerts* m_alerts = nullptr;
     std::optional<tamsel::testing::LogCapture> m_log;
 
     // Opens a pad the way the Window menu does and waits until it is on screen.
     ui::ViewControllerNotes* openPad()
     {
-        auto* pad = ui::ViewControllerNotes::showPad(nullptr);
+        auto* pad = ui::ViewControllerNotes::showPad(m_services->app, nullptr);
         if (!QTest::qWaitForWindowExposed(pad))
             qWarning("pad not exposed");
         return pad;
@@ -53,8 +54,8 @@ private slots:
     {
         auto& env = tamsel::testing::resetEnvironment();
         m_notes = env.documents / "tamselnotes.txt";
-        m_alerts = std::make_shared<tamsel::testing::RecordingAlerts>();
-        ui::setAlerts(m_alerts);
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        m_alerts = &m_services->alerts;
         m_log.emplace();
     }
 
@@ -66,6 +67,7 @@ private slots:
                 delete pad;
         platform::testing::failNextAtomicWrites(0);
         m_log.reset();
+        m_services.reset();
     }
 
     void firstStartOpensEmptyAndClosingWithinTheIntervalSaves()
@@ -252,13 +254,13 @@ private slots:
     void reopeningGivesTheOpenPadOrAFreshOneAfterClosing()
     {
         auto* first = openPad();
-        QCOMPARE(ui::ViewControllerNotes::showPad(nullptr), first);
+        QCOMPARE(ui::ViewControllerNotes::showPad(m_services->app, nullptr), first);
         QTest::keyClicks(first->textEdit(), "kept");
 
         // Reopened before the closed pad is gone: a new pad that reads what the old one saved.
         QPointer<ui::ViewControllerNotes> old(first);
         first->close();
-        auto* second = ui::ViewControllerNotes::showPad(nullptr);
+        auto* second = ui::ViewControllerNotes::showPad(m_services->app, nullptr);
         QVERIFY(second != first);
         QCOMPARE(second->plainText(), QString("kept"));
         QTRY_VERIFY(old.isNull());

@@ -4,6 +4,7 @@
 #include "support/test_environment.h"
 #include "ui/recording_alerts.h"
 #include "ui/ui_test.h"
+#include "ui/util/alerts.h"
 #include "ui/util/share_menu.h"
 #include "ui/util/sound.h"
 
@@ -40,11 +41,7 @@ private slots:
         m_log.emplace();
     }
 
-    void cleanup()
-    {
-        m_log.reset();
-        setSoundSource(QStringLiteral(":/sounds/ding.mp3"));
-    }
+    void cleanup() { m_log.reset(); }
 
     void pickerTimeRoundTrips_data()
     {
@@ -80,12 +77,11 @@ private slots:
 
     void confirmYesNoGoesThroughTheAlerts()
     {
-        auto alerts = std::make_shared<tamsel::testing::RecordingAlerts>();
-        setAlerts(alerts);
-        alerts->answers = {false, true};
-        QVERIFY(!confirmYesNo("Are you sure you want to erase the Whiteboard ?", ""));
-        QVERIFY(confirmYesNo("Again?", "detail"));
-        QCOMPARE(alerts->confirmations,
+        tamsel::testing::RecordingAlerts alerts;
+        alerts.answers = {false, true};
+        QVERIFY(!confirmYesNo(alerts, "Are you sure you want to erase the Whiteboard ?", ""));
+        QVERIFY(confirmYesNo(alerts, "Again?", "detail"));
+        QCOMPARE(alerts.confirmations,
                  QStringList({"Are you sure you want to erase the Whiteboard ?|", "Again?|detail"}));
     }
 
@@ -103,37 +99,40 @@ private slots:
 
     void prepareSoundWithoutResourceLeavesTheSlot()
     {
-        setSoundPlayer(std::make_unique<MarkedSound>());
-        SoundPlayer* before = soundPlayer();
-        setSoundSource(QStringLiteral(":/sounds/no-such-sound.mp3"));
-        prepareSound();
+        SoundSlot sound;
+        sound.setPlayer(std::make_unique<MarkedSound>());
+        SoundPlayer* before = sound.player();
+        sound.setSource(QStringLiteral(":/sounds/no-such-sound.mp3"));
+        sound.prepare();
         QTest::qWait(50);
-        QCOMPARE(soundPlayer(), before);
+        QCOMPARE(sound.player(), before);
         QVERIFY(m_log->lines().empty());
     }
 
     void prepareSoundThatCannotOpenLogsAndKeepsThePlayer()
     {
-        setSoundPlayer(std::make_unique<MarkedSound>());
-        SoundPlayer* before = soundPlayer();
+        SoundSlot sound;
+        sound.setPlayer(std::make_unique<MarkedSound>());
+        SoundPlayer* before = sound.player();
         const auto bogus = tamsel::testing::environment().home / "not-a-sound.mp3";
         tamsel::testing::writeBytes(bogus, "this is not audio at all");
-        setSoundSource(QString::fromStdString(bogus.string()));
-        prepareSound();
+        sound.setSource(QString::fromStdString(bogus.string()));
+        sound.prepare();
         QTRY_VERIFY_WITH_TIMEOUT(m_log->countStartingWith("Sound player not available: ") == 1, 10000);
-        QCOMPARE(soundPlayer(), before);
+        QCOMPARE(sound.player(), before);
     }
 
     void prepareSoundLoadsTheDing()
     {
         QVERIFY(QFile::exists(QStringLiteral(":/sounds/ding.mp3")));
-        setSoundPlayer(std::make_unique<MarkedSound>());
-        SoundPlayer* before = soundPlayer();
-        prepareSound();
+        SoundSlot sound;
+        sound.setPlayer(std::make_unique<MarkedSound>());
+        SoundPlayer* before = sound.player();
+        sound.prepare();
         // The resource is a real mp3: the new player takes the slot once it has loaded, and
         // playing it on a machine without sound output leaves the program running.
-        QTRY_VERIFY_WITH_TIMEOUT(soundPlayer() != before, 10000);
-        soundPlayer()->play();
+        QTRY_VERIFY_WITH_TIMEOUT(sound.player() != before, 10000);
+        sound.player()->play();
         QTest::qWait(100);
         QVERIFY(!m_log->anyContains("Sound player not available"));
     }
@@ -149,6 +148,35 @@ private slots:
         QCOMPARE(q.queryItemValue("body", QUrl::FullyDecoded), QString(body).replace("\n", "\r\n"));
         QVERIFY(url.toEncoded().contains("%0D%0A"));
         QVERIFY(!url.toEncoded().contains("&c="));
+    }
+
+    void noticesShowAHeadlineAndTheDetailBelowIt_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("short") << "Task already closed"
+                               << "Task already closed"
+                               << "";
+        QTest::newRow("paragraph break") << "No e-mail program is set up.\n\nChoose one in the settings."
+                                         << "No e-mail program is set up."
+                                         << "Choose one in the settings.";
+        QTest::newRow("long, several sentences")
+            << "The task list file could not be read, so Tamsel kept it aside as \"x\". Your tasks are still there."
+            << "The task list file could not be read, so Tamsel kept it aside as \"x\"."
+            << "Your tasks are still there.";
+        QTest::newRow("short, two sentences") << "Select a Task. Then move it."
+                                              << "Select a Task. Then move it."
+                                              << "";
+    }
+    void noticesShowAHeadlineAndTheDetailBelowIt()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, headline);
+        QFETCH(QString, detail);
+        const NoticeText text = splitNotice(message);
+        QCOMPARE(text.headline, headline);
+        QCOMPARE(text.detail, detail);
     }
 };
 

@@ -17,8 +17,16 @@ class WebPageTest : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+
 private slots:
-    void init() { tamsel::testing::resetEnvironment(); }
+    void init()
+    {
+        tamsel::testing::resetEnvironment();
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+    }
+
+    void cleanup() { m_services.reset(); }
 
     // A loopback server that takes the connection and never answers: the page can only spin.
     void pageThatNeverLoadsGivesWayToAPlainMessage()
@@ -32,9 +40,9 @@ private slots:
         });
         const QString address = QString("http://127.0.0.1:%1/start").arg(server.serverPort());
         platform::settings().setString(ui::kWebStartPageKey, address.toStdString());
-        QCOMPARE(ui::ViewControllerWeb::startPage(), QUrl(address));
+        QCOMPARE(ui::ViewControllerWeb::startPage(m_services->app.settings), QUrl(address));
 
-        auto* pane = new ui::ViewControllerWeb;
+        auto* pane = new ui::ViewControllerWeb(m_services->app);
         QPointer<ui::ViewControllerWeb> guard(pane);
         pane->setTimeoutInterval(1500);
         pane->show();

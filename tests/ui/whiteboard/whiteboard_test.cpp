@@ -36,11 +36,12 @@ class WhiteboardTest : public QObject
 {
     Q_OBJECT
 
-    std::shared_ptr<tamsel::testing::RecordingAlerts> m_alerts;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    tamsel::testing::RecordingAlerts* m_alerts = nullptr;
 
-    static Board* openBoard()
+    Board* openBoard()
     {
-        Board* board = Board::showBoard(nullptr);
+        Board* board = Board::showBoard(m_services->app, nullptr);
         if (!QTest::qWaitForWindowExposed(board))
             qWarning("board not exposed");
         return board;
@@ -101,9 +102,8 @@ private slots:
     void init()
     {
         tamsel::testing::resetEnvironment();
-        whiteboard::drawingState() = whiteboard::DrawingState{};
-        m_alerts = std::make_shared<tamsel::testing::RecordingAlerts>();
-        ui::setAlerts(m_alerts);
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        m_alerts = &m_services->alerts;
     }
 
     void cleanup()
@@ -114,6 +114,7 @@ private slots:
         }
         ui::ColorWell::sharedColorPanel()->hide();
         platform::testing::failNextAtomicWrites(0);
+        m_services.reset();
     }
 
     void strokeSavesExactlyTheDrawingArea()
@@ -159,7 +160,7 @@ private slots:
 
         QTest::mouseClick(board->findChild<QPushButton*>("eraserButton"), Qt::LeftButton);
         QCOMPARE(board->colorWell()->color(), kWhite);
-        QCOMPARE(whiteboard::drawingState().strokeWidth, 10.0);
+        QCOMPARE(m_services->drawing.strokeWidth, 10.0);
         drag(board, {{200, 50}, {200, 150}});
         QImage saved = savedBoard();
         QCOMPARE(at(saved, 200, 100), kWhite);
@@ -170,7 +171,7 @@ private slots:
         QVERIFY(!ui::ColorWell::sharedColorPanel()->isVisible());
         QVERIFY(!board->colorWell()->isActive());
         QCOMPARE(board->colorWell()->color(), kRed);
-        QCOMPARE(whiteboard::drawingState().strokeWidth, 5.0);
+        QCOMPARE(m_services->drawing.strokeWidth, 5.0);
         drag(board, {{100, 300}, {300, 300}});
         saved = savedBoard();
         QCOMPARE(at(saved, 200, 300), kRed);
@@ -263,13 +264,13 @@ private slots:
         QCOMPARE(button->icon().pixmap(22).toImage(), curve);
 
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(whiteboard::drawingState().straightLineMode);
+        QVERIFY(m_services->drawing.straightLineMode);
         QCOMPARE(button->toolTip(), QString("STRAIGHT LINE"));
         QCOMPARE(button->icon().pixmap(22).toImage(), line);
         QCOMPARE(board->drawingLayer()->cursor().shape(), Qt::CrossCursor);
 
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(!whiteboard::drawingState().straightLineMode);
+        QVERIFY(!m_services->drawing.straightLineMode);
         QCOMPARE(button->toolTip(), QString("DRAW"));
         QCOMPARE(button->icon().pixmap(22).toImage(), curve);
         QCOMPARE(board->drawingLayer()->cursor().shape(), Qt::ArrowCursor);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/task.h"
+#include "platform/time_point.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tamsel::interchange {
+
+// The vocabulary the interchange formats share: the names the task forms offer for status and
+// priority, dates as ISO 8601 local time, and numbers written so that they read back exactly.
+
+/// The status names of the task form: "Open" for 0, "Closed" for 1, "" for any other number.
+std::string statusNameFor(std::int64_t status);
+
+/// The priority names of the task form, by index: 0 "Low", 1 "Medium", 2 "High"; "" otherwise.
+std::string priorityNameFor(std::int64_t priority);
+
+/// "2024-01-05T15:30:00" in the user's time zone.
+std::string formatIsoLocal(TimePoint t);
+/// "2024-01-05" in the user's time zone.
+std::string formatIsoDate(TimePoint t);
+/// Reads "2024-01-05" (midnight), "2024-01-05T15:30", "2024-01-05 15:30:00" and the same with
+/// seconds, in the user's time zone; nothing when the text is anything else or names no real day.
+std::optional<TimePoint> parseIsoLocal(std::string_view text);
+
+/// The shortest decimal text that reads back as the same double ("1", "0.5", "0.2627450980392157").
+std::string shortestDecimal(double value);
+/// A decimal number with optional sign, point and exponent, the whole text; nothing otherwise.
+std::optional<double> parseDecimal(std::string_view text);
+/// A decimal integer with optional leading minus sign, the whole text; nothing otherwise.
+std::optional<std::int64_t> parseInteger(std::string_view text);
+
+/// "r,g,b,a" with the shortest decimals, and back (exactly four numbers from 0 to 1).
+std::string formatColor(const Color& c);
+std::optional<Color> parseColor(std::string_view text);
+
+/// Settles the days of a record that may lack its start or due day, from what it gave: no due day
+/// makes it due the day it starts; no start day starts it at `blank`'s date, or on its due day when
+/// that is earlier, so that it never starts after it is due.
+void settleDates(task& t, std::optional<TimePoint> date, std::optional<TimePoint> due, const task& blank);
+
+/// Reads true/false (also TRUE, yes, 1 and their opposites); nothing for anything else.
+std::optional<bool> parseFlag(std::string_view text);
+
+/// The line (from 1) holding the first byte that is not well-formed UTF-8; nothing when all is.
+std::optional<std::size_t> firstNonUtf8Line(std::string_view text);
+
+} // namespace tamsel::interchange

@@ -1,0 +1,472 @@
+#include "model/change.h"
+
+#include "model/display_color.h"
+#include "model/task_file.h"
+#include "model/task_manager.h"
+#include "platform/services.h"
+#include "platform/uuid.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tamsel {
+
+namespace {
+
+std::string quoted(const std::string& name)
+{
+    return "\u201C" + name + "\u201D";
+}
+
+std::string nameOf(const ChangeStep& s)
+{
+    const task* t = s.before ? &*s.before : s.after ? &*s.after : nullptr;
+    return quoted(t ? t->name : s.key);
+}
+
+const task& at(const TaskManager& store, std::int64_t index)
+{
+    return store.fullList()[static_cast<std::size_t>(index)];
+}
+
+std::string otherDayReason(const std::string& moved, const std::string& neighbour)
+{
+    return quoted(moved) + " and " + quoted(neighbour) +
+           " start on different days: tasks are kept in start-date order, so only tasks that start on the "
+           "same day can be reordered";
+}
+
+// Finds tasks by key for the steps of one change. A change of a few steps asks the store, which
+// scans the list; one of many steps (a pull) keeps a map from key to place, so that applying it
+// stays linear in the size of the list. Only the steps that shift places invalidate the map.
+class KeyIndex
+{
+public:
+    KeyIndex(TaskManager& store, bool useMap) : m_store(store), m_useMap(useMap) {}
+
+    /// The place of the last task with the key, or -1.
+    std::int64_t find(const std::string& key)
+    {
+        if (!m_useMap)
+            return m_store.findTask(key);
+        if (!m_valid)
+            rebuild();
+        auto it = m_places.find(key);
+        return it == m_places.end() ? -1 : it->second;
+    }
+    void appended(const std::string& key, std::int64_t place)
+    {
+        if (m_valid)
+            m_places[key] = place;
+    }
+    void removed(const std::string& key, bool wasLast)
+    {
+        if (m_valid && wasLast && !m_duplicates)
+            m_places.erase(key);
+        else
+            m_valid = false;
+    }
+    void invalidate() { m_valid = false; }
+
+private:
+    void rebuild()
+    {
+        const auto& list = m_store.fullList();
+        m_places.clear();
+        m_places.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            m_places[list[i].key] = static_cast<std::int64_t>(i);
+        m_duplicates = m_places.size() != list.size();
+        m_valid = true;
+    }
+
+    TaskManager& m_store;
+    bool m_useMap;
+    bool m_valid = false;
+    bool m_duplicates = false;
+    std::unordered_map<std::string, std::int64_t> m_places;
+};
+
+// Applies one step, or says why it cannot.
+std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, KeyIndex& index, const ChangeStep& s)
+{
+    using Type = ChangeStep::Type;
+    if (s.type == Type::Insert) {
+        if (index.find(s.key) >= 0)
+            return nameOf(s) + " is already in the list";
+        const auto last = static_cast<std::int64_t>(store.fullList().size());
+        std::int64_t target = 0;
+        if (!s.anchor.empty()) {
+            const std::int64_t a = index.find(s.anchor);
+            target = a >= 0 ? a + 1 : std::clamp<std::int64_t>(s.position, 0, last);
+        }
+        store.appendTask(heldForm(*s.after, file));
+        index.appended(s.key, last);
+        for (std::int64_t i = last; i > target; --i) {
+            store.selected = i;
+            store.moveTask(true);
+        }
+        if (target < last)
+            index.invalidate();
+        return std::nullopt;
+    }
+
+    const std::int64_t i = index.find(s.key);
+    if (i < 0)
+        return nameOf(s) + " was deleted since";
+    if (s.type == Type::Move) {
+        const std::int64_t j = s.up ? i - 1 : i + 1;
+        const auto size = static_cast<std::int64_t>(store.fullList().size());
+        if (j < 0 || j >= size || at(store, j).key != s.anchor) {
+            const std::int64_t n = index.find(s.anchor);
+            return quoted(at(store, i).name) + " is no longer next to " +
+                   (n >= 0 ? quoted(at(store, n).name) : std::string("the task it was moved past"));
+        }
+        if (platform::calendar().compareDays(at(store, i).date, at(store, j).date) != 0)
+            return otherDayReason(at(store, i).name, at(store, j).name);
+        store.selected = i;
+        store.moveTask(s.up);
+        index.invalidate();
+        return std::nullopt;
+    }
+
+    if (fileForm(at(store, i), file) != *s.before)
+        return nameOf(s) + " has changed since";
+    store.selected = i;
+    if (s.type == Type::Remove) {
+        const bool wasLast = i + 1 == static_cast<std::int64_t>(store.fullList().size());
+        store.deleteSelectedTask();
+        index.removed(s.key, wasLast);
+        // A removed task must not stay among the search results, where a command could reach it.
+        store.refreshSearchResults();
+        return std::nullopt;
+    }
+    if (*s.before == *s.after)
+        return std::nullopt; // a check only
+    const task held = heldForm(*s.after, file);
+    store.editTask(held);
+    store.setHidden(held.hidden);
+    if (store.isSearching) {
+        // The search results hold copies of the tasks they show.
+        for (task& shown : store.tasks)
+            if (shown.key == held.key)
+                shown = held;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ChangeStep ChangeStep::inverse() const
+{
+    ChangeStep s = *this;
+    switch (type) {
+    case Type::Insert:
+        s.type = Type::Remove;
+        std::swap(s.before, s.after);
+        break;
+    case Type::Remove:
+        s.type = Type::Insert;
+        std::swap(s.before, s.after);
+        break;
+    case Type::Update:
+        std::swap(s.before, s.after);
+        break;
+    case Type::Move:
+        s.up = !up;
+        break;
+    }
+    return s;
+}
+
+Change Change::inverse() const
+{
+    Change c;
+    c.kind = kind;
+    c.title = title;
+    c.reverted = !reverted;
+    c.steps.reserve(steps.size());
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        c.steps.push_back(it->inverse());
+    return c;
+}
+
+bool Change::changesNothing() const
+{
+    for (const ChangeStep& s : steps)
+        if (s.type != ChangeStep::Type::Update || *s.before != *s.after)
+            return false;
+    return true;
+}
+
+std::string Change::describe() const
+{
+    std::string text = changeKindName(kind);
+    if (!title.empty())
+        text += " " + quoted(title);
+    return reverted ? "Undo " + text : text;
+}
+
+namespace {
+struct KindNames
+{
+    ChangeKind kind;
+    const char* name;
+    const char* id;
+};
+constexpr KindNames kKinds[] = {
+    {ChangeKind::Add, "Add", "add"},
+    {ChangeKind::Edit, "Edit", "edit"},
+    {ChangeKind::Clone, "Clone", "clone"},
+    {ChangeKind::Close, "Close", "close"},
+    {ChangeKind::Hide, "Hide", "hide"},
+    {ChangeKind::Unhide, "Unhide", "unhide"},
+    {ChangeKind::Delete, "Delete", "delete"},
+    {ChangeKind::Move, "Move", "move"},
+    {ChangeKind::Pull, "Pull from Cloud", "pull"},
+    {ChangeKind::Import, "Import", "import"},
+};
+} // namespace
+
+const char* changeKindName(ChangeKind kind)
+{
+    for (const KindNames& k : kKinds)
+        if (k.kind == kind)
+            return k.name;
+    return "Change";
+}
+
+const char* changeKindId(ChangeKind kind)
+{
+    for (const KindNames& k : kKinds)
+        if (k.kind == kind)
+            return k.id;
+    return "edit";
+}
+
+std::optional<ChangeKind> changeKindFromId(const std::string& id)
+{
+    for (const KindNames& k : kKinds)
+        if (id == k.id)
+            return k.kind;
+    return std::nullopt;
+}
+
+task fileForm(const task& held, const TaskFile& file)
+{
+    // The file keeps only the day of both dates, and the light colour.
+    task t = held;
+    t.color = file.fileColor(held.color);
+    const auto& cal = platform::calendar();
+    t.date = cal.startOfDay(held.date);
+    t.due = cal.startOfDay(held.due);
+    return t;
+}
+
+task heldForm(const task& stored, const TaskFile& file)
+{
+    task t = stored;
+    t.color = displayedColor(stored.color, file.invertedColors);
+    return t;
+}
+
+ApplyResult applyChange(TaskManager& store, const TaskFile& file, const Change& change)
+{
+    const std::string selectedKey = store.hasSelection() ? at(store, store.selected).key : std::string();
+    ApplyResult result;
+    KeyIndex index(store, change.steps.size() > 8);
+    std::size_t done = 0;
+    for (; done < change.steps.size(); ++done) {
+        if (auto why = applyStep(store, file, index, change.steps[done])) {
+            result.why = *why;
+            break;
+        }
+    }
+    if (done < change.steps.size()) {
+        while (done > 0)
+            applyStep(store, file, index, change.steps[--done].inverse());
+    } else {
+        result.applied = true;
+    }
+    if (selectedKey.empty())
+        store.selected = -1;
+    else
+        store.findTask(selectedKey);
+    return result;
+}
+
+namespace changes {
+
+namespace {
+// The step that removes the task at `i` of a list, remembering the task before it for the undo.
+template <typename List> ChangeStep removeStep(const List& list, std::size_t i, const TaskFile& file)
+{
+    ChangeStep s;
+    s.type = ChangeStep::Type::Remove;
+    s.key = list[i].key;
+    s.before = fileForm(list[i], file);
+    s.anchor = i > 0 ? list[i - 1].key : std::string();
+    s.position = static_cast<std::int64_t>(i);
+    return s;
+}
+
+ChangeStep insertAtEnd(const TaskManager& store, const TaskFile& file, const task& t)
+{
+    const auto& list = store.fullList();
+    ChangeStep s;
+    s.type = ChangeStep::Type::Insert;
+    s.key = t.key;
+    s.after = fileForm(t, file);
+    s.anchor = list.empty() ? std::string() : list.back().key;
+    s.position = static_cast<std::int64_t>(list.size());
+    return s;
+}
+} // namespace
+
+Change add(task t, const TaskManager& store, const TaskFile& file)
+{
+    if (t.key.empty())
+        t.key = platform::newUuid();
+    Change c;
+    c.kind = ChangeKind::Add;
+    c.title = t.name;
+    c.steps.push_back(insertAtEnd(store, file, t));
+    return c;
+}
+
+Change edit(const TaskManager& store, const TaskFile& file, std::size_t index, const task& after, ChangeKind kind)
+{
+    const task& current = store.fullList()[index];
+    ChangeStep s;
+    s.type = ChangeStep::Type::Update;
+    s.key = current.key;
+    s.before = fileForm(current, file);
+    task changed = after;
+    changed.key = current.key;
+    s.after = fileForm(changed, file);
+    Change c;
+    c.kind = kind;
+    c.title = current.name;
+    c.steps.push_back(std::move(s));
+    return c;
+}
+
+Change close(const TaskManager& store, const TaskFile& file, std::size_t index)
+{
+    task t = store.fullList()[index];
+    t.status = 1;
+    t.statusName = "Closed";
+    return edit(store, file, index, t, ChangeKind::Close);
+}
+
+Change setHidden(const TaskManager& store, const TaskFile& file, std::size_t index, bool hidden)
+{
+    task t = store.fullList()[index];
+    t.hidden = hidden;
+    return edit(store, file, index, t, hidden ? ChangeKind::Hide : ChangeKind::Unhide);
+}
+
+Change clone(const TaskManager& store, const TaskFile& file, std::size_t index)
+{
+    const task& source = store.fullList()[index];
+    // The copy is made of the source as it is now: re-applied to a list where another program
+    // changed or deleted the source, the clone is refused rather than made of an old version.
+    Change c = edit(store, file, index, source, ChangeKind::Clone);
+    task copy = source;
+    copy.key = platform::newUuid();
+    c.steps.push_back(insertAtEnd(store, file, copy));
+    return c;
+}
+
+Change remove(const TaskManager& store, const TaskFile& file, std::size_t index)
+{
+    Change c;
+    c.kind = ChangeKind::Delete;
+    c.title = store.fullList()[index].name;
+    c.steps.push_back(removeStep(store.fullList(), index, file));
+    return c;
+}
+
+std::optional<Change> move(const TaskManager& store, const TaskFile&, std::size_t index, bool up, std::string* why)
+{
+    const auto& list = store.fullList();
+    if ((up && index == 0) || (!up && index + 1 >= list.size()))
+        return std::nullopt;
+    const std::size_t j = up ? index - 1 : index + 1;
+    if (platform::calendar().compareDays(list[index].date, list[j].date) != 0) {
+        if (why)
+            *why = otherDayReason(list[index].name, list[j].name);
+        return std::nullopt;
+    }
+    ChangeStep s;
+    s.type = ChangeStep::Type::Move;
+    s.key = list[index].key;
+    s.anchor = list[j].key;
+    s.up = up;
+    Change c;
+    c.kind = ChangeKind::Move;
+    c.title = list[index].name;
+    c.steps.push_back(std::move(s));
+    return c;
+}
+
+std::vector<task> snapshot(const TaskManager& store)
+{
+    const auto& list = store.fullList();
+    return std::vector<task>(list.begin(), list.end());
+}
+
+Change difference(ChangeKind kind, std::string title, const std::vector<task>& before, const TaskManager& store,
+                  const TaskFile& file)
+{
+    Change c;
+    c.kind = kind;
+    c.title = std::move(title);
+    std::unordered_map<std::string_view, const task*> earlier;
+    earlier.reserve(before.size());
+    for (const task& t : before)
+        earlier[t.key] = &t;
+    std::unordered_set<std::string_view> present;
+    const auto& list = store.fullList();
+    present.reserve(list.size());
+    for (const task& t : list)
+        present.insert(t.key);
+
+    // Removals first, the last one first, so that undoing them puts each back after a task that
+    // is already there again.
+    for (std::size_t i = before.size(); i-- > 0;) {
+        if (!present.count(before[i].key))
+            c.steps.push_back(removeStep(before, i, file));
+    }
+    std::vector<ChangeStep> inserts;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto was = earlier.find(list[i].key);
+        if (was == earlier.end()) {
+            ChangeStep s;
+            s.type = ChangeStep::Type::Insert;
+            s.key = list[i].key;
+            s.after = fileForm(list[i], file);
+            s.anchor = i > 0 ? list[i - 1].key : std::string();
+            s.position = static_cast<std::int64_t>(i);
+            inserts.push_back(std::move(s));
+        } else if (!(*was->second == list[i])) {
+            // Only the tasks that differ are put in file form: a time of day the file does not
+            // keep is no change.
+            ChangeStep s;
+            s.type = ChangeStep::Type::Update;
+            s.key = list[i].key;
+            s.before = fileForm(*was->second, file);
+            s.after = fileForm(list[i], file);
+            if (*s.before != *s.after)
+                c.steps.push_back(std::move(s));
+        }
+    }
+    for (ChangeStep& s : inserts)
+        c.steps.push_back(std::move(s));
+    return c;
+}
+
+} // namespace changes
+
+} // namespace tamsel

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "model/change.h"
+#include "model/journal.h"
+#include "platform/file_stamp.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tamsel {
+
+class TaskFile;
+class TaskManager;
+
+/// The one way both programs make a change to the task list: under the file's lock it checks
+/// whether another program replaced the file since this one last read or wrote it; if so it reads
+/// the file again and applies the change to what it holds now, by key. Then it writes the list and
+/// adds the change to the journal, still under the lock, so the file and the journal agree. A
+/// change that no longer applies (its task was deleted or changed elsewhere) is refused, and
+/// nothing is written.
+class ChangeWriter
+{
+public:
+    /// `reload` reads the file into the store again as the program does (false when it could not);
+    /// `program` names the program in the journal.
+    ChangeWriter(TaskFile& file, TaskManager& store, std::string program, std::function<bool()> reload,
+                 Journal journal = Journal());
+
+    /// The file as it is now is the one the store holds (called after each read of it).
+    void noteRead();
+    /// Another program replaced the file since it was last read or written here.
+    bool changedOnDisk() const;
+
+    enum class Status
+    {
+        Written,
+        Refused,    ///< the change no longer applies; nothing was written
+        NotWritten, ///< the file could not be read again, locked or written
+    };
+    struct Outcome
+    {
+        Status status = Status::NotWritten;
+        std::string why;       ///< for the user when not written
+        bool reloaded = false; ///< the store was read from the file again first
+        std::optional<JournalEntry> entry;
+        bool written() const { return status == Status::Written; }
+    };
+
+    /// Applies and writes the change; `undoes` is the journal id of the change it takes back, if any.
+    Outcome commit(const Change& change, const std::string& undoes = {});
+    /// The write of a list this program did not change: when another program replaced the file,
+    /// the file is read again instead, so that its changes are kept.
+    Outcome writeUnchanged();
+
+    Journal& journal() { return m_journal; }
+    /// How the journal names a task list: its absolute path with links resolved.
+    static std::string journalName(const std::filesystem::path& path);
+    /// The task list's path as the journal names it ("" without a file).
+    const std::string& journalFileName() const { return m_fileName; }
+
+private:
+    bool reloadIfChanged(Outcome& outcome);
+    bool write(Outcome& outcome);
+
+    TaskFile& m_file;
+    TaskManager& m_store;
+    std::string m_program;
+    std::function<bool()> m_reload;
+    Journal m_journal;
+    std::string m_fileName;
+    platform::FileStamp m_seen;
+};
+
+} // namespace tamsel

@@ -1,0 +1,259 @@
+// The main window's commands: the task commands of the buttons and menus, the forms, and the
+// cloud commands.
+
+#include "ui/main/view_controller.h"
+
+#include "model/change.h"
+#include "model/task_manager.h"
+#include "platform/log.h"
+#include "ui/app_services.h"
+#include "ui/editor/view_controller_add.h"
+#include "ui/editor/view_controller_edit.h"
+#include "cloud/cloud_sync.h"
+#include "ui/main/main_window_views.h"
+#include "ui/main/task_table_model.h"
+#include "ui/util/alerts.h"
+#include "ui/util/screens.h"
+#include "ui/util/share_menu.h"
+#include "ui/util/sound.h"
+#include "ui/util/ui_util_qt.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tamsel::ui {
+
+namespace {
+
+const QString kDeleteQuestion = QStringLiteral(
+    "The task will be deleted locally as well as from the Cloud if present. Are you sure you want to delete ?");
+const QString kPullQuestion = QStringLiteral("Do you want to update from the Cloud?");
+const QString kPullDetail = QStringLiteral(
+    "Your eventual changes on existing tasks will be overwritten. For security reasons, the extra tasks you may "
+    "have saved locally vs what is saved in the Cloud will not be deleted. Please delete these manually as needed.");
+
+} // namespace
+
+// Commands
+
+void ViewController::sharingTask()
+{
+    if (!m_store.hasSelection())
+        return;
+    const QString text = qs(m_store.taskMessage());
+    const QString subject = QStringLiteral("ToDo: ") + qs(m_store.selectedTask().name);
+    ShareMenu* menu = ShareMenu::forText(m_services, text, subject, this);
+    // Popping up from inside the button's press would leave the button pressed; open it once the
+    // press has been handled.
+    QPointer<ShareMenu> guard(menu);
+    QTimer::singleShot(0, this, [this, guard] {
+        if (guard)
+            guard->popupAt(m_shareButton->isVisible() ? m_shareButton : nullptr);
+    });
+    m_shareButton->setDown(false);
+}
+
+void ViewController::cloneTask()
+{
+    if (!m_store.hasSelection())
+        return;
+    commitChange(changes::clone(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected)));
+    reloadTable();
+    disableTaskButtons();
+}
+
+void ViewController::closeTask()
+{
+    if (!m_store.hasSelection())
+        return;
+    TAMSEL_TRACE("Close Task");
+    if (m_store.selectedTask().status != 0) {
+        alerts().notice(QStringLiteral("Task already closed"));
+        return;
+    }
+    if (SoundPlayer* sound = m_services.sound.player())
+        sound->play();
+    commitChange(changes::close(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected)));
+    reloadTable();
+    disableTaskButtons();
+}
+
+void ViewController::hideClicked()
+{
+    if (!m_store.hasSelection())
+        return;
+    TAMSEL_TRACE("Hide Pressed!");
+    const bool hide = !m_store.isSelectedTaskHidden();
+    setHideButtonState(hide);
+    commitChange(changes::setHidden(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected), hide));
+    m_store.refreshSearchResults();
+    reloadTable();
+    disableTaskButtons();
+}
+
+void ViewController::btnDeleteTask_Click()
+{
+    if (!m_store.hasSelection())
+        return;
+    const task doomed = m_store.selectedTask();
+    const bool yes = confirmYesNo(kDeleteQuestion, qs(doomed.name));
+    if (yes) {
+        TAMSEL_TRACE("Ok Pressed!");
+        // The question may have waited while another program changed the list: the task is found
+        // again, and its cloud copy goes only with a local delete that was made.
+        if (m_store.findTask(doomed.key) >= 0 &&
+            commitChange(changes::remove(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected))))
+            deleteTaskFromCloud(doomed.key);
+    }
+    m_store.refreshSearchResults();
+    reloadTable();
+    disableTaskButtons();
+    if (!yes)
+        writeTaskFile();
+}
+
+void ViewController::upper()
+{
+    move(true);
+}
+
+void ViewController::downer()
+{
+    move(false);
+}
+
+void ViewController::move(bool up)
+{
+    const std::string key = m_store.selectedTask().key;
+    if (m_store.hasSelection() && currentView() == kGlobalAllView) {
+        std::string why;
+        const auto change = changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected), up, &why);
+        if (!why.empty()) {
+            // Every load puts the list in start-date order, so this move would not last.
+            alerts().notice(QStringLiteral("This task cannot be moved there: ") + qs(why) + QLatin1Char('.'));
+            return;
+        }
+        if (change)
+            commitChange(*change);
+        reloadTable();
+        disableTaskButtons();
+        const std::int64_t index = m_store.findTask(key);
+        // Without a search the rows of this view follow the stored order; during one, find the row.
+        const int row = m_store.isSearching ? m_model->rowOfKey(key) : static_cast<int>(index);
+        if (row >= 0 && row < m_model->rowCount())
+            selectRowByCode(row);
+        if (!change)
+            writeTaskFile();
+    } else if (currentView() != kGlobalAllView) {
+        alerts().notice(up ? QStringLiteral("Change to Global-All View to order Tasks.")
+                           : QStringLiteral("Change to the Global-All View to order Tasks."));
+    } else {
+        alerts().notice(QStringLiteral("Select a Task."));
+    }
+}
+
+void ViewController::ChangeView()
+{
+    TAMSEL_TRACE("Change View " << currentView());
+    const int v = static_cast<int>(currentView());
+    if (v >= 0 && v < static_cast<int>(m_viewActions->actions().size()))
+        m_viewActions->actions().at(v)->setChecked(true);
+    disableTaskButtons();
+    m_store.refreshSearchResults();
+    reloadTable();
+}
+
+void ViewController::search(const QString& term)
+{
+    m_store.search(ss(term));
+    reloadTableFollowingSelection();
+}
+
+void ViewController::doubleClickTable(const QModelIndex& index)
+{
+    TAMSEL_TRACE("Double Click");
+    if (!index.isValid() || !m_model->taskAt(index.row()))
+        return;
+    openEditForm();
+}
+
+void ViewController::addEnhancement()
+{
+    m_services.screens.open(screen::kWebPage, this);
+}
+
+void ViewController::openAddForm()
+{
+    auto* form = new ViewControllerAdd(m_services, this);
+    watchOutsideChange(form);
+    m_services.presentForm(form);
+}
+
+void ViewController::openEditForm()
+{
+    if (!m_store.hasSelection())
+        return;
+    auto* form = new ViewControllerEdit(m_services, this);
+    watchOutsideChange(form);
+    m_services.presentForm(form);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cloud: push, pull and the cloud part of delete run on the application's cloud sync. Without one
+// the controls are disabled and a delete deletes locally only.
+
+void ViewController::UpdateToCloud()
+{
+    if (!m_services.cloud || m_cloudRunning)
+        return;
+    // The window stays usable while the push runs; only a second push or pull waits for its end.
+    m_cloudRunning = true;
+    updateScreenActions();
+    QPointer<ViewController> self(this);
+    m_services.cloud->syncToCloud([self](bool ok) {
+        if (!self)
+            return;
+        self->m_cloudRunning = false;
+        self->updateScreenActions();
+        self->alerts().notice(ok ? QStringLiteral("Sync to iCloud succesfully!")
+                                 : QStringLiteral("Error sync to iCloud!"));
+    });
+}
+
+void ViewController::UpdateFromCoud()
+{
+    if (!m_services.cloud || m_cloudRunning)
+        return;
+    if (!confirmYesNo(kPullQuestion, kPullDetail))
+        return;
+    TAMSEL_TRACE("Ok Pressed!");
+    m_cloudRunning = true;
+    updateScreenActions();
+    // The records the pull applies are one change, undone as one.
+    beginOutsideChange();
+    m_pullRunning = true;
+    QPointer<ViewController> self(this);
+    m_services.cloud->updateFromCloud([self](bool ok) {
+        if (!self)
+            return;
+        self->m_pullRunning = false;
+        self->endOutsideChange();
+        self->m_cloudRunning = false;
+        self->updateScreenActions();
+        self->alerts().notice(ok ? QStringLiteral("Sync from iCloud succesfully!")
+                                 : QStringLiteral("Error sync from iCloud!"));
+    });
+}
+
+void ViewController::deleteTaskFromCloud(const std::string& key)
+{
+    // The delete does not wait for the cloud, and its outcome is not shown.
+    if (m_services.cloud)
+        m_services.cloud->deleteTaskFromCloud(key);
+}
+
+} // namespace tamsel::ui

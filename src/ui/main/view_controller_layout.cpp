@@ -1,0 +1,254 @@
+// The main window's widgets: the command bar, the task table and the status line, and the
+// connections from the controls to the commands.
+
+#include "ui/main/view_controller.h"
+
+#include "model/task_columns.h"
+#include "ui/main/main_window_views.h"
+#include "ui/main/task_table_model.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tamsel::ui {
+
+namespace {
+
+/// Draws the table's vertical grid lines only: a thin line at the right edge of every cell.
+class VerticalGridDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        QColor line = option.palette.color(QPalette::Mid);
+        line.setAlpha(110);
+        painter->setPen(line);
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+/// One task button of the command bar: where the window keeps it, its object name, text, tool tip,
+/// accessible name, icon (":/icons/<icon>.svg"; none when empty) and the command a click runs.
+struct ButtonSpec
+{
+    QPushButton* ViewController::*outlet;
+    const char* name;
+    const char* text;
+    const char* tip;
+    const char* accessible;
+    const char* icon;
+    void (ViewController::*command)();
+};
+
+QFrame* separator()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+QPushButton* ViewController::makeButton(const char* name, const char* text, const char* tip, const char* accessible,
+                                        const char* icon)
+{
+    auto* b = new QPushButton(QString::fromUtf8(text));
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(QString::fromUtf8(tip));
+    b->setAccessibleName(QString::fromUtf8(accessible));
+    b->setFocusPolicy(Qt::TabFocus);
+    if (*icon)
+        b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
+    return b;
+}
+
+void ViewController::buildWindow()
+{
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(10, 8, 10, 4);
+    layout->setSpacing(8);
+    layout->addLayout(buildCommandBar());
+    layout->addWidget(buildTable(), 1);
+    setCentralWidget(central);
+    buildStatusLine();
+    connectControls();
+}
+
+QHBoxLayout* ViewController::buildCommandBar()
+{
+    // Task commands on the left, view, search, sharing and the cloud on the right.
+    static const ButtonSpec kTaskButtons[] = {
+        {&ViewController::m_addButton, "addButton", "New Task", "Add a new task (Ctrl+N)", "New task", "new",
+         &ViewController::openAddForm},
+        {&ViewController::m_editButton, "editButton", "Edit", "Edit the selected task (Ctrl+E)", "Edit task", "edit",
+         &ViewController::openEditForm},
+        {&ViewController::m_cloneButton, "cloneButton", "Clone", "Add a copy of the selected task (Ctrl+D)",
+         "Clone task", "clone", &ViewController::cloneTask},
+        {&ViewController::m_closeButton, "closeButton", "Close Task", "Mark the selected task closed (Ctrl+K)",
+         "Close task", "close-task", &ViewController::closeTask},
+        {&ViewController::m_hideButton, "hideButton", "", "HIDE", "Hide or show task", "",
+         &ViewController::hideClicked},
+        {&ViewController::m_deleteButton, "deleteButton", "Delete", "Delete the selected task (Delete)", "Delete task",
+         "delete", &ViewController::btnDeleteTask_Click},
+    };
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
+    for (const ButtonSpec& b : kTaskButtons) {
+        this->*b.outlet = makeButton(b.name, b.text, b.tip, b.accessible, b.icon);
+        connect(this->*b.outlet, &QPushButton::clicked, this, b.command);
+        bar->addWidget(this->*b.outlet);
+    }
+    m_hideButton->setIconSize(QSize(20, 20));
+    m_hideButton->setMinimumWidth(40);
+    m_addButton->setDefault(false);
+    m_addButton->setAutoDefault(false);
+
+    // The order buttons show their arrows only.
+    m_upperButton = makeButton("upperButton", "", "Move the selected task up (Alt+Up)", "Move task up", "move-up");
+    m_downerButton =
+        makeButton("downerButton", "", "Move the selected task down (Alt+Down)", "Move task down", "move-down");
+    m_upperButton->setFixedWidth(36);
+    m_downerButton->setFixedWidth(36);
+    connect(m_upperButton, &QPushButton::clicked, this, &ViewController::upper);
+    connect(m_downerButton, &QPushButton::clicked, this, &ViewController::downer);
+    bar->addWidget(separator());
+    bar->addWidget(m_upperButton);
+    bar->addWidget(m_downerButton);
+    bar->addStretch(1);
+    addViewSearchAndCloud(bar);
+    return bar;
+}
+
+void ViewController::addViewSearchAndCloud(QHBoxLayout* bar)
+{
+    auto* viewLabel = new QLabel(QStringLiteral("View:"));
+    m_viewSelection = new QComboBox;
+    m_viewSelection->setObjectName(QStringLiteral("viewSelection"));
+    m_viewSelection->setAccessibleName(QStringLiteral("View"));
+    m_viewSelection->setToolTip(QStringLiteral("Which tasks the table shows"));
+    for (const char* name : kViewNames)
+        m_viewSelection->addItem(QString::fromLatin1(name));
+    m_viewSelection->setMinimumContentsLength(16);
+    viewLabel->setBuddy(m_viewSelection);
+    bar->addWidget(viewLabel);
+    bar->addWidget(m_viewSelection);
+
+    m_searchField = new QLineEdit;
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField->setPlaceholderText(QStringLiteral("Search"));
+    m_searchField->setToolTip(QStringLiteral("Find tasks by name, description, client or team member (Ctrl+F)"));
+    m_searchField->setAccessibleName(QStringLiteral("Search tasks"));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setMinimumWidth(160);
+    m_searchField->installEventFilter(this);
+    bar->addWidget(m_searchField);
+
+    m_shareButton =
+        makeButton("shareButton", "Share", "Share the selected task: copy, e-mail or save it", "Share task", "share");
+    bar->addWidget(m_shareButton);
+    bar->addWidget(separator());
+
+    m_pushButton = new QToolButton;
+    m_pushButton->setObjectName(QStringLiteral("pushButton"));
+    m_pullButton = new QToolButton;
+    m_pullButton->setObjectName(QStringLiteral("pullButton"));
+    bar->addWidget(m_pushButton);
+    bar->addWidget(m_pullButton);
+}
+
+QTableView* ViewController::buildTable()
+{
+    m_tblView = new QTableView;
+    m_tblView->setObjectName(QStringLiteral("tblView"));
+    m_tblView->setAccessibleName(QStringLiteral("Tasks"));
+    m_model = new TaskTableModel(
+        m_store, [this] { return currentView(); }, this);
+    m_tblView->setModel(m_model);
+    m_tblView->setItemDelegate(new VerticalGridDelegate(m_tblView));
+    m_tblView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tblView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tblView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tblView->setShowGrid(false);
+    m_tblView->setWordWrap(false);
+    m_tblView->setTextElideMode(Qt::ElideRight);
+    m_tblView->setCornerButtonEnabled(false);
+    m_tblView->verticalHeader()->setVisible(false);
+    m_tblView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tblView->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    QHeaderView* header = m_tblView->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(true);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setMinimumSectionSize(40);
+    for (std::size_t c = 0; c < kTaskColumns.size(); ++c)
+        header->resizeSection(static_cast<int>(c), kTaskColumns[c].defaultWidth);
+    m_tblView->installEventFilter(this);
+
+    // What an empty table says, over its viewport.
+    m_emptyHint = new QLabel(m_tblView->viewport());
+    m_emptyHint->setObjectName(QStringLiteral("emptyHint"));
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyHint->setForegroundRole(QPalette::PlaceholderText);
+    QFont hintFont = m_emptyHint->font();
+    hintFont.setPointSizeF(hintFont.pointSizeF() * 1.15);
+    m_emptyHint->setFont(hintFont);
+    m_tblView->viewport()->installEventFilter(this);
+    return m_tblView;
+}
+
+void ViewController::buildStatusLine()
+{
+    // The status line and the count of rows.
+    m_statusMessageLabel = new QLabel;
+    m_statusMessageLabel->setObjectName(QStringLiteral("statusMessageLabel"));
+    m_statusMessageLabel->setAccessibleName(QStringLiteral("Status"));
+    m_statusMessageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_statusMessage = new QLabel;
+    m_statusMessage->setObjectName(QStringLiteral("statusMessage"));
+    m_statusMessage->setAccessibleName(QStringLiteral("Task count"));
+    statusBar()->addWidget(m_statusMessageLabel, 1);
+    statusBar()->addPermanentWidget(m_statusMessage);
+}
+
+void ViewController::connectControls()
+{
+    connect(m_viewSelection, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { ChangeView(); });
+    connect(m_searchField, &QLineEdit::textChanged, this, &ViewController::search);
+    connect(m_tblView, &QTableView::doubleClicked, this, &ViewController::doubleClickTable);
+    connect(m_tblView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ViewController::tableViewSelectionDidChange);
+    // Pressing the highlighted row again picks its task again, so the commands come back after a
+    // command disabled them while the highlight stayed on the row.
+    connect(m_tblView, &QTableView::pressed, this, [this](const QModelIndex& index) {
+        if (index.isValid() && !m_editButton->isEnabled())
+            tableViewSelectionDidChange();
+    });
+    connect(m_tblView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            &ViewController::sortDescriptorsDidChange);
+    // The sharing menu opens as the mouse button goes down, like a menu button.
+    connect(m_shareButton, &QPushButton::pressed, this, &ViewController::sharingTask);
+}
+
+} // namespace tamsel::ui

@@ -1,0 +1,213 @@
+// The main window's task table: rows, selection, the sort order, the task buttons' state, and the
+// task list file behind it.
+
+#include "ui/main/view_controller.h"
+
+#include "model/change_writer.h"
+#include "model/task_columns.h"
+#include "model/task_manager.h"
+#include "platform/log.h"
+#include "ui/main/task_file_watcher.h"
+#include "ui/main/task_table_model.h"
+#include "ui/util/alerts.h"
+#include "ui/util/ui_util_qt.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+
+namespace tamsel::ui {
+
+// Table
+
+std::int64_t ViewController::currentView() const
+{
+    return m_viewSelection ? m_viewSelection->currentIndex() : -1;
+}
+
+int ViewController::selectedRow() const
+{
+    const QModelIndexList rows = m_tblView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ViewController::reloadTable()
+{
+    // The platform table keeps its highlighted row across a reload; a model reset forgets it, so it
+    // is put back quietly: a reload is not a selection change.
+    const int row = selectedRow();
+    m_model->reload();
+    if (row >= 0 && row < m_model->rowCount()) {
+        QSignalBlocker block(m_tblView->selectionModel());
+        m_tblView->selectionModel()->select(m_model->index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_tblView->viewport()->update();
+    }
+    refreshTaskCount();
+}
+
+void ViewController::reloadTableFollowingSelection()
+{
+    const int before = selectedRow();
+    const task* shown = m_model->taskAt(before);
+    const std::string key = shown ? shown->key : std::string();
+    m_model->reload();
+    const int row = key.empty() ? -1 : m_model->rowOfKey(key);
+    if (row >= 0) {
+        QSignalBlocker block(m_tblView->selectionModel());
+        m_tblView->selectionModel()->select(m_model->index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_tblView->scrollTo(m_model->index(row, 0));
+        m_tblView->viewport()->update();
+    }
+    refreshTaskCount();
+}
+
+void ViewController::selectRowByCode(int row)
+{
+    m_tblView->selectionModel()->select(m_model->index(row, 0),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tblView->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
+    m_tblView->scrollTo(m_model->index(row, 0));
+}
+
+void ViewController::refreshTaskCount()
+{
+    const auto n = m_store.tasksInView.size();
+    m_statusMessage->setText(n == 1 ? QStringLiteral("1 task") : QStringLiteral("%1 tasks").arg(n));
+    if (n == 0) {
+        m_emptyHint->setText(m_store.fullList().empty()
+                                 ? QStringLiteral("No tasks yet.\nPress New Task (Ctrl+N) to add the first one.")
+                             : m_store.isSearching ? QStringLiteral("No task matches the search.")
+                                                   : QStringLiteral("No tasks in this view."));
+        m_emptyHint->setGeometry(m_tblView->viewport()->rect());
+        m_emptyHint->show();
+    } else {
+        m_emptyHint->hide();
+    }
+}
+
+void ViewController::tableViewSelectionDidChange()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const task* t = m_model->taskAt(row);
+    if (!t)
+        return;
+    const std::string key = t->key;
+    const std::int64_t found = m_store.findTask(key);
+    TAMSEL_TRACE("Selected row " << row << " index " << found);
+    if (found >= 0) {
+        setHideButtonState(m_store.isSelectedTaskHidden());
+        enableTaskButtons();
+    } else {
+        disableTaskButtons();
+    }
+}
+
+void ViewController::sortDescriptorsDidChange(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= static_cast<int>(kTaskColumns.size()))
+        return;
+    const char* id = kTaskColumns[static_cast<std::size_t>(column)].id;
+    TAMSEL_TRACE("Sort by " << id << (order == Qt::AscendingOrder ? " ascending" : " descending"));
+    m_store.sortTasks(id, order == Qt::AscendingOrder);
+    reloadTable();
+}
+
+void ViewController::setHideButtonState(bool hidden)
+{
+    const QString image = hidden ? QStringLiteral("AppHideIcon") : QStringLiteral("AppShowIcon");
+    m_hideButton->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(image)));
+    m_hideButton->setProperty("imageName", image);
+    m_hideButton->setToolTip(hidden ? QStringLiteral("UNHIDE") : QStringLiteral("HIDE"));
+    m_hideAction->setText(hidden ? QStringLiteral("Show &Hidden Task") : QStringLiteral("&Hide Task"));
+}
+
+void ViewController::disableTaskButtons()
+{
+    for (QPushButton* b : {m_editButton, m_deleteButton, m_hideButton, m_shareButton, m_closeButton, m_cloneButton})
+        b->setEnabled(false);
+    for (QAction* a : {m_editAction, m_deleteAction, m_hideAction, m_shareAction, m_closeAction, m_cloneAction})
+        a->setEnabled(false);
+}
+
+void ViewController::enableTaskButtons()
+{
+    for (QPushButton* b : {m_editButton, m_deleteButton, m_hideButton, m_upperButton, m_downerButton, m_shareButton,
+                           m_closeButton, m_cloneButton})
+        b->setEnabled(true);
+    for (QAction* a : {m_editAction, m_deleteAction, m_hideAction, m_upperAction, m_downerAction, m_shareAction,
+                       m_closeAction, m_cloneAction})
+        a->setEnabled(true);
+}
+
+// The task list file
+
+void ViewController::clearSortIndicator()
+{
+    QSignalBlocker block(m_tblView->horizontalHeader());
+    m_tblView->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void ViewController::reloadFromFile()
+{
+    reloadStoreFromFile();
+    showKeptAsideNotice();
+}
+
+bool ViewController::reloadStoreFromFile()
+{
+    // The file's rows replace the full list; an active search is applied again to them. A file
+    // that cannot be read leaves the list as it is, so that the next write saves it.
+    // The selection follows its task by key: another program's file may hold the tasks in other
+    // places, and an open edit form must still save to the task it shows.
+    const std::string selectedKey = m_store.hasSelection() ? m_store.selectedTask().key : std::string();
+    const bool read = m_taskFile.reloadTaskFile(m_store);
+    if (!selectedKey.empty())
+        m_store.findTask(selectedKey);
+    clearSortIndicator();
+    if (m_watcher)
+        m_watcher->acceptCurrent();
+    if (m_writer)
+        m_writer->noteRead();
+    // A form that is open edits the list as read now.
+    if (m_outsideChanges > 0)
+        m_outsideBaseline = changes::snapshot(m_store);
+    return read;
+}
+
+void ViewController::showKeptAsideNotice()
+{
+    if (!isVisible())
+        return; // shown once the window is on screen
+    if (auto kept = m_taskFile.takeKeptAside()) {
+        alerts().notice(QStringLiteral("The task list file could not be read, so Tamsel kept it aside as \"%1\" "
+                                       "and started with an empty list. Your tasks are still in that file.")
+                            .arg(QString::fromStdString(kept->string())));
+    }
+    if (const std::size_t rows = m_taskFile.takeUnreadableRowReport()) {
+        alerts().notice(rows == 1 ? QStringLiteral("1 row of the task list file could not be read. Tamsel keeps it in "
+                                                   "the file as it is, but does not show it.")
+                                  : QStringLiteral("%1 rows of the task list file could not be read. Tamsel keeps "
+                                                   "them in the file as they are, but does not show them.")
+                                        .arg(rows));
+    }
+}
+
+void ViewController::taskFileChangedOnDisk()
+{
+    reloadFromFile();
+    disableTaskButtons();
+    reloadTable();
+    statusBar()->showMessage(QStringLiteral("The task list was changed by another program and has been reloaded."),
+                             6000);
+}
+
+} // namespace tamsel::ui

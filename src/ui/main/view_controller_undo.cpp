@@ -1,0 +1,182 @@
+// The main window's changes as commands: the one path every change to the tasks takes to the file
+// and the journal, the changes the forms and the cloud pull make, and Edit > Undo and Redo.
+
+#include "ui/main/view_controller.h"
+
+#include "model/change_writer.h"
+#include "model/task_manager.h"
+#include "platform/log.h"
+#include "ui/main/task_file_watcher.h"
+#include "ui/util/alerts.h"
+#include "ui/util/ui_util_qt.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace tamsel::ui {
+
+namespace {
+/// The window keeps this many of its own changes to undo; the journal keeps more for the command line.
+constexpr std::size_t kUndoDepth = 100;
+
+QString actionText(const QString& verb, const Change& change)
+{
+    // A "&" in a task's name is not a mnemonic.
+    return verb + QLatin1Char(' ') + qs(change.describe()).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+} // namespace
+
+void ViewController::buildUndoActions()
+{
+    m_writer = std::make_unique<ChangeWriter>(m_taskFile, m_store, "tamsel", [this] { return reloadStoreFromFile(); });
+    m_undoAction = makeAction(QStringLiteral("undo"), QStringLiteral("&Undo"),
+                              QStringLiteral("Take back the last change"), &ViewController::undo);
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redoAction = makeAction(QStringLiteral("redo"), QStringLiteral("&Redo"),
+                              QStringLiteral("Make again the change last taken back"), &ViewController::redo);
+    m_redoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    updateUndoActions();
+}
+
+void ViewController::updateUndoActions()
+{
+    m_undoAction->setEnabled(!m_undoStack.empty());
+    m_undoAction->setText(m_undoStack.empty() ? QStringLiteral("&Undo")
+                                              : actionText(QStringLiteral("Undo"), m_undoStack.back().change));
+    m_redoAction->setEnabled(!m_redoStack.empty());
+    m_redoAction->setText(m_redoStack.empty() ? QStringLiteral("&Redo")
+                                              : actionText(QStringLiteral("Redo"), m_redoStack.back().change));
+}
+
+void ViewController::afterWrite(bool reloaded)
+{
+    // A form or pull under way goes on from the list as saved now.
+    if (m_outsideChanges > 0)
+        m_outsideBaseline = changes::snapshot(m_store);
+    if (m_watcher)
+        m_watcher->acceptCurrent();
+    if (reloaded)
+        statusBar()->showMessage(
+            QStringLiteral("The task list was changed by another program; your change was made on its version."), 6000);
+    showKeptAsideNotice();
+}
+
+bool ViewController::commitChange(const Change& change)
+{
+    const ChangeWriter::Outcome outcome = m_writer->commit(change);
+    afterWrite(outcome.reloaded);
+    if (outcome.status == ChangeWriter::Status::Refused) {
+        alerts().notice(qs(change.describe() + " was not made: " + outcome.why + "."));
+        return false;
+    }
+    if (!outcome.written()) {
+        statusBar()->showMessage(QStringLiteral("The task list could not be saved: ") + qs(outcome.why), 15000);
+        return false;
+    }
+    if (!change.changesNothing()) {
+        m_undoStack.push_back({change, outcome.entry ? outcome.entry->id : std::string()});
+        if (m_undoStack.size() > kUndoDepth)
+            m_undoStack.erase(m_undoStack.begin());
+        m_redoStack.clear();
+    }
+    updateUndoActions();
+    return true;
+}
+
+void ViewController::writeTaskFile()
+{
+    // The finishing write of a command. A form or the pull may have changed the store since the
+    // list was last saved: that change is committed as a command of its own. Otherwise the list is
+    // written as it is, or read again when another program replaced the file meanwhile.
+    if (m_outsideChanges > 0) {
+        const bool pull = m_pullRunning;
+        Change change =
+            changes::difference(pull ? ChangeKind::Pull : ChangeKind::Edit, "", m_outsideBaseline, m_store, m_taskFile);
+        if (!change.empty()) {
+            if (!pull) {
+                const bool added = change.steps.size() == 1 && change.steps[0].type == ChangeStep::Type::Insert;
+                change.kind = added ? ChangeKind::Add : ChangeKind::Edit;
+                const ChangeStep& first = change.steps[0];
+                change.title = first.before ? first.before->name : first.after->name;
+            }
+            // Back to the list as it was, so that the commit applies the change by key, to the
+            // file's version when another program replaced it.
+            applyChange(m_store, m_taskFile, change.inverse());
+            commitChange(change);
+            m_store.refreshSearchResults();
+            reloadTable();
+            return;
+        }
+    }
+    const ChangeWriter::Outcome outcome = m_writer->writeUnchanged();
+    afterWrite(false);
+    if (!outcome.written()) {
+        statusBar()->showMessage(QStringLiteral("The task list could not be saved: ") + qs(outcome.why), 15000);
+    } else if (outcome.reloaded) {
+        disableTaskButtons();
+        reloadTable();
+        statusBar()->showMessage(QStringLiteral("The task list was changed by another program and has been reloaded."),
+                                 6000);
+    }
+}
+
+void ViewController::beginOutsideChange()
+{
+    if (m_outsideChanges++ == 0)
+        m_outsideBaseline = changes::snapshot(m_store);
+}
+
+void ViewController::watchOutsideChange(QDialog* form)
+{
+    beginOutsideChange();
+    // A form posts its change just before or after closing; the end waits for that to be handled.
+    connect(form, &QDialog::finished, this, [this] { QTimer::singleShot(0, this, [this] { endOutsideChange(); }); });
+}
+
+void ViewController::endOutsideChange()
+{
+    if (m_outsideChanges > 0 && --m_outsideChanges == 0)
+        std::vector<task>().swap(m_outsideBaseline);
+}
+
+void ViewController::undo()
+{
+    replay(true);
+}
+
+void ViewController::redo()
+{
+    replay(false);
+}
+
+void ViewController::replay(bool undoing)
+{
+    auto& from = undoing ? m_undoStack : m_redoStack;
+    auto& to = undoing ? m_redoStack : m_undoStack;
+    if (from.empty())
+        return;
+    DoneChange done = std::move(from.back());
+    from.pop_back();
+    // An undo is recorded as taking back the journal's entry of the change; a redo as a change anew.
+    const ChangeWriter::Outcome outcome =
+        undoing ? m_writer->commit(done.change.inverse(), done.journalId) : m_writer->commit(done.change);
+    afterWrite(outcome.reloaded);
+    if (outcome.written()) {
+        to.push_back({std::move(done.change), outcome.entry ? outcome.entry->id : std::string()});
+    } else if (outcome.status == ChangeWriter::Status::Refused) {
+        // Its tasks changed elsewhere; it can never apply again, so it goes.
+        alerts().notice(qs(std::string(undoing ? "Cannot undo " : "Cannot redo ") + done.change.describe() + ": " +
+                           outcome.why + ". Nothing was changed."));
+    } else {
+        from.push_back(std::move(done));
+        statusBar()->showMessage(QStringLiteral("The task list could not be saved: ") + qs(outcome.why), 15000);
+    }
+    m_store.refreshSearchResults();
+    reloadTable();
+    disableTaskButtons();
+    updateUndoActions();
+}
+
+} // namespace tamsel::ui
