@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -101,11 +102,14 @@ int runApplication(int argc, char** argv)
 
     ui::ViewController window(services, options.taskFile ? options.taskFile : TaskFile::defaultPath());
     // Closing the main window ends the program; the other windows close first, so those that
-    // save on closing (the notes pad) do so.
+    // save on closing (the notes pad, the contact lists) do so. A window whose work could not be
+    // saved may ask to stay open; the program then ends when the last window closes.
     QObject::connect(&window, &ui::ViewController::windowClosed, &app, [] {
         QTimer::singleShot(0, qApp, [] {
             QApplication::closeAllWindows();
-            QApplication::quit();
+            const auto windows = QApplication::topLevelWidgets();
+            if (std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }))
+                QApplication::quit();
         });
     });
     window.show();

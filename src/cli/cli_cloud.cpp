@@ -1,9 +1,13 @@
-// tamsel-cli cloud push|pull: the window's cloud push and pull for scripts and cron, over the same
-// task list file (under its lock) and the cloud database the settings choose.
+// tamsel-cli cloud push|pull|sign-in: the window's cloud push and pull for scripts and cron, over
+// the same task list file (under its lock) and the cloud database the settings choose, and signing
+// in to CloudKit where no browser callback reaches the program.
 
 #include "cli/command.h"
 #include "cli/task_session.h"
+#include "cli/cli_cloud.h"
+#include "cloud/cloud_database.h"
 #include "cloud/cloud_sync.h"
+#include "cloud/cloudkit_database.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/main_thread.h"
@@ -11,10 +15,32 @@
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
 
+#include <future>
+#include <istream>
+#include <iostream>
 #include <memory>
 #include <ostream>
 
 namespace tamsel::cli {
+
+void explainCloudRun(Context& ctx, const cloud::RunReport& report)
+{
+    if (report.notSetUp)
+        ctx.err << "The cloud is not set up: choose a cloud database in Cloud Settings, or push to make the "
+                   "local copy.\n";
+    if (report.signedOut) {
+        ctx.err << "Not signed in to the cloud. Sign in with \"tamsel-cli cloud sign-in\" (it reads the token, or "
+                   "the address the sign-in page sent the browser to, from standard input), or in Cloud "
+                   "Settings.\n";
+    } else if (report.stopped && report.error) {
+        ctx.err << "The cloud run stopped: " << cloud::describeError(*report.error) << ".\n";
+    }
+    if (!report.notSaved.empty())
+        ctx.err << report.notSaved.size() << " task(s) not saved to the cloud; the lines above name them.\n";
+    if (!report.refused.empty())
+        ctx.err << report.refused.size() << " cloud record(s) not applied; the lines above say why.\n";
+}
+
 namespace {
 
 constexpr double kNoTimeLimit = 365.0 * 24 * 3600; // every request has its own time-outs
@@ -57,6 +83,8 @@ int cloudPush(Context& ctx)
     const bool ok = runToEnd(*mainThread, [&sync](auto done) { sync.syncToCloud(done); });
     printStatus(ctx, session.store());
     ctx.out << (ok ? "Sync to iCloud succesfully!" : "Error sync to iCloud!") << '\n';
+    if (!ok)
+        explainCloudRun(ctx, sync.lastReport());
     return ok ? kExitOk : kExitFailure;
 }
 
@@ -81,17 +109,89 @@ int cloudPull(Context& ctx)
     }
     printStatus(ctx, session.store());
     ctx.out << (ok ? "Sync from iCloud succesfully!" : "Error sync from iCloud!") << '\n';
+    if (!ok)
+        explainCloudRun(ctx, sync.lastReport());
     return ok ? kExitOk : kExitFailure;
 }
 
-const Registration group{Group{"cloud", "Push the task list to the cloud copy or pull it back"}};
+// Waits for one answer of the database, which comes on its own thread.
+template <typename Answer, typename Ask> Answer ask(Ask askIt)
+{
+    auto promise = std::make_shared<std::promise<Answer>>();
+    auto answer = promise->get_future();
+    askIt([promise](Answer a) { promise->set_value(std::move(a)); });
+    return answer.get();
+}
+
+int signInToCloudKit(Context& ctx)
+{
+    const cloud::CloudKitSettings settings = cloud::cloudKitSettings();
+    if (std::string why = cloud::CloudKitDatabase::checkSettings(settings); !why.empty())
+        throw CommandError("CloudKit cannot be used: " + why + "; see Cloud Settings");
+    auto database = std::make_shared<cloud::CloudKitDatabase>(settings);
+
+    using PageAnswer = std::pair<std::optional<std::string>, std::optional<cloud::CloudError>>;
+    const PageAnswer page = ask<PageAnswer>([&](auto done) {
+        database->signInAddress([done](std::optional<std::string> address, std::optional<cloud::CloudError> error) {
+            done(PageAnswer{std::move(address), std::move(error)});
+        });
+    });
+    if (page.first)
+        ctx.err << "Open this address in a browser and sign in:\n  " << *page.first << '\n';
+    else if (page.second)
+        ctx.err << "The sign-in page could not be asked for: " << cloud::describeError(*page.second) << '\n';
+    ctx.err << "Paste the address the browser was sent to after signing in (or the token itself) and press "
+               "Enter:\n";
+
+    std::string line;
+    std::optional<std::string> token;
+    while (!token && std::getline(std::cin, line))
+        token = cloud::webAuthTokenFrom(line);
+    if (!token)
+        throw CommandError("no token was given: paste the address holding ckWebAuthToken=, or the token");
+    if (!platform::credentialStore().store(cloud::kWebAuthTokenKind, settings.container, *token))
+        throw CommandError("the keyring did not keep the token");
+
+    // The token is tried at once, so that a wrong one is found now rather than at the next push.
+    const cloud::AccountAnswer account =
+        ask<cloud::AccountAnswer>([&](auto done) { database->accountStatus(std::move(done)); });
+    if (account.error)
+        throw CommandError("the token is kept, but CloudKit could not be asked whether it works: " +
+                           cloud::describeError(*account.error));
+    if (account.status != cloud::AccountStatus::Available)
+        throw CommandError("CloudKit did not accept the token; sign in again");
+    ctx.out << "Signed in to CloudKit (" << settings.container << ").\n";
+    return kExitOk;
+}
+
+int cloudSignIn(Context& ctx)
+{
+    prepareServices();
+    const std::string backend = platform::settings().getString(cloud::kCloudBackendKey);
+    if (backend == cloud::kBackendCloudKit) {
+        if (!platform::SecretServiceStore().available())
+            throw CommandError("no keyring is running, so the token could not be kept; start the desktop keyring "
+                               "and try again");
+        return signInToCloudKit(ctx);
+    }
+    if (backend.empty() || backend == cloud::kBackendLocal) {
+        ctx.out << "The local cloud database needs no sign-in.\n";
+        return kExitOk;
+    }
+    throw CommandError("signing in to the \"" + backend + "\" cloud is done in Cloud Settings");
+}
+
+const Registration group{
+    Group{"cloud", "Push the task list to the cloud copy or pull it back, and sign in to the cloud"}};
 const Registration push{Command{
     .group = "cloud",
     .name = "push",
     .summary = "Save every task to the cloud",
     .details = "Creates or updates one cloud record per task of the task list, in the cloud database chosen in "
-               "the Cloud settings (a local database file unless CloudKit is chosen). The exit status is 0 only "
-               "when every task was saved.",
+               "the Cloud settings (a local database file unless CloudKit is chosen). The push stops at the "
+               "first failure that leaves the cloud out of reach (no connection, no answer in time, throttling "
+               "that goes on, nobody signed in) and names every task it did not send. The exit status is 0 "
+               "only when every task was saved.",
     .run = cloudPush,
 }};
 const Registration pull{Command{
@@ -103,6 +203,15 @@ const Registration pull{Command{
                "list file is written when records were applied. The exit status is 0 only when every record "
                "was applied.",
     .run = cloudPull,
+}};
+const Registration signIn{Command{
+    .group = "cloud",
+    .name = "sign-in",
+    .summary = "Sign in to CloudKit with a token read from standard input",
+    .details = "Prints the address of CloudKit's sign-in page; after signing in there, paste the address the "
+               "browser was sent to (or the token it holds) on standard input. The token is kept in the "
+               "keyring and tried at once. The exit status is 0 only when CloudKit accepted it.",
+    .run = cloudSignIn,
 }};
 
 } // namespace

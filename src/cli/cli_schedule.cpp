@@ -87,9 +87,9 @@ int scheduleSend(Context& ctx)
     const bool preview = args.has("preview");
 
     installCredentials();
-    if (!preview && !messaging::sendingEnabled())
-        throw CommandError("messaging is switched off or the account (SID, secret, sender number) is incomplete; "
-                           "see Edit > Messaging Settings in the application");
+    if (!preview)
+        if (const std::string problem = messaging::sendingProblem(); !problem.empty())
+            throw CommandError(problem + "; see Edit > Messaging Settings in the application");
 
     TaskFile file(ctx.taskFile());
     TaskManager store;

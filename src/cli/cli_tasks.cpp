@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "cli/task_session.h"
 
+#include "cli/cli_cloud.h"
 #include "cloud/cloud_sync.h"
 #include "interchange/json_format.h"
 #include "model/change.h"
@@ -387,12 +388,26 @@ int deleteTask(Context& ctx)
         key = store->fullList()[index].key;
         session.commit(changes::remove(*store, session.file(), index));
     }
-    // Only once the list is written, and with its lock released: the cloud may take its time. As in
-    // the window the outcome is not reported; a task that was never pushed has no record to delete.
-    bool cloudDone = false;
+    // Only once the list is written, and with its lock released: the cloud may take its time. A task
+    // that was never pushed has no record to delete, which is no failure; a cloud that could not be
+    // asked, or refused the delete, is: the task may come back with the next pull.
+    bool cloudDone = false, cloudOk = false;
     cloud::CloudSync sync(*store);
-    sync.deleteTaskFromCloud(key, [&cloudDone](bool) { cloudDone = true; });
+    sync.deleteTaskFromCloud(key, [&](bool ok) {
+        cloudOk = ok;
+        cloudDone = true;
+    });
     mainThread->drainUntil([&cloudDone] { return cloudDone; }, 24 * 3600.0);
+    const cloud::RunReport& report = sync.lastReport();
+    if (!cloudOk && (report.error || report.signedOut)) {
+        ctx.err << "tamsel-cli delete: the task was deleted from the task list but not from the cloud";
+        if (report.error)
+            ctx.err << ": " << cloud::describeError(*report.error);
+        ctx.err << "; a later pull may bring it back\n";
+        if (report.signedOut)
+            explainCloudRun(ctx, report);
+        return kExitFailure;
+    }
     return kExitOk;
 }
 
@@ -506,7 +521,9 @@ const Registration closeCommand{keyCommand("close", "Mark a task closed", closeT
 const Registration cloneCommand{keyCommand("clone", "Add a copy of a task and print the copy's key", cloneTask)};
 const Registration deleteCommand{
     keyCommand("delete", "Delete a task, here and in the cloud copy", deleteTask,
-               "The task's records in the cloud database the settings choose are deleted as well.")};
+               "The task's records in the cloud database the settings choose are deleted as well, once the "
+               "cloud is set up. The exit status is 1 when the cloud could not be asked or refused the "
+               "delete; the task is then gone from the task list all the same.")};
 const Registration moveCommand{
     withDirection(keyCommand("move", "Move a task one place up or down in the stored order", moveTask,
                              "The order is that of `tamsel-cli list --view 6`; a task "

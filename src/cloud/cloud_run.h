@@ -1,11 +1,31 @@
 #pragma once
 
+#include "cloud/cloud_database.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tamsel::cloud {
 
-class CloudDatabase;
+/// What a finished run left undone, for the command line's messages.
+struct RunReport
+{
+    /// The first failure of a request of the run, or the one that stopped it.
+    std::optional<CloudError> error;
+    /// Whether a failure ended the run before it sent all it meant to.
+    bool stopped = false;
+    /// Whether the database said nobody is signed in.
+    bool signedOut = false;
+    /// Whether the run did nothing because the cloud is not set up (see `cloudIsSetUp`).
+    bool notSetUp = false;
+    /// Keys of the tasks a push did not save.
+    std::vector<std::string> notSaved;
+    /// Names of the pulled records that were not applied.
+    std::vector<std::string> refused;
+};
 
 /// One run of a cloud operation: its outcome flag, the requests still unanswered and the completion
 /// to call once they have all answered. Touched only on the main thread; answer handlers on backend
@@ -19,6 +39,13 @@ struct CloudRun
     std::function<void(bool cloudOutcome)> completion;
     /// The database the run talks to, held until the run ends.
     std::shared_ptr<CloudDatabase> database;
+
+    /// What the run left undone, for the command line.
+    RunReport report;
+    /// Whether the account status said the account cannot be used (its text is on the status line).
+    bool accountUnusable = false;
+    /// Called on the main thread as the run ends, before the completion.
+    std::function<void(const CloudRun&)> onFinish;
 };
 
 } // namespace tamsel::cloud

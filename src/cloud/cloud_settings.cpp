@@ -5,6 +5,8 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 
+#include <system_error>
+
 namespace tamsel::cloud {
 
 std::string chosenBackend()
@@ -30,6 +32,14 @@ CloudKitSettings cloudKitSettings()
     if (std::string v = s.getString(kCloudKitEnvironmentKey); !v.empty())
         c.environment = v;
     return c;
+}
+
+bool cloudIsSetUp()
+{
+    if (!platform::settings().getString(kCloudBackendKey).empty())
+        return true;
+    std::error_code ec;
+    return std::filesystem::exists(localDatabaseFile(), ec);
 }
 
 int callbackPort()

@@ -43,6 +43,10 @@ std::string chosenBackend();
 /// The local database file: the setting, else $XDG_DATA_HOME/tamsel/cloud.sqlite.
 std::filesystem::path localDatabaseFile();
 CloudKitSettings cloudKitSettings();
+/// Whether the user has set the cloud up: a cloud backend is chosen in the settings (Cloud
+/// Settings writes it), or the local database file exists (a push made it). Until then nothing
+/// but an explicit push touches the cloud, and nothing creates the local database file.
+bool cloudIsSetUp();
 int callbackPort();
 
 /// Opens the database the settings choose, reading them afresh at each call. While a database it

@@ -4,10 +4,16 @@
 #include "cloud/cloud_database.h"
 #include "cloud/cloud_run.h"
 #include "model/task_manager.h"
+#include "platform/file_io.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
 #include "platform/services.h"
 #include "platform/uuid.h"
+
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 
 namespace tamsel::cloud {
 
@@ -23,6 +29,8 @@ void finishOne(CloudRun& run)
     auto completion = std::move(run.completion);
     run.completion = nullptr;
     run.database.reset();
+    if (run.onFinish)
+        run.onFinish(run);
     if (completion)
         completion(run.cloudOutcome);
 }
@@ -40,8 +48,52 @@ CloudSync::Completion childOf(const RunPtr& parent)
 
 void logError(const char* what, const CloudError& error)
 {
-    platform::logLine(std::string("CloudKit ") + what + " error: " + error.code +
-                      (error.message.empty() ? "" : " (" + error.message + ")"));
+    platform::logLine(std::string("CloudKit ") + what + " error: " + describeError(error));
+}
+
+// Keeps the first failure of the run: the one the command line names.
+void noteError(CloudRun& run, const CloudError& error)
+{
+    if (!run.report.error)
+        run.report.error = error;
+}
+
+// The earliest and latest instants the task list file writes back as the same day: years 1 to
+// 9999, with a day to spare on either side for the local time zone.
+constexpr double kEarliestFileDate = -62135596800.0 + 86400.0; // 0001-01-02 00:00 UTC
+constexpr double kLatestFileDate = 253402214400.0 - 86400.0;   // 9999-12-30 00:00 UTC
+
+bool writableDate(TimePoint t)
+{
+    return std::isfinite(t) && t >= kEarliestFileDate && t <= kLatestFileDate;
+}
+
+// Why the task list file cannot hold the pulled values as they are ("" when it can): a date
+// outside the years the file writes back, a colour component that is not a number from 0 to 1,
+// or text that is not UTF-8. Such a task would be written wrongly or not read back.
+std::string unwritable(const task& t)
+{
+    if (!writableDate(t.date))
+        return "its date lies outside the years 1 to 9999";
+    if (!writableDate(t.due))
+        return "its due date lies outside the years 1 to 9999";
+    // In the dark the task holds the inverse of the stored colour, in range exactly when it is.
+    const std::pair<const char*, double> components[] = {
+        {"red", t.color.red}, {"green", t.color.green}, {"blue", t.color.blue}, {"alpha", t.color.alpha}};
+    for (const auto& [name, value] : components)
+        if (!(value >= 0.0 && value <= 1.0))
+            return std::string("its colour's ") + name + " is not a number from 0 to 1";
+    const std::pair<const char*, const std::string*> texts[] = {{"name", &t.name},
+                                                                {"description", &t.desc},
+                                                                {"client", &t.client},
+                                                                {"team member", &t.teamMember},
+                                                                {"status name", &t.statusName},
+                                                                {"priority name", &t.priorityName},
+                                                                {"key", &t.key}};
+    for (const auto& [name, text] : texts)
+        if (!platform::isValidUtf8(*text))
+            return std::string("its ") + name + " is not UTF-8 text";
+    return {};
 }
 
 } // namespace
@@ -76,16 +128,51 @@ CloudSync::RunPtr CloudSync::startRun(Completion completion)
     run->completion = std::move(completion);
     // The database is taken afresh for every run, so a change in the settings applies to the next one.
     run->database = m_database ? m_database : m_opener.open();
+    run->onFinish = [this](const CloudRun& r) { m_lastReport = r.report; };
     return run;
 }
 
-// Every operation but the push begins alike: it asks for the account status and, without waiting
-// for that answer, sends its own request. The status only marks the outcome and the status line.
-void CloudSync::commonStart(const RunPtr& run)
+void CloudSync::finishWithoutRequests(Completion completion, bool outcome, bool notSetUp)
+{
+    auto run = std::make_shared<CloudRun>();
+    run->completion = std::move(completion);
+    run->cloudOutcome = outcome;
+    run->onFinish = [this, notSetUp](const CloudRun&) {
+        m_lastReport = RunReport{};
+        m_lastReport.notSetUp = notSetUp;
+    };
+    // The run still finishes on the main thread, after this call returns.
+    ++run->pending;
+    platform::mainThread().post([run, self = std::weak_ptr<CloudSync*>(m_self)] {
+        if (!self.expired())
+            finishOne(*run);
+    });
+}
+
+bool CloudSync::databaseSetUp() const
+{
+    return m_database || cloudIsSetUp();
+}
+
+// Every operation but the push begins alike: it asks for the account status and, once that has
+// answered, sends its own request. The status only marks the outcome and the status line; a
+// database that could not be reached at all ends the run there, so that a server that never
+// answers costs one time-out, not one per request.
+void CloudSync::commonStart(const RunPtr& run, std::function<void(const RunPtr&)> request)
 {
     TAMSEL_TRACE("Container: " << run->database->describe());
     run->database->accountStatus(answerOnMain<AccountAnswer>(
-        run, [this](const RunPtr& r, const AccountAnswer& answer) { reportAccountStatus(*r, answer); }));
+        run, [this, request = std::move(request)](const RunPtr& r, const AccountAnswer& answer) {
+            reportAccountStatus(*r, answer);
+            if (answer.error && endsRun(*answer.error)) {
+                platform::logLine("CloudKit run stopped: " + describeError(*answer.error));
+                noteError(*r, *answer.error);
+                r->report.stopped = true;
+                r->cloudOutcome = false;
+                return;
+            }
+            request(r);
+        }));
 }
 
 void CloudSync::reportAccountStatus(CloudRun& run, const AccountAnswer& answer)
@@ -108,6 +195,7 @@ void CloudSync::reportAccountStatus(CloudRun& run, const AccountAnswer& answer)
         run.cloudOutcome = false;
         break;
     case AccountStatus::NoAccount:
+        run.report.signedOut = true;
         platform::logLine("----CloudKit:User is NOT Logged In----");
         lastMessage = "----iCloud:User is NOT Logged In----";
         run.cloudOutcome = false;
@@ -119,6 +207,7 @@ void CloudSync::reportAccountStatus(CloudRun& run, const AccountAnswer& answer)
         run.cloudOutcome = false;
         break;
     }
+    run.accountUnusable = answer.status != AccountStatus::Available;
     platform::notifications().post(platform::kUpdateNotification);
 }
 
@@ -127,6 +216,7 @@ void CloudSync::reportSaveResult(CloudRun& run, const SaveAnswer& answer)
     if (answer.error) {
         platform::logLine("----CloudKit:Save Error----");
         logError("save", *answer.error);
+        noteError(run, *answer.error);
         // A task that was not saved is not in the cloud: the run that tried must not report success.
         run.cloudOutcome = false;
     } else {
@@ -137,24 +227,27 @@ void CloudSync::reportSaveResult(CloudRun& run, const SaveAnswer& answer)
 void CloudSync::addTaskToCloud(const task& values, Completion completion)
 {
     RunPtr run = startRun(std::move(completion));
-    commonStart(run);
-
     CloudRecord record;
     record.recordType = kTaskRecordType;
     record.recordName = platform::newUuid();
     fillTaskRecord(record, values, true, m_store.isDarkMode());
-    TAMSEL_TRACE("Record: " << record.describe());
-    run->database->save(std::move(record), answerOnMain<SaveAnswer>(run, [this](const RunPtr& r, const SaveAnswer& a) {
-                            reportSaveResult(*r, a);
-                        }));
-    TAMSEL_TRACE("Add Task to Cloud, hidden: " << (values.hidden ? "true" : "false"));
+    commonStart(run, [this, record = std::move(record), hidden = values.hidden](const RunPtr& r) mutable {
+        TAMSEL_TRACE("Record: " << record.describe());
+        r->database->save(std::move(record), answerOnMain<SaveAnswer>(r, [this](const RunPtr& rr, const SaveAnswer& a) {
+                              reportSaveResult(*rr, a);
+                          }));
+        TAMSEL_TRACE("Add Task to Cloud, hidden: " << (hidden ? "true" : "false"));
+    });
 }
 
 void CloudSync::editTaskInCloud(const task& values, Completion completion)
 {
     RunPtr run = startRun(std::move(completion));
-    commonStart(run);
+    commonStart(run, [this, values](const RunPtr& started) { editRecords(started, values); });
+}
 
+void CloudSync::editRecords(const RunPtr& run, const task& values)
+{
     run->database->queryByKey(
         kTaskRecordType, values.key,
         answerOnMain<QueryAnswer>(run, [this, values](const RunPtr& r, QueryAnswer& answer) {
@@ -183,33 +276,171 @@ void CloudSync::editTaskInCloud(const task& values, Completion completion)
 void CloudSync::syncToCloud(Completion completion)
 {
     TAMSEL_TRACE("Sync To CloudKit, #Tasks: " << m_store.tasks.size());
-    auto run = std::make_shared<CloudRun>();
-    run->completion = std::move(completion);
     if (m_store.tasks.empty()) {
-        // No request at all: the run still finishes on the main thread, after this call returns.
-        ++run->pending;
-        platform::mainThread().post([run, self = std::weak_ptr<CloudSync*>(m_self)] {
-            if (!self.expired())
-                finishOne(*run);
-        });
+        // No request at all: the push succeeds.
+        finishWithoutRequests(std::move(completion), true, false);
         return;
     }
-    // Every task is sent at once, without waiting for answers; the push succeeds only when every
-    // one of them was saved.
-    const std::vector<task> snapshot = m_store.tasks;
-    for (const task& t : snapshot)
-        editTaskInCloud(t, childOf(run));
+    // One task per key: several tasks of one key share its records, and a pull matches the last
+    // of them, so that is the one pushed.
+    std::vector<task> tasks;
+    {
+        std::unordered_map<std::string, std::size_t> at;
+        for (const task& t : m_store.tasks) {
+            auto [it, fresh] = at.emplace(t.key, tasks.size());
+            if (fresh)
+                tasks.push_back(t);
+            else
+                tasks[it->second] = t;
+        }
+    }
+    RunPtr run = startRun(std::move(completion));
+    TAMSEL_TRACE("Container: " << run->database->describe());
+    // The account is asked once for the whole push, and its answer is awaited: a database that
+    // cannot be reached ends the push there, before any task is sent.
+    run->database->accountStatus(answerOnMain<AccountAnswer>(
+        run, [this, tasks = std::move(tasks)](const RunPtr& r, const AccountAnswer& answer) {
+            reportAccountStatus(*r, answer);
+            if (answer.error && endsRun(*answer.error)) {
+                for (const task& t : tasks)
+                    r->report.notSaved.push_back(t.key);
+                stopPush(*r, *answer.error, tasks, tasks.size());
+                return;
+            }
+            std::vector<std::string> keys;
+            keys.reserve(tasks.size());
+            for (const task& t : tasks)
+                keys.push_back(t.key);
+            r->database->queryByKeys(kTaskRecordType, std::move(keys),
+                                     answerOnMain<QueryAnswer>(r, [this, tasks](const RunPtr& rr, QueryAnswer& found) {
+                                         sendPush(rr, tasks, found);
+                                     }));
+        }));
+}
+
+void CloudSync::sendPush(const RunPtr& run, const std::vector<task>& tasks, QueryAnswer& found)
+{
+    if (found.error) {
+        // Without the records of the keys, no task can be saved without risking a second record.
+        logError("query", *found.error);
+        for (const task& t : tasks)
+            run->report.notSaved.push_back(t.key);
+        stopPush(*run, *found.error, tasks, tasks.size());
+        return;
+    }
+    std::unordered_map<std::string, std::vector<CloudRecord>> byKey;
+    for (CloudRecord& record : found.records) {
+        const FieldValue* key = record.field("key");
+        if (const auto* text = key ? std::get_if<std::string>(key) : nullptr)
+            byKey[*text].push_back(std::move(record));
+    }
+    // Every record of a key is brought up to date; a key without one gets a new record.
+    const bool dark = m_store.isDarkMode();
+    std::vector<CloudRecord> records;
+    std::vector<std::size_t> taskOf;
+    records.reserve(tasks.size());
+    taskOf.reserve(tasks.size());
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        auto it = byKey.find(tasks[i].key);
+        if (it == byKey.end()) {
+            TAMSEL_TRACE("CloudKit Edit - Record Not Found - Add");
+            CloudRecord record;
+            record.recordType = kTaskRecordType;
+            record.recordName = platform::newUuid();
+            fillTaskRecord(record, tasks[i], true, dark);
+            TAMSEL_TRACE("Record: " << record.describe());
+            records.push_back(std::move(record));
+            taskOf.push_back(i);
+            continue;
+        }
+        for (CloudRecord& record : it->second) {
+            fillTaskRecord(record, tasks[i], false, dark);
+            TAMSEL_TRACE("Record: " << record.describe());
+            records.push_back(std::move(record));
+            taskOf.push_back(i);
+        }
+    }
+    run->database->saveBatch(
+        std::move(records),
+        answerOnMain<SaveBatchAnswer>(run, [this, tasks, taskOf](const RunPtr& r, SaveBatchAnswer& answer) {
+            reportPushSaves(*r, tasks, taskOf, answer);
+        }));
+}
+
+void CloudSync::reportPushSaves(CloudRun& run, const std::vector<task>& tasks, const std::vector<std::size_t>& taskOf,
+                                SaveBatchAnswer& answer)
+{
+    std::vector<bool> saved(tasks.size(), true);
+    std::vector<task> unsent;
+    for (std::size_t i = 0; i < answer.saves.size() && i < taskOf.size(); ++i) {
+        const SaveAnswer& save = answer.saves[i];
+        if (save.error && save.error->code == kNotSent) {
+            if (saved[taskOf[i]])
+                unsent.push_back(tasks[taskOf[i]]);
+            saved[taskOf[i]] = false;
+            continue;
+        }
+        reportSaveResult(run, save);
+        if (save.error) {
+            const task& t = tasks[taskOf[i]];
+            platform::logLine("Not saved: " + t.key + " " + t.name);
+            saved[taskOf[i]] = false;
+        }
+    }
+    if (answer.saves.size() < taskOf.size()) {
+        // A database that answered for fewer records than it was given: the rest count as unsaved.
+        run.cloudOutcome = false;
+        for (std::size_t i = answer.saves.size(); i < taskOf.size(); ++i)
+            saved[taskOf[i]] = false;
+    }
+    for (std::size_t i = 0; i < tasks.size(); ++i)
+        if (!saved[i])
+            run.report.notSaved.push_back(tasks[i].key);
+    if (answer.error)
+        stopPush(run, *answer.error, unsent, tasks.size());
+}
+
+// Ends the push early: the database is out of reach. Every task not sent is named in the log (those
+// sent and refused are named as their answers come), and the status line says why the push
+// stopped and how many of its tasks were not saved.
+void CloudSync::stopPush(CloudRun& run, const CloudError& why, const std::vector<task>& unsent, std::size_t total)
+{
+    run.cloudOutcome = false;
+    run.report.stopped = true;
+    noteError(run, why);
+    if (why.code == kAuthenticationRequired)
+        run.report.signedOut = true;
+    platform::logLine("CloudKit push stopped: " + describeError(why) + "; " + std::to_string(unsent.size()) +
+                      " task(s) not sent");
+    for (const task& t : unsent)
+        platform::logLine("Not sent: " + t.key + " " + t.name);
+    // The account's own text, when it said the account cannot be used, says more than this one.
+    if (!run.accountUnusable) {
+        m_store.lastMessage = "----iCloud:Push stopped (" + why.code + "), " +
+                              std::to_string(run.report.notSaved.size()) + " of " + std::to_string(total) +
+                              " task(s) not saved----";
+        platform::notifications().post(platform::kUpdateNotification);
+    }
 }
 
 void CloudSync::deleteTaskFromCloud(const std::string& key, Completion completion)
 {
+    if (!databaseSetUp()) {
+        // A cloud that was never set up holds no record of the task: nothing to do, nothing to create.
+        finishWithoutRequests(std::move(completion), true, true);
+        return;
+    }
     RunPtr run = startRun(std::move(completion));
-    commonStart(run);
+    commonStart(run, [this, key](const RunPtr& started) { deleteRecords(started, key); });
+}
 
+void CloudSync::deleteRecords(const RunPtr& run, const std::string& key)
+{
     run->database->queryByKey(
         kTaskRecordType, key, answerOnMain<QueryAnswer>(run, [this](const RunPtr& r, QueryAnswer& answer) {
             if (answer.error) {
                 logError("query", *answer.error);
+                noteError(*r, *answer.error);
                 r->cloudOutcome = false;
                 return;
             }
@@ -222,6 +453,7 @@ void CloudSync::deleteTaskFromCloud(const std::string& key, Completion completio
                                           answerOnMain<DeleteAnswer>(r, [](const RunPtr& rr, const DeleteAnswer& a) {
                                               if (a.error) {
                                                   logError("delete", *a.error);
+                                                  noteError(*rr, *a.error);
                                                   rr->cloudOutcome = false;
                                               }
                                           }));
@@ -231,19 +463,26 @@ void CloudSync::deleteTaskFromCloud(const std::string& key, Completion completio
 
 void CloudSync::updateFromCloud(Completion completion)
 {
+    if (!databaseSetUp()) {
+        // Nothing to pull from, and no database file made by asking.
+        platform::logLine("The cloud is not set up: nothing to pull");
+        finishWithoutRequests(std::move(completion), false, true);
+        return;
+    }
     RunPtr run = startRun(std::move(completion));
-    commonStart(run);
-
-    run->database->queryAll(kTaskRecordType,
-                            answerOnMain<QueryAnswer>(run, [this](const RunPtr& r, const QueryAnswer& answer) {
-                                applyPulledRecords(*r, answer);
-                            }));
+    commonStart(run, [this](const RunPtr& started) {
+        started->database->queryAll(kTaskRecordType,
+                                    answerOnMain<QueryAnswer>(started, [this](const RunPtr& r, const QueryAnswer& a) {
+                                        applyPulledRecords(*r, a);
+                                    }));
+    });
 }
 
 void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
 {
     if (answer.error) {
         logError("query", *answer.error);
+        noteError(run, *answer.error);
         run.cloudOutcome = false;
         return;
     }
@@ -260,6 +499,15 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
             // A record this program cannot read is left out; the rest of the pull goes on, but the
             // pull does not count as complete.
             platform::logLine("CloudKit record " + record.recordName + " skipped: " + why);
+            run.report.refused.push_back(record.recordName);
+            run.cloudOutcome = false;
+            continue;
+        }
+        if (std::string refusal = unwritable(*t); !refusal.empty()) {
+            // Applied, it would be written to the task list file wrongly or not read back: the task
+            // would change or vanish. The record is refused by name and the rest go on.
+            platform::logLine("CloudKit record " + record.recordName + " (key " + t->key + ") refused: " + refusal);
+            run.report.refused.push_back(record.recordName);
             run.cloudOutcome = false;
             continue;
         }
@@ -275,6 +523,9 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
     platform::notifications().post(platform::kReloadNotification);
     if (run.cloudOutcome)
         m_store.lastMessage = "----iCloud:Update Complete!----";
+    else if (!run.report.refused.empty())
+        m_store.lastMessage =
+            "----iCloud:Update incomplete, " + std::to_string(run.report.refused.size()) + " record(s) refused----";
     platform::notifications().post(platform::kUpdateNotification);
 }
 

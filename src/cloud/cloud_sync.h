@@ -1,11 +1,14 @@
 #pragma once
 
+#include "cloud/cloud_run.h"
 #include "cloud/cloud_settings.h"
 #include "model/task.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tamsel {
 class TaskManager;
@@ -14,9 +17,9 @@ class TaskManager;
 namespace tamsel::cloud {
 
 class CloudDatabase;
-struct CloudRun;
 struct AccountAnswer;
 struct SaveAnswer;
+struct SaveBatchAnswer;
 struct QueryAnswer;
 
 /// The cloud operations of a task store: push, pull and delete against the user's cloud database.
@@ -38,16 +41,24 @@ public:
     CloudSync(const CloudSync&) = delete;
     CloudSync& operator=(const CloudSync&) = delete;
 
-    /// Pushes every task of the store's `tasks`; succeeds only when every task was saved.
+    /// Pushes every task of the store's `tasks` with one account check, one batched lookup of their
+    /// keys and one batched save; succeeds only when every task was saved. The push stops at the
+    /// first failure that leaves the database out of reach and names every task it did not save.
     void syncToCloud(Completion completion = {});
-    /// Pulls every record and merges it into the store by key; posts "reload" and "update".
+    /// Pulls every record and merges it into the store by key; posts "reload" and "update". A record
+    /// whose values the task list file cannot hold is refused and named; the rest are applied. With
+    /// the cloud not set up it sends nothing and fails.
     void updateFromCloud(Completion completion = {});
-    /// Deletes every record with the key.
+    /// Deletes every record with the key. With the cloud not set up there is none: it sends
+    /// nothing, creates nothing and succeeds.
     void deleteTaskFromCloud(const std::string& key, Completion completion = {});
     /// Creates a record for the task (a new record name, all twenty fields).
     void addTaskToCloud(const task& values, Completion completion = {});
     /// Updates every record with the task's key, or adds one when there is none.
     void editTaskInCloud(const task& values, Completion completion = {});
+
+    /// The report of the run that finished last.
+    const RunReport& lastReport() const { return m_lastReport; }
 
     /// Answer handlers of the runs (main thread).
     void reportAccountStatus(CloudRun& run, const AccountAnswer& answer);
@@ -58,11 +69,22 @@ private:
     using RunPtr = std::shared_ptr<CloudRun>;
     template <typename Answer, typename Work> std::function<void(Answer)> answerOnMain(const RunPtr& run, Work work);
     RunPtr startRun(Completion completion);
-    void commonStart(const RunPtr& run);
+    /// A run that sends nothing and ends on the main thread after the call returns.
+    void finishWithoutRequests(Completion completion, bool outcome, bool notSetUp);
+    /// Whether a run may open the database: one injected, or a cloud the user has set up.
+    bool databaseSetUp() const;
+    void commonStart(const RunPtr& run, std::function<void(const RunPtr&)> request);
+    void editRecords(const RunPtr& run, const task& values);
+    void deleteRecords(const RunPtr& run, const std::string& key);
+    void sendPush(const RunPtr& run, const std::vector<task>& tasks, QueryAnswer& found);
+    void reportPushSaves(CloudRun& run, const std::vector<task>& tasks, const std::vector<std::size_t>& taskOf,
+                         SaveBatchAnswer& answer);
+    void stopPush(CloudRun& run, const CloudError& why, const std::vector<task>& unsent, std::size_t total);
 
     TaskManager& m_store;
     std::shared_ptr<CloudDatabase> m_database; ///< the injected database; empty: the settings choose
     CloudDatabaseOpener m_opener;
+    RunReport m_lastReport;
     /// Lives as long as this object; answers hold it weakly to know whether it is still there.
     std::shared_ptr<CloudSync*> m_self = std::make_shared<CloudSync*>(this);
 };

@@ -6,9 +6,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <mutex>
 #include <regex>
+#include <thread>
 
 namespace tamsel::cloud {
 
@@ -19,6 +22,11 @@ namespace {
 constexpr const char* kRotatedTokenHeader = "x-apple-cloudkit-web-auth-token";
 constexpr int kResultsLimit = 200;
 constexpr int kMaxPages = 100000;
+// The service takes at most 200 operations in one modify request; as many keys go in one query.
+constexpr std::size_t kOperationsPerRequest = 200;
+constexpr std::size_t kKeysPerQuery = 200;
+// A throttling answer asking for a longer wait than this is given up at once.
+constexpr std::chrono::minutes kLongestThrottleWait{5};
 
 void initCurlOnce()
 {
@@ -40,6 +48,12 @@ size_t collectBody(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+struct Headers
+{
+    std::string rotatedToken;
+    std::string retryAfter;
+};
+
 size_t collectHeader(char* data, size_t size, size_t count, void* user)
 {
     std::string line(data, size * count);
@@ -48,15 +62,22 @@ size_t collectHeader(char* data, size_t size, size_t count, void* user)
         std::string name = line.substr(0, colon);
         for (char& c : name)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (name == kRotatedTokenHeader) {
-            std::string value = line.substr(colon + 1);
-            auto first = value.find_first_not_of(" \t");
-            auto last = value.find_last_not_of(" \t\r\n");
-            *static_cast<std::string*>(user) =
-                first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
-        }
+        std::string value = line.substr(colon + 1);
+        auto first = value.find_first_not_of(" \t");
+        auto last = value.find_last_not_of(" \t\r\n");
+        value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+        auto* headers = static_cast<Headers*>(user);
+        if (name == kRotatedTokenHeader)
+            headers->rotatedToken = value;
+        else if (name == "retry-after")
+            headers->retryAfter = value;
     }
     return size * count;
+}
+
+bool isThrottling(const std::string& code)
+{
+    return code == kThrottled || code == kTryAgainLater;
 }
 
 bool isLoopbackHttp(const std::string& server)
@@ -70,13 +91,53 @@ CloudError errorOf(long status, const json& body)
     CloudError e;
     if (body.is_object() && body.contains("serverErrorCode") && body["serverErrorCode"].is_string())
         e.code = body["serverErrorCode"].get<std::string>();
+    else if (status == 429)
+        e.code = kThrottled;
+    else if (status == 503)
+        e.code = kTryAgainLater;
     else
         e.code = "HTTP_" + std::to_string(status);
     if (body.is_object() && body.contains("reason") && body["reason"].is_string())
         e.message = body["reason"].get<std::string>();
     else
         e.message = "HTTP status " + std::to_string(status);
+    // The service's wait before another try, in seconds.
+    if (body.is_object() && body.contains("retryAfter") && body["retryAfter"].is_number()) {
+        const double seconds = body["retryAfter"].get<double>();
+        if (seconds >= 0 && seconds < 1e9)
+            e.retryAfter = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0));
+    }
     return e;
+}
+
+// A throttling error given up: says so, and why.
+CloudError gaveUp(CloudError e, int waits)
+{
+    if (!e.retryAfter)
+        e.message = "the service is throttling requests and named no wait (" + e.message + ")";
+    else if (*e.retryAfter > kLongestThrottleWait)
+        e.message = "the service is throttling requests and asked to wait " +
+                    std::to_string(e.retryAfter->count() / 1000) + " s, too long to wait (" + e.message + ")";
+    else
+        e.message = "the service is still throttling requests after " + std::to_string(waits) + " waits as it asked (" +
+                    e.message + ")";
+    return e;
+}
+
+bool mayWait(const CloudError& e, int waits)
+{
+    return isThrottling(e.code) && e.retryAfter && *e.retryAfter <= kLongestThrottleWait && waits < kMaxThrottleWaits;
+}
+
+json operationFor(const CloudRecord& record)
+{
+    json rec = {{"recordType", record.recordType}, {"recordName", record.recordName}, {"fields", fieldsToJson(record)}};
+    if (record.changeTag.empty())
+        return {{"operationType", "create"}, {"record", rec}};
+    // An update sends every field but "key", which the record keeps.
+    rec["recordChangeTag"] = record.changeTag;
+    rec["fields"].erase("key");
+    return {{"operationType", "update"}, {"record", rec}};
 }
 
 std::optional<CloudRecord> recordFromJson(const json& j)
@@ -129,6 +190,21 @@ std::string CloudKitDatabase::describe() const
 
 CloudKitDatabase::Response CloudKitDatabase::perform(const std::string& operation, const json* body, bool withUser)
 {
+    for (int waits = 0;; ++waits) {
+        Response r = performOnce(operation, body, withUser);
+        if (!r.error || !isThrottling(r.error->code))
+            return r;
+        if (!mayWait(*r.error, waits)) {
+            r.error = gaveUp(*r.error, waits);
+            return r;
+        }
+        TAMSEL_TRACE("CloudKit " << operation << " throttled: waiting " << r.error->retryAfter->count() << " ms");
+        std::this_thread::sleep_for(*r.error->retryAfter);
+    }
+}
+
+CloudKitDatabase::Response CloudKitDatabase::performOnce(const std::string& operation, const json* body, bool withUser)
+{
     Response response;
     if (!m_configError.empty()) {
         response.error = CloudError{"NOT_CONFIGURED", m_configError};
@@ -156,7 +232,8 @@ CloudKitDatabase::Response CloudKitDatabase::perform(const std::string& operatio
     if (!webToken.empty())
         url += "&ckWebAuthToken=" + escape(curl, webToken);
 
-    std::string received, rotated, payload;
+    std::string received, payload;
+    Headers headers_;
     curl_slist* headers = nullptr;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
@@ -168,7 +245,7 @@ CloudKitDatabase::Response CloudKitDatabase::perform(const std::string& operatio
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &rotated);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers_);
     if (body) {
         payload = body->dump();
         headers = curl_slist_append(headers, "Content-Type: application/json");
@@ -184,17 +261,19 @@ CloudKitDatabase::Response CloudKitDatabase::perform(const std::string& operatio
 
     if (rc != CURLE_OK) {
         response.error =
-            CloudError{rc == CURLE_OPERATION_TIMEDOUT ? "TIMEOUT" : "NETWORK_FAILURE", curl_easy_strerror(rc)};
+            CloudError{rc == CURLE_OPERATION_TIMEDOUT ? kTimeout : kNetworkFailure, curl_easy_strerror(rc)};
         return response;
     }
     // The service rotates the user's token; only the newest one keeps working.
-    if (withUser && !rotated.empty() && rotated != webToken)
-        secrets.store(kWebAuthTokenKind, m_settings.container, rotated);
+    if (withUser && !headers_.rotatedToken.empty() && headers_.rotatedToken != webToken)
+        secrets.store(kWebAuthTokenKind, m_settings.container, headers_.rotatedToken);
 
     response.body = json::parse(received, nullptr, false);
-    if (response.status < 200 || response.status >= 300)
+    if (response.status < 200 || response.status >= 300) {
         response.error = errorOf(response.status, response.body);
-    else if (response.body.is_discarded())
+        if (!response.error->retryAfter && !headers_.retryAfter.empty())
+            response.error->retryAfter = retryAfterFrom(headers_.retryAfter, static_cast<double>(std::time(nullptr)));
+    } else if (response.body.is_discarded())
         response.error = CloudError{"BAD_RESPONSE", "the answer is not JSON"};
     return response;
 }
@@ -224,42 +303,29 @@ void CloudKitDatabase::accountStatus(AccountHandler handler)
     });
 }
 
-QueryAnswer CloudKitDatabase::query(const std::string& recordType, const std::string* key)
+std::optional<CloudError> CloudKitDatabase::query(const json& q, std::vector<CloudRecord>& records)
 {
-    QueryAnswer answer;
-    json q = {{"recordType", recordType}};
-    if (key)
-        q["filterBy"] = json::array(
-            {{{"fieldName", "key"}, {"comparator", "EQUALS"}, {"fieldValue", {{"value", *key}, {"type", "STRING"}}}}});
     json body = {{"zoneID", kDefaultZone}, {"resultsLimit", kResultsLimit}, {"query", q}};
     std::string lastMarker;
     for (int page = 0; page < kMaxPages; ++page) {
         Response r = perform("records/query", &body, true);
-        if (r.error) {
-            answer.records.clear();
-            answer.error = r.error;
-            return answer;
-        }
+        if (r.error)
+            return r.error;
         if (r.body.contains("records") && r.body["records"].is_array())
             for (const json& j : r.body["records"])
                 if (auto record = recordFromJson(j))
-                    answer.records.push_back(std::move(*record));
+                    records.push_back(std::move(*record));
         std::string marker;
         if (r.body.contains("continuationMarker") && r.body["continuationMarker"].is_string())
             marker = r.body["continuationMarker"].get<std::string>();
         if (marker.empty())
-            return answer;
-        if (marker == lastMarker) {
-            answer.records.clear();
-            answer.error = CloudError{"BAD_RESPONSE", "the service repeated its continuation marker"};
-            return answer;
-        }
+            return std::nullopt;
+        if (marker == lastMarker)
+            return CloudError{"BAD_RESPONSE", "the service repeated its continuation marker"};
         lastMarker = marker;
         body["continuationMarker"] = marker;
     }
-    answer.records.clear();
-    answer.error = CloudError{"BAD_RESPONSE", "too many pages"};
-    return answer;
+    return CloudError{"BAD_RESPONSE", "too many pages"};
 }
 
 std::optional<CloudError> CloudKitDatabase::modify(const json& operation, CloudRecord* result)
@@ -282,37 +348,140 @@ std::optional<CloudError> CloudKitDatabase::modify(const json& operation, CloudR
     return std::nullopt;
 }
 
+std::optional<CloudError> CloudKitDatabase::modifyMany(const std::vector<json>& operations,
+                                                       std::vector<SaveAnswer>& answers)
+{
+    answers.assign(operations.size(), SaveAnswer{});
+    std::vector<std::size_t> pending(operations.size());
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        pending[i] = i;
+    std::optional<CloudError> runEnding;
+    for (int waits = 0;; ++waits) {
+        json body = {{"operations", json::array()}, {"zoneID", kDefaultZone}};
+        for (std::size_t i : pending)
+            body["operations"].push_back(operations[i]);
+        Response r = perform("records/modify", &body, true);
+        if (!r.error && (!r.body.contains("records") || !r.body["records"].is_array() ||
+                         r.body["records"].size() != pending.size()))
+            r.error = CloudError{"BAD_RESPONSE", "the answer does not hold one result per operation"};
+        if (r.error) {
+            for (std::size_t i : pending)
+                answers[i].error = r.error;
+            return r.error;
+        }
+        // The answer holds one result per operation, in their order; the service may throttle some.
+        std::vector<std::size_t> throttled;
+        std::chrono::milliseconds wait{0};
+        const json& results = r.body["records"];
+        for (std::size_t k = 0; k < pending.size(); ++k) {
+            const json& j = results[k];
+            SaveAnswer& answer = answers[pending[k]];
+            if (j.is_object() && j.contains("serverErrorCode")) {
+                CloudError e = errorOf(r.status, j);
+                if (mayWait(e, waits)) {
+                    throttled.push_back(pending[k]);
+                    wait = std::max(wait, *e.retryAfter);
+                    continue;
+                }
+                if (isThrottling(e.code))
+                    e = gaveUp(std::move(e), waits);
+                if (endsRun(e) && !runEnding)
+                    runEnding = e;
+                answer.error = std::move(e);
+            } else if (auto record = recordFromJson(j)) {
+                answer.record = std::move(*record);
+            } else {
+                answer.error = CloudError{"BAD_RESPONSE", "an unreadable record in the answer"};
+            }
+        }
+        if (throttled.empty())
+            return runEnding;
+        TAMSEL_TRACE("CloudKit records/modify: " << throttled.size() << " operation(s) throttled, waiting "
+                                                 << wait.count() << " ms");
+        std::this_thread::sleep_for(wait);
+        pending = std::move(throttled);
+    }
+}
+
 void CloudKitDatabase::queryByKey(const std::string& recordType, const std::string& key, QueryHandler handler)
 {
     m_worker.post([self = shared_from_this(), recordType, key, handler = std::move(handler)] {
-        handler(self->query(recordType, &key));
+        json q = {{"recordType", recordType},
+                  {"filterBy", json::array({{{"fieldName", "key"},
+                                             {"comparator", "EQUALS"},
+                                             {"fieldValue", {{"value", key}, {"type", "STRING"}}}}})}};
+        QueryAnswer answer;
+        answer.error = self->query(q, answer.records);
+        if (answer.error)
+            answer.records.clear();
+        handler(std::move(answer));
+    });
+}
+
+void CloudKitDatabase::queryByKeys(const std::string& recordType, std::vector<std::string> keys, QueryHandler handler)
+{
+    m_worker.post([self = shared_from_this(), recordType, keys = std::move(keys), handler = std::move(handler)] {
+        QueryAnswer answer;
+        // Up to 200 keys per query, each query paged; the first failure ends the lookup.
+        for (std::size_t start = 0; start < keys.size() && !answer.error; start += kKeysPerQuery) {
+            json values = json::array();
+            for (std::size_t i = start; i < keys.size() && i < start + kKeysPerQuery; ++i)
+                values.push_back(keys[i]);
+            json q = {{"recordType", recordType},
+                      {"filterBy", json::array({{{"fieldName", "key"},
+                                                 {"comparator", "IN"},
+                                                 {"fieldValue", {{"value", values}, {"type", "STRING_LIST"}}}}})}};
+            answer.error = self->query(q, answer.records);
+        }
+        if (answer.error)
+            answer.records.clear();
+        handler(std::move(answer));
     });
 }
 
 void CloudKitDatabase::queryAll(const std::string& recordType, QueryHandler handler)
 {
     m_worker.post([self = shared_from_this(), recordType, handler = std::move(handler)] {
-        handler(self->query(recordType, nullptr));
+        QueryAnswer answer;
+        answer.error = self->query(json{{"recordType", recordType}}, answer.records);
+        if (answer.error)
+            answer.records.clear();
+        handler(std::move(answer));
     });
 }
 
 void CloudKitDatabase::save(CloudRecord record, SaveHandler handler)
 {
     m_worker.post([self = shared_from_this(), record = std::move(record), handler = std::move(handler)] {
-        json rec = {
-            {"recordType", record.recordType}, {"recordName", record.recordName}, {"fields", fieldsToJson(record)}};
-        json op;
-        if (record.changeTag.empty()) {
-            op = {{"operationType", "create"}, {"record", rec}};
-        } else {
-            // An update sends every field but "key", which the record keeps.
-            rec["recordChangeTag"] = record.changeTag;
-            rec["fields"].erase("key");
-            op = {{"operationType", "update"}, {"record", rec}};
-        }
         SaveAnswer answer;
-        answer.error = self->modify(op, &answer.record);
+        answer.error = self->modify(operationFor(record), &answer.record);
         handler(std::move(answer));
+    });
+}
+
+void CloudKitDatabase::saveBatch(std::vector<CloudRecord> records, SaveBatchHandler handler)
+{
+    m_worker.post([self = shared_from_this(), records = std::move(records), handler = std::move(handler)] {
+        SaveBatchAnswer out;
+        out.saves.resize(records.size());
+        for (std::size_t start = 0; start < records.size(); start += kOperationsPerRequest) {
+            const std::size_t end = std::min(records.size(), start + kOperationsPerRequest);
+            std::vector<json> operations;
+            operations.reserve(end - start);
+            for (std::size_t i = start; i < end; ++i)
+                operations.push_back(operationFor(records[i]));
+            std::vector<SaveAnswer> answers;
+            std::optional<CloudError> error = self->modifyMany(operations, answers);
+            std::move(answers.begin(), answers.end(), out.saves.begin() + static_cast<std::ptrdiff_t>(start));
+            if (error && endsRun(*error)) {
+                // The service is out of reach: the rest is not sent, and the caller is told which.
+                out.error = error;
+                for (std::size_t i = end; i < records.size(); ++i)
+                    out.saves[i].error = CloudError{kNotSent, "not sent: " + error->code};
+                break;
+            }
+        }
+        handler(std::move(out));
     });
 }
 
@@ -372,6 +541,20 @@ std::string urlDecode(const std::string& s)
 }
 
 } // namespace
+
+std::optional<std::chrono::milliseconds> retryAfterFrom(const std::string& value, double now)
+{
+    if (!value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (value.size() > 9)
+            return std::chrono::hours(24 * 365); // longer than anyone waits
+        return std::chrono::seconds(std::stol(value));
+    }
+    const time_t at = curl_getdate(value.c_str(), nullptr);
+    if (at == -1)
+        return std::nullopt;
+    const double seconds = std::max(0.0, static_cast<double>(at) - now);
+    return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0));
+}
 
 std::optional<std::string> webAuthTokenFrom(const std::string& text)
 {

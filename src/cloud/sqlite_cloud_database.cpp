@@ -27,12 +27,27 @@ CloudError dbError(sqlite3* db, const char* what)
     return CloudError{"DATABASE_ERROR", std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database")};
 }
 
-// A prepared statement freed on every path.
+// A prepared statement of the connection's cache, reset for its next use on every path.
 class Statement
 {
 public:
-    Statement(sqlite3* db, const char* sql) { m_ok = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK; }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(std::unordered_map<const char*, sqlite3_stmt*>& cache, sqlite3* db, const char* sql)
+    {
+        sqlite3_stmt*& cached = cache[sql];
+        if (!cached && sqlite3_prepare_v2(db, sql, -1, &cached, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(cached);
+            cached = nullptr;
+        }
+        m_stmt = cached;
+        m_ok = m_stmt != nullptr;
+    }
+    ~Statement()
+    {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     bool ok() const { return m_ok; }
@@ -67,6 +82,8 @@ SqliteCloudDatabase::SqliteCloudDatabase(std::filesystem::path file) : m_file(st
 SqliteCloudDatabase::~SqliteCloudDatabase()
 {
     // Every request holds the database, so none is left by now.
+    for (auto& [sql, statement] : m_statements)
+        sqlite3_finalize(statement);
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -152,14 +169,21 @@ QueryAnswer SqliteCloudDatabase::query(const std::string& recordType, const std:
         answer.error = CloudError{"DATABASE_UNAVAILABLE", why};
         return answer;
     }
-    Statement st(m_db,
+    answer.error = select(recordType, key, answer.records);
+    if (answer.error)
+        answer.records.clear();
+    return answer;
+}
+
+std::optional<CloudError> SqliteCloudDatabase::select(const std::string& recordType, const std::string* key,
+                                                      std::vector<CloudRecord>& records)
+{
+    Statement st(m_statements, m_db,
                  key ? "SELECT record_name, change_tag, fields FROM records WHERE record_type = ?1 AND key = ?2 "
                        "ORDER BY rowid"
                      : "SELECT record_name, change_tag, fields FROM records WHERE record_type = ?1 ORDER BY rowid");
-    if (!st.ok()) {
-        answer.error = dbError(m_db, "query");
-        return answer;
-    }
+    if (!st.ok())
+        return dbError(m_db, "query");
     st.bind(1, recordType);
     if (key)
         st.bind(2, *key);
@@ -172,13 +196,74 @@ QueryAnswer SqliteCloudDatabase::query(const std::string& recordType, const std:
         auto fields = nlohmann::json::parse(st.text(2), nullptr, false);
         if (!fieldsFromJson(fields, record))
             platform::logLine("Cloud database record " + record.recordName + " has unreadable fields");
-        answer.records.push_back(std::move(record));
+        records.push_back(std::move(record));
     }
-    if (rc != SQLITE_DONE) {
-        answer.records.clear();
-        answer.error = dbError(m_db, "query");
-    }
-    return answer;
+    if (rc != SQLITE_DONE)
+        return dbError(m_db, "query");
+    return std::nullopt;
+}
+
+void SqliteCloudDatabase::queryByKeys(const std::string& recordType, std::vector<std::string> keys,
+                                      QueryHandler handler)
+{
+    m_worker.post([self = shared_from_this(), recordType, keys = std::move(keys), handler = std::move(handler)] {
+        QueryAnswer answer;
+        std::string why;
+        if (!self->open(&why)) {
+            answer.error = CloudError{"DATABASE_UNAVAILABLE", why};
+            handler(std::move(answer));
+            return;
+        }
+        // One read transaction: every key sees the same state of the file, and it is locked once.
+        if (sqlite3_exec(self->m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            answer.error = dbError(self->m_db, "query");
+            handler(std::move(answer));
+            return;
+        }
+        for (const std::string& key : keys)
+            if ((answer.error = self->select(recordType, &key, answer.records)))
+                break;
+        sqlite3_exec(self->m_db, answer.error ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
+        if (answer.error)
+            answer.records.clear();
+        handler(std::move(answer));
+    });
+}
+
+void SqliteCloudDatabase::saveBatch(std::vector<CloudRecord> records, SaveBatchHandler handler)
+{
+    m_worker.post([self = shared_from_this(), records = std::move(records), handler = std::move(handler)]() mutable {
+        SaveBatchAnswer out;
+        out.saves.resize(records.size());
+        auto failAll = [&](const CloudError& error) {
+            for (SaveAnswer& a : out.saves) {
+                a.record = CloudRecord{};
+                a.error = error;
+            }
+        };
+        std::string why;
+        if (!self->open(&why)) {
+            failAll(CloudError{"DATABASE_UNAVAILABLE", why});
+            handler(std::move(out));
+            return;
+        }
+        // One write transaction for the batch: a single commit (and sync to disk) instead of one
+        // per record. Each record still succeeds or fails on its own within it.
+        if (sqlite3_exec(self->m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            failAll(dbError(self->m_db, "save"));
+            handler(std::move(out));
+            return;
+        }
+        for (std::size_t i = 0; i < records.size(); ++i)
+            out.saves[i] = self->store(std::move(records[i]));
+        if (sqlite3_exec(self->m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            // Nothing of the batch reached the file.
+            const CloudError error = dbError(self->m_db, "save");
+            sqlite3_exec(self->m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            failAll(error);
+        }
+        handler(std::move(out));
+    });
 }
 
 SaveAnswer SqliteCloudDatabase::store(CloudRecord record)
@@ -192,8 +277,9 @@ SaveAnswer SqliteCloudDatabase::store(CloudRecord record)
     const std::string fields = fieldsToJson(record).dump();
     const std::string key = keyOf(record);
     if (record.changeTag.empty()) {
-        Statement st(m_db, "INSERT INTO records (record_name, record_type, key, change_tag, fields) "
-                           "VALUES (?1, ?2, ?3, 1, ?4)");
+        Statement st(m_statements, m_db,
+                     "INSERT INTO records (record_name, record_type, key, change_tag, fields) "
+                     "VALUES (?1, ?2, ?3, 1, ?4)");
         if (!st.ok()) {
             answer.error = dbError(m_db, "save");
             return answer;
@@ -225,8 +311,9 @@ SaveAnswer SqliteCloudDatabase::store(CloudRecord record)
         answer.error = CloudError{"CONFLICT", "unknown change tag"};
         return answer;
     }
-    Statement st(m_db, "UPDATE records SET record_type = ?2, key = ?3, fields = ?4, change_tag = change_tag + 1 "
-                       "WHERE record_name = ?1 AND change_tag = ?5");
+    Statement st(m_statements, m_db,
+                 "UPDATE records SET record_type = ?2, key = ?3, fields = ?4, change_tag = change_tag + 1 "
+                 "WHERE record_name = ?1 AND change_tag = ?5");
     if (!st.ok()) {
         answer.error = dbError(m_db, "save");
         return answer;
@@ -241,7 +328,7 @@ SaveAnswer SqliteCloudDatabase::store(CloudRecord record)
         return answer;
     }
     if (sqlite3_changes(m_db) == 0) {
-        Statement exists(m_db, "SELECT 1 FROM records WHERE record_name = ?1");
+        Statement exists(m_statements, m_db, "SELECT 1 FROM records WHERE record_name = ?1");
         exists.bind(1, record.recordName);
         bool found = exists.ok() && sqlite3_step(exists.get()) == SQLITE_ROW;
         answer.error = found ? CloudError{"CONFLICT", "the record changed since it was read"}
@@ -261,7 +348,7 @@ DeleteAnswer SqliteCloudDatabase::remove(const std::string& recordName)
         answer.error = CloudError{"DATABASE_UNAVAILABLE", why};
         return answer;
     }
-    Statement st(m_db, "DELETE FROM records WHERE record_name = ?1");
+    Statement st(m_statements, m_db, "DELETE FROM records WHERE record_name = ?1");
     if (!st.ok()) {
         answer.error = dbError(m_db, "delete");
         return answer;

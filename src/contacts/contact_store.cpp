@@ -16,10 +16,6 @@ namespace tamsel::contacts {
 
 namespace {
 
-// How long a write waits for another program (a second window, tamsel-cli from a script) that
-// holds the database's write lock before giving up.
-constexpr int kBusyTimeoutMs = 5000;
-
 /// A prepared statement that finalizes itself. Every value reaches SQL through a bound parameter.
 class Statement
 {
@@ -145,14 +141,81 @@ bool quickCheck(sqlite3* db, std::string& problem)
     return true;
 }
 
+// What is wrong with one of our tables as the file has it ("" when it holds what the contexts read
+// and write: an integer key the store assigns, a name and a phone number).
+std::string tableProblem(sqlite3* db, const std::string& table)
+{
+    bool keyed = false;
+    bool hasName = false;
+    bool hasPhone = false;
+    Statement columns(db, "SELECT name, pk FROM pragma_table_info(?1)");
+    columns.bind(1, std::optional<std::string>(table));
+    while (columns.step()) {
+        auto column = columns.text(0).value_or("");
+        keyed = keyed || (column == "id" && columns.integer(1) == 1);
+        hasName = hasName || column == "name";
+        hasPhone = hasPhone || column == "phoneNo";
+    }
+    if (!columns.ok())
+        return errorText(db);
+    if (!keyed)
+        return "its " + table + " table has no id key";
+    if (!hasName || !hasPhone)
+        return "its " + table + " table lacks the " + std::string(hasName ? "phoneNo" : "name") + " column";
+    return {};
+}
+
+// Whether the file is a contact store this program may use and change: a new or empty database, or
+// one whose Clients and TeamMembers tables hold the columns it reads. Below the current version a
+// file must hold no table but those two, so that a database of another program never gains ours.
+// Nothing is written here; on refusal `problem` says why in words for the user.
+bool isOurs(sqlite3* db, int version, std::string& problem)
+{
+    std::vector<std::string> tables;
+    Statement list(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE "
+                       "'\\' ORDER BY name");
+    while (list.step())
+        tables.push_back(list.text(0).value_or(""));
+    if (!list.ok()) {
+        problem = errorText(db);
+        return false;
+    }
+    for (auto entity : {Entity::Clients, Entity::TeamMembers}) {
+        const std::string table(entityName(entity));
+        const bool present = std::find(tables.begin(), tables.end(), table) != tables.end();
+        if (!present && version >= kSchemaVersion) {
+            problem = "the file has no " + table + " table";
+            return false;
+        }
+        if (present) {
+            if (auto why = tableProblem(db, table); !why.empty()) {
+                problem = "the file is not a contact store: " + why;
+                return false;
+            }
+        }
+    }
+    if (version < kSchemaVersion) {
+        for (const auto& table : tables) {
+            if (table != entityName(Entity::Clients) && table != entityName(Entity::TeamMembers)) {
+                problem = "the file is not a contact store: it holds a table named " + table;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Brings a database of an older schema version (0: new or empty) up to kSchemaVersion, inside one
-// transaction, re-reading the version under the write lock because another program may have
-// migrated the file in the meantime.
+// transaction, re-reading the version and checking the file again under the write lock because
+// another program may have changed it in the meantime.
 bool migrate(sqlite3* db, std::string& problem)
 {
-    return writeTransaction(db, problem, [db] {
+    std::string refusal;
+    bool ok = writeTransaction(db, problem, [db, &refusal] {
         auto version = userVersion(db);
         if (!version)
+            return false;
+        if (!isOurs(db, *version, refusal))
             return false;
         if (*version < 1)
             return exec(db, "CREATE TABLE IF NOT EXISTS Clients ("
@@ -162,6 +225,9 @@ bool migrate(sqlite3* db, std::string& problem)
                             "PRAGMA user_version = 1;");
         return true;
     });
+    if (!refusal.empty())
+        problem = refusal;
+    return ok;
 }
 
 } // namespace
@@ -173,7 +239,19 @@ std::string_view entityName(Entity entity)
 
 // ---------------------------------------------------------------------------------------------
 
-PersistentContainer::PersistentContainer(fs::path file) : m_file(std::move(file)) {}
+PersistentContainer::PersistentContainer(fs::path file, std::chrono::milliseconds busyTimeout)
+    : m_file(std::move(file)), m_busyTimeout(busyTimeout)
+{
+}
+
+bool PersistentContainer::retryLoad()
+{
+    if (!isLoaded()) {
+        m_attempted = false;
+        loadPersistentStores();
+    }
+    return isLoaded();
+}
 
 PersistentContainer::~PersistentContainer()
 {
@@ -208,7 +286,7 @@ void PersistentContainer::loadPersistentStores()
     if (rc != SQLITE_OK) {
         fail(errorText(db));
     } else {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db, static_cast<int>(m_busyTimeout.count()));
         sqlite3_extended_result_codes(db, 1);
         // Nothing is written before the file has shown itself to be a sound database of a version
         // this program understands, so a damaged or foreign file stays byte for byte as it was.
@@ -219,33 +297,27 @@ void PersistentContainer::loadPersistentStores()
             fail(problem);
         } else if (*version > kSchemaVersion) {
             fail("the file was written by a newer version of Tamsel (schema " + std::to_string(*version) + ")");
+        } else if (std::string why; !isOurs(db, *version, why)) {
+            fail(why);
         } else {
             bool readOnly = sqlite3_db_readonly(db, "main") == 1;
-            // Write-ahead logging lets a second window or the command line read while one writes.
-            if (!readOnly)
-                exec(db, "PRAGMA journal_mode = WAL");
             if (*version < kSchemaVersion) {
-                std::string why;
                 if (readOnly)
                     fail("the file cannot be written");
                 else if (!migrate(db, why))
                     fail(why);
             }
-            if (problem.empty()) {
-                for (auto entity : {Entity::Clients, Entity::TeamMembers}) {
-                    Statement probe(db,
-                                    "SELECT id, name, phoneNo FROM " + std::string(entityName(entity)) + " LIMIT 0");
-                    if (!probe.ok()) {
-                        fail(errorText(db));
-                        break;
-                    }
-                }
-            }
+            // Write-ahead logging lets a second window or the command line read while one writes. It
+            // is switched on only once the file has proved to be ours.
+            if (problem.empty() && !readOnly)
+                exec(db, "PRAGMA journal_mode = WAL");
         }
     }
 
+    m_busy = (code & 0xff) == SQLITE_BUSY;
     if (problem.empty()) {
         m_db = db;
+        m_busy = false;
         m_loadError.clear();
         platform::logLine("---Persistent Store---: " + fileUrl(m_file) + " SQLite");
         return;
@@ -271,28 +343,31 @@ ManagedObjectContext::ManagedObjectContext(std::shared_ptr<PersistentContainer> 
     fetch();
 }
 
-void ManagedObjectContext::fetch()
+bool ManagedObjectContext::fetch()
 {
-    m_objects.clear();
-    m_states.clear();
-    m_removedIds.clear();
     sqlite3* db = m_container->connection();
     if (!db)
-        return;
+        return false;
+    std::vector<Contact> objects;
     Statement s(db, "SELECT id, name, phoneNo FROM " + std::string(entityName(m_entity)) + " ORDER BY id");
     while (s.step())
-        m_objects.push_back(Contact{s.integer(0), s.text(1), s.text(2)});
-    if (!s.ok())
+        objects.push_back(Contact{s.integer(0), s.text(1), s.text(2)});
+    if (!s.ok()) {
         m_lastError = errorText(db);
+        return false;
+    }
+    m_objects = std::move(objects);
     m_states.assign(m_objects.size(), State::Clean);
+    m_removedIds.clear();
+    return true;
 }
 
 bool ManagedObjectContext::refetch()
 {
     if (hasChanges())
         return false;
-    fetch();
-    return true;
+    m_container->retryLoad();
+    return fetch();
 }
 
 std::size_t ManagedObjectContext::insert(Contact values)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -47,7 +48,12 @@ struct Contact
 class PersistentContainer
 {
 public:
-    explicit PersistentContainer(std::filesystem::path file = defaultFile());
+    /// How long opening and each write wait for another program (a second window, tamsel-cli from
+    /// a script) that holds the database locked, before giving up.
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
+    explicit PersistentContainer(std::filesystem::path file = defaultFile(),
+                                 std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
     ~PersistentContainer();
     PersistentContainer(const PersistentContainer&) = delete;
     PersistentContainer& operator=(const PersistentContainer&) = delete;
@@ -63,6 +69,13 @@ public:
     void loadPersistentStores();
     bool loadAttempted() const { return m_attempted; }
     bool isLoaded() const { return m_db != nullptr; }
+    /// Tries to open the store again when it is not loaded (the user moved the file away, or
+    /// another program let go of it); true when it is loaded now. Contexts see its records after
+    /// their next `refetch`.
+    bool retryLoad();
+    /// The last attempt failed only because another program held the file locked for longer than
+    /// the busy time-out: trying again later may well succeed.
+    bool loadBusy() const { return m_busy; }
     /// Why the store could not be opened, in words for the user ("" when loaded or not yet tried).
     std::string loadError() const { return m_loadError; }
 
@@ -71,8 +84,10 @@ public:
 
 private:
     std::filesystem::path m_file;
+    std::chrono::milliseconds m_busyTimeout;
     sqlite3* m_db = nullptr;
     bool m_attempted = false;
+    bool m_busy = false;
     std::string m_loadError;
 };
 
@@ -109,8 +124,9 @@ public:
     bool save();
     const std::string& lastError() const { return m_lastError; }
 
-    /// Reads the records again as the store has them now. Refused (false) while there are unsaved
-    /// changes, which it would otherwise drop.
+    /// Reads the records again as the store has them now (opening it first when it could not be
+    /// opened before). Refused (false) while there are unsaved changes, which it would otherwise
+    /// drop; false too when the records cannot be read, which then stay as they were.
     bool refetch();
 
     /// The names of the records that have one, in list order (what the task forms offer).
@@ -123,7 +139,7 @@ private:
         Inserted,
         Edited
     };
-    void fetch();
+    bool fetch();
     void markEdited(std::size_t row);
 
     std::shared_ptr<PersistentContainer> m_container;

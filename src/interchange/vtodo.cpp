@@ -386,6 +386,11 @@ task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::st
 
     task t = blank;
     t.key = r.text(ICAL_UID_PROPERTY).value_or("");
+    // iCalendar cannot carry a line break or another control character in a UID unaltered, so a
+    // task keyed so could never be written back and found again under its key.
+    for (const char ch : t.key)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f)
+            throw ImportError(record + ": the UID holds a control character");
     t.name = r.standardText(ICAL_SUMMARY_PROPERTY, kName);
     t.desc = r.standardText(ICAL_DESCRIPTION_PROPERTY, kDesc);
 

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <limits>
+#include <vector>
 
 namespace tamsel::messaging {
 
@@ -112,13 +113,30 @@ std::int32_t leadingInt32(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
-bool sendingEnabled()
+std::string accountProblem()
 {
     auto& s = store();
     if (!s.getBool(kNotificationsKey))
-        return false;
+        return "messaging is switched off";
     const std::string sid = s.getString(kSidKey);
-    return !sid.empty() && !s.getString(kSendingPhoneNoKey).empty() && !accountSecret(sid).empty();
+    std::vector<std::string> missing;
+    if (sid.empty())
+        missing.push_back("the account SID");
+    if (accountSecret(sid).empty())
+        missing.push_back("the auth token");
+    if (s.getString(kSendingPhoneNoKey).empty())
+        missing.push_back("the sending number");
+    if (missing.empty())
+        return {};
+    std::string list = missing.front();
+    for (std::size_t i = 1; i < missing.size(); ++i)
+        list += (i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    return "the account is incomplete: " + list + (missing.size() == 1 ? " is missing" : " are missing");
+}
+
+bool sendingEnabled()
+{
+    return accountProblem().empty();
 }
 
 } // namespace tamsel::messaging

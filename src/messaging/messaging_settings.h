@@ -64,6 +64,10 @@ SaveOutcome saveMessagingSettings(const MessagingSettings& values);
 /// does not begin with a number; saturated at the 32-bit limits.
 std::int32_t leadingInt32(std::string_view text);
 
+/// Why messages cannot go out with the stored settings, in words for the user: "messaging is switched
+/// off", or which parts of the account (SID, auth token, sending number) are missing; "" when none.
+std::string accountProblem();
+
 /// Messaging is switched on and the account (SID, secret, sender) is filled in.
 bool sendingEnabled();
 

@@ -7,6 +7,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 namespace tamsel::messaging {
@@ -115,7 +116,12 @@ RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std
 {
     RunInput in;
     in.kind = kind;
-    in.recipients = std::move(recipients);
+    std::set<std::pair<std::optional<std::string>, std::string>> seen;
+    for (Recipient& r : recipients) {
+        auto key = std::make_pair(r.name ? std::optional(platform::lowerCase(*r.name)) : std::nullopt, r.phoneNo);
+        if (seen.insert(std::move(key)).second)
+            in.recipients.push_back(std::move(r));
+    }
     in.tasks = tasks;
     std::stable_sort(in.tasks.begin(), in.tasks.end(), [](const task& a, const task& b) { return a.date < b.date; });
     in.firstDay = firstDay;
@@ -213,6 +219,39 @@ bool RunReport::allAccepted() const
     });
 }
 
+RunTally RunReport::tally() const
+{
+    std::lock_guard lock(m_mutex);
+    RunTally t;
+    t.messages = m_entries.size();
+    for (const ReportEntry& e : m_entries) {
+        switch (e.state) {
+        case ReportEntry::State::Composed:
+        case ReportEntry::State::NotSent:
+            ++t.notSent;
+            break;
+        case ReportEntry::State::Waiting:
+            ++t.waiting;
+            break;
+        case ReportEntry::State::Answered:
+            ++(e.answer.accepted() ? t.accepted : e.answer.transferred ? t.refused : t.failed);
+            break;
+        }
+    }
+    return t;
+}
+
+std::string RunTally::text() const
+{
+    std::string out = "Refused or failed: " + std::to_string(refused + failed) + " of " + std::to_string(messages) +
+                      (messages == 1 ? " message" : " messages");
+    if (waiting > 0)
+        out += "; waiting for an answer: " + std::to_string(waiting);
+    if (notSent > 0)
+        out += "; not sent: " + std::to_string(notSent);
+    return out;
+}
+
 void RunReport::setOnChange(std::function<void()> onChange)
 {
     std::lock_guard lock(m_mutex);
@@ -286,14 +325,25 @@ ScheduleRun::ScheduleRun(RunInput input, Callbacks callbacks)
 {
 }
 
-std::shared_ptr<ScheduleRun> ScheduleRun::start(RunInput input, Callbacks callbacks)
+std::shared_ptr<ScheduleRun> ScheduleRun::start(RunInput input, Callbacks callbacks, std::string* refusal)
 {
+    auto refuse = [refusal](std::string why) -> std::shared_ptr<ScheduleRun> {
+        platform::logLine("Schedule run not started: " + why);
+        if (refusal)
+            *refusal = std::move(why);
+        return nullptr;
+    };
+    // Checked once here rather than found again at every message of the run.
+    if (platform::settings().getBool(kNotificationsKey))
+        if (std::string why = gatewayAddressProblem(); !why.empty())
+            return refuse(std::move(why));
+
     std::shared_ptr<ScheduleRun> previous;
     std::shared_ptr<ScheduleRun> run;
     {
         std::lock_guard lock(g_runMutex);
         if (g_current && !g_current->finished())
-            return nullptr;
+            return refuse("another schedule run is still sending");
         previous = std::move(g_current);
         run.reset(new ScheduleRun(std::move(input), std::move(callbacks)));
         g_current = run;

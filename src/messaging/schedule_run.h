@@ -47,7 +47,8 @@ struct RunInput
     std::int64_t maximum() const { return std::int64_t(recipients.size()) * std::int64_t(tasks.size()); }
 };
 
-/// A run's input with a copy of `tasks` sorted stably by start date.
+/// A run's input with a copy of `tasks` sorted stably by start date. A recipient named again (the
+/// same name in any letter case, at the same number) is dropped: it would get every message twice.
 RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std::vector<task>& tasks,
                       TimePoint firstDay, TimePoint lastDay);
 
@@ -87,6 +88,20 @@ struct ReportEntry
     SmsAnswer answer;
 };
 
+/// How the messages of a run fared so far.
+struct RunTally
+{
+    std::size_t messages = 0;
+    std::size_t accepted = 0;
+    std::size_t refused = 0; ///< the gateway answered with an error
+    std::size_t failed = 0;  ///< no usable answer (transport error, time-out), or refused before it was sent
+    std::size_t notSent = 0; ///< messaging was switched off, or a preview
+    std::size_t waiting = 0; ///< handed to the gateway, no answer yet
+    /// "Refused or failed: 2 of 8 messages", then "; waiting for an answer: 3" and "; not sent: 1"
+    /// when there are such.
+    std::string text() const;
+};
+
 /// Every message of one run with what became of it. Answers arrive on the gateway's thread, so the
 /// report is safe to read and fill from several threads.
 class RunReport
@@ -101,6 +116,7 @@ public:
     bool waitForAnswers(std::chrono::milliseconds timeout) const;
     /// Every message reached the gateway and was accepted by it (true for an empty run).
     bool allAccepted() const;
+    RunTally tally() const;
     /// Plain text, one block per message, for the screen, the command line and a saved file.
     std::string text() const;
     /// Called (on any thread) after each change.
@@ -146,8 +162,10 @@ public:
         std::function<void(const RunSummary&)> finished;
     };
 
-    /// Starts a run unless one is still sending; nothing then. Resets both counters.
-    static std::shared_ptr<ScheduleRun> start(RunInput input, Callbacks callbacks);
+    /// Starts a run and resets both counters. Nothing starts, with the reason in `refusal`, while
+    /// another run is still sending, or when messaging is on and the stored gateway address or SID
+    /// cannot form a request address (every message would be refused).
+    static std::shared_ptr<ScheduleRun> start(RunInput input, Callbacks callbacks, std::string* refusal = nullptr);
     /// A run is in progress somewhere in the program.
     static bool active();
     /// Stops the run in progress (the program is quitting): pauses end, no further message is sent,

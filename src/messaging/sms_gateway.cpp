@@ -492,6 +492,28 @@ bool pausesInterrupted()
 
 // --- sending ----------------------------------------------------------------------------------------
 
+namespace {
+std::string gatewayBase()
+{
+    std::string base = platform::settings().getString(kGatewayUrlKey);
+    return base.empty() ? std::string(kDefaultGatewayUrl) : base;
+}
+} // namespace
+
+std::string gatewayAddressProblem()
+{
+    std::string why;
+    if (!smsRequestUrl(gatewayBase(), platform::settings().getString(kSidKey), &why))
+        return why;
+    return {};
+}
+
+std::string sendingProblem()
+{
+    std::string problem = accountProblem();
+    return problem.empty() ? gatewayAddressProblem() : problem;
+}
+
 SmsSubmission sendSmsMessage(const std::string& message, const std::string& number,
                              std::function<void(const SmsAnswer&)> onAnswer)
 {
@@ -499,9 +521,7 @@ SmsSubmission sendSmsMessage(const std::string& message, const std::string& numb
     const std::string sid = s.getString(kSidKey);
     const std::string secret = accountSecret(sid);
     const std::string from = s.getString(kSendingPhoneNoKey);
-    std::string base = s.getString(kGatewayUrlKey);
-    if (base.empty())
-        base = kDefaultGatewayUrl;
+    const std::string base = gatewayBase();
 
     SmsSubmission submission;
     submission.to = s.getBool(kOverwriteKey) ? s.getString(kTestPhoneNoKey) : number;

@@ -98,6 +98,14 @@ std::string redact(std::string text, std::string_view secret);
 
 // --- sending --------------------------------------------------------------------------------------
 
+/// Why no request address can be formed from the stored gateway address and account SID (see
+/// `smsRequestUrl`); "" when one can.
+std::string gatewayAddressProblem();
+
+/// Why no message can go out with the stored settings now: the account's problem (see
+/// `accountProblem`), else the gateway address's; "" when messages can be sent.
+std::string sendingProblem();
+
 /// What `sendSmsMessage` did with one message.
 struct SmsSubmission
 {

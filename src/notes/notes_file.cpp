@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -13,26 +14,80 @@ namespace tamsel::notes {
 namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// Every line break is a carriage return and line feed (and there is at least one).
-bool usesWindowsLineBreaks(std::string_view text)
+// One line of a text and the break that ends it: "\r\n", "\n", "\r", or "" for the last line.
+struct Line
 {
-    bool any = false;
-    for (size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
-        if (i == 0 || text[i - 1] != '\r')
-            return false;
-        any = true;
+    std::string_view text;
+    std::string_view lineBreak;
+};
+
+std::vector<Line> splitLines(std::string_view text)
+{
+    std::vector<Line> lines;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
+            continue;
+        const std::size_t width = (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        lines.push_back({text.substr(begin, i - begin), text.substr(i, width)});
+        i += width - 1;
+        begin = i + 1;
     }
-    return any;
+    lines.push_back({text.substr(begin), {}});
+    return lines;
 }
 
-std::string toWindowsLineBreaks(std::string_view text)
+// The break the file uses most (a line feed when it has none, or on a tie with another kind).
+std::string_view usualBreak(const std::vector<Line>& lines)
 {
+    std::size_t lf = 0, crlf = 0, cr = 0;
+    for (const auto& line : lines) {
+        lf += line.lineBreak == "\n";
+        crlf += line.lineBreak == "\r\n";
+        cr += line.lineBreak == "\r";
+    }
+    if (crlf > lf && crlf >= cr)
+        return "\r\n";
+    if (cr > lf && cr > crlf)
+        return "\r";
+    return "\n";
+}
+
+// The pad hands back its lines separated by line feeds; the file had its own breaks. Each line feed
+// of `text` becomes the break the same line had in `previous`: lines before and after the edited
+// part are found by comparing from both ends, and within the edited part a line keeps the break of
+// the line at its place when the number of lines is unchanged (a line edited in place). Other lines
+// get the file's usual break. Carriage returns already in `text` are kept as they are.
+std::string restoreLineBreaks(std::string_view text, std::string_view previous)
+{
+    const std::vector<Line> lines = splitLines(text);
+    const std::vector<Line> before = splitLines(previous);
+    const std::string_view usual = usualBreak(before);
+
+    std::size_t head = 0;
+    while (head < lines.size() && head < before.size() && lines[head].text == before[head].text)
+        ++head;
+    std::size_t tail = 0;
+    while (tail < lines.size() - head && tail < before.size() - head &&
+           lines[lines.size() - 1 - tail].text == before[before.size() - 1 - tail].text)
+        ++tail;
+    const bool sameShape = lines.size() == before.size();
+
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out += '\r';
-        out += text[i];
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out += lines[i].text;
+        std::string_view lineBreak = lines[i].lineBreak;
+        if (lineBreak == "\n") {
+            std::optional<std::size_t> counterpart;
+            if (i < head || sameShape)
+                counterpart = i;
+            else if (i >= lines.size() - tail)
+                counterpart = before.size() - (lines.size() - i);
+            // The last line of the old text had no break; one added after it takes the usual one.
+            lineBreak = counterpart && !before[*counterpart].lineBreak.empty() ? before[*counterpart].lineBreak : usual;
+        }
+        out += lineBreak;
     }
     return out;
 }
@@ -61,8 +116,8 @@ NotesFile::LoadResult NotesFile::load()
             text.remove_prefix(kUtf8Bom.size());
         result.ok = true;
         result.text = std::string(text);
-        // The pad shows lines, not their breaks; remember a Windows file's breaks to write them back.
-        m_windowsLineBreaks = usesWindowsLineBreaks(text);
+        // The pad shows lines, not their breaks; remember the file's breaks to write them back.
+        m_lastText = result.text;
         TAMSEL_TRACE("Read File");
         TAMSEL_TRACE(result.text);
         return result;
@@ -122,15 +177,15 @@ bool NotesFile::save(std::string_view text)
     }
     std::error_code ec;
     fs::create_directories(m_file->parent_path(), ec);
-    const std::string converted = m_windowsLineBreaks ? toWindowsLineBreaks(text) : std::string();
-    platform::WriteResult written =
-        platform::writeFileAtomically(*m_file, m_windowsLineBreaks ? std::string_view(converted) : text);
+    std::string content = restoreLineBreaks(text, m_lastText);
+    platform::WriteResult written = platform::writeFileAtomically(*m_file, content);
     if (!written.ok) {
         platform::logLine("Error");
         m_lastError = written.error;
         TAMSEL_TRACE("Notes not saved: " << written.error);
         return false;
     }
+    m_lastText = std::move(content);
     TAMSEL_TRACE("Write File");
     TAMSEL_TRACE(text);
     return true;

@@ -39,8 +39,9 @@ public:
 
     /// Replaces the file's content with `text`, atomically (the previous file stays whole when the
     /// write fails). Writes "Error" and returns false on failure; the caller keeps its text and tries
-    /// again at the next save. A file that was loaded with Windows line breaks keeps them: each
-    /// line feed of `text` is written as carriage return and line feed.
+    /// again at the next save. Line breaks are kept as the file had them: each line feed of `text`
+    /// is written as the break its line had at the last load or save (lines found unchanged at the
+    /// start and end of the text, or edited in place), else as the break the file uses most.
     bool save(std::string_view text);
 
     const std::optional<std::filesystem::path>& file() const { return m_file; }
@@ -52,7 +53,8 @@ private:
 
     std::optional<std::filesystem::path> m_file;
     bool m_mustKeepAside = false;
-    bool m_windowsLineBreaks = false;
+    /// The file's content as last read or written, whose line breaks the next save follows.
+    std::string m_lastText;
     std::filesystem::path m_keptAsidePath;
     std::string m_lastError;
 };

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCollator>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -164,21 +165,43 @@ void ContactMgmtScreen::reportLoadFailure()
         return;
     m_loadFailureReported = true;
     m_services.alerts.notice(tr("The %1 could not be opened: %2.\n\nThe file %3 has been left as it is. Nothing is "
-                                "loaded here, and changes made in this window cannot be saved.")
+                                "loaded here and nothing can be added; close this window and open it again to "
+                                "try again.")
                                  .arg(listWords(), QString::fromStdString(m_container->loadError()),
                                       QString::fromStdString(m_container->file().string())));
+}
+
+bool ContactMgmtScreen::storeOpen() const
+{
+    return m_context && m_container && m_container->isLoaded();
 }
 
 void ContactMgmtScreen::updateButtons()
 {
     const bool hasSelection = m_table->selectionModel() && m_table->selectionModel()->hasSelection();
     m_removeButton->setEnabled(hasSelection);
-    m_addButton->setEnabled(m_context != nullptr);
+    // Rows added while nothing is loaded could never be stored, so nothing can be added then.
+    const bool open = storeOpen();
+    m_addButton->setEnabled(open);
+    if (open) {
+        m_addButton->setToolTip(QString());
+        m_emptyHint->setText(m_entity == contacts::Entity::Clients
+                                 ? tr("No clients yet. Press Add to create one.")
+                                 : tr("No team members yet. Press Add to create one."));
+    } else {
+        const QString why = m_container ? QString::fromStdString(m_container->loadError()) : QString();
+        m_addButton->setToolTip(tr("The %1 is not open, so nothing can be added.").arg(listWords()));
+        m_emptyHint->setText(tr("The %1 could not be opened%2.\nNothing can be added until it opens: close this "
+                                "window and open it again to retry.")
+                                 .arg(listWords(), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
     m_emptyHint->setVisible(m_sorted->rowCount() == 0);
 }
 
 void ContactMgmtScreen::addContact()
 {
+    if (!storeOpen())
+        return;
     const int row = m_model->insertContact();
     if (row < 0)
         return;
@@ -214,6 +237,11 @@ bool ContactMgmtScreen::viewWillDisappear()
         return true;
     if (m_context->save())
         return true;
+    if (m_closeAskedAboutFailure) {
+        // The user was just asked about this very failure and chose to close.
+        m_closeAskedAboutFailure = false;
+        return false;
+    }
     const QString what = m_entity == contacts::Entity::Clients ? tr("clients") : tr("team members");
     m_services.alerts.notice(
         tr("The changes to the %1 could not be saved: %2.\n\nThey are kept in this window; open it "
@@ -222,16 +250,39 @@ bool ContactMgmtScreen::viewWillDisappear()
     return false;
 }
 
+void ContactMgmtScreen::closeEvent(QCloseEvent* event)
+{
+    // Closing is where the user's rows are saved. When that fails the user decides: keep the window
+    // (and the rows) open to try again, or close it. When the program is quitting, closing is the
+    // last moment the rows exist.
+    m_table->commitOpenEditor();
+    if (m_context && m_context->hasChanges() && !m_context->save()) {
+        const QString what = m_entity == contacts::Entity::Clients ? tr("clients") : tr("team members");
+        const QString question =
+            tr("The changes to the %1 could not be saved: %2.\n\nClose the window anyway? What was typed here "
+               "is lost when Tamsel quits, unless it can be saved before: opening and closing the window tries "
+               "again.")
+                .arg(what, QString::fromStdString(m_context->lastError()));
+        if (!m_services.alerts.confirmYesNo(question, QString())) {
+            event->ignore();
+            return;
+        }
+        m_closeAskedAboutFailure = true;
+    }
+    QWidget::closeEvent(event);
+}
+
 void ContactMgmtScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (m_shownBefore && m_context && m_context->refetch()) {
-        // Shown again with nothing pending: show what other windows and programs saved meanwhile.
+    // Shown again with nothing pending: show what other windows and programs saved meanwhile, and
+    // open the store now when it could not be opened before.
+    if (m_shownBefore && m_context && m_context->refetch())
         m_model->reload();
-    }
     m_shownBefore = true;
+    updateButtons();
     // Told once, after the window is on screen, so the user sees which window it concerns.
     QTimer::singleShot(0, this, [this] { reportLoadFailure(); });
 }

@@ -30,8 +30,9 @@ public:
 
 /// What the client and team member windows share: a table of one entity's records edited in place,
 /// Add, Remove and OK, and a save of the window's own context whenever the window goes away,
-/// however it was closed. A store that cannot be opened is reported once; a save that fails is
-/// reported and its changes stay in the context, so closing again retries.
+/// however it was closed. A store that cannot be opened is reported once, nothing can be added
+/// while it is not open, and showing the window again tries to open it. A save that fails on
+/// closing asks whether to close anyway; its changes stay in the context, so closing again retries.
 class ContactMgmtScreen : public QWidget
 {
     Q_OBJECT
@@ -79,9 +80,13 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    /// Saves first; when that fails, asks whether to close anyway (the window stays open if not).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QString listWords() const;
+    /// The store is loaded: records can be added and saved.
+    bool storeOpen() const;
     void reportLoadFailure();
     void updateButtons();
 
@@ -90,6 +95,7 @@ private:
     std::unique_ptr<contacts::ManagedObjectContext> m_context;
     bool m_shownBefore = false;
     bool m_loadFailureReported = false;
+    bool m_closeAskedAboutFailure = false;
 };
 
 } // namespace tamsel::ui

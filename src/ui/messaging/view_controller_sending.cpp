@@ -19,8 +19,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -68,6 +70,11 @@ QTableWidget* recipientTable(QWidget* parent, const char* name)
 }
 
 bool connectedQuit = false;
+
+// How long reading the contact lists waits for another program that holds them locked, and how
+// soon it is tried again.
+constexpr int kContactsWaitMs = 100;
+constexpr int kContactsRetryMs = 1000;
 
 } // namespace
 
@@ -120,14 +127,23 @@ ViewControllerSending::ViewControllerSending(AppServices& services, QWidget* par
     m_sendingHint = new QLabel(this);
     m_sendingHint->setObjectName("sendingHint");
     m_sendingHint->setWordWrap(true);
+    m_contactsHint = new QLabel(this);
+    m_contactsHint->setObjectName("contactsHint");
+    m_contactsHint->setWordWrap(true);
+    m_contactsHint->hide();
+    m_contactsRetry = new QTimer(this);
+    m_contactsRetry->setSingleShot(true);
+    m_contactsRetry->setInterval(kContactsRetryMs);
+    connect(m_contactsRetry, &QTimer::timeout, this, [this] { readContacts(); });
 
     m_runReport = new QTableWidget(0, 4, this);
     m_runReport->setObjectName("runReport");
-    m_runReport->setHorizontalHeaderLabels({tr("messaging::Recipient"), tr("Number"), tr("Message"), tr("Answer")});
-    m_runReport->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    m_runReport->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_runReport->setHorizontalHeaderLabels({tr("Recipient"), tr("Number"), tr("Message"), tr("Answer")});
+    // The message takes the room the other columns leave; those fit their text up to a share of
+    // the width (fitReportColumns), so a long gateway answer cannot squeeze the message away.
+    for (int column : {0, 1, 3})
+        m_runReport->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
     m_runReport->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    m_runReport->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     m_runReport->verticalHeader()->hide();
     m_runReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_runReport->setWordWrap(true);
@@ -170,6 +186,7 @@ ViewControllerSending::ViewControllerSending(AppServices& services, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(days);
     layout->addLayout(lists, 2);
+    layout->addWidget(m_contactsHint);
     layout->addWidget(m_sendingHint);
     layout->addWidget(m_progressBar);
     layout->addWidget(m_sendingInfo);
@@ -204,8 +221,11 @@ ViewControllerSending* ViewControllerSending::open(AppServices& services, QWidge
 
 const std::shared_ptr<contacts::PersistentContainer>& ViewControllerSending::persistentContainer()
 {
+    // The lists are only read here. Another program holding the store locked must not freeze the
+    // window for the store's usual wait: reading gives up quickly and tries again a moment later.
     if (!m_container)
-        m_container = std::make_shared<contacts::PersistentContainer>();
+        m_container = std::make_shared<contacts::PersistentContainer>(contacts::PersistentContainer::defaultFile(),
+                                                                      std::chrono::milliseconds(kContactsWaitMs));
     return m_container;
 }
 
@@ -216,16 +236,59 @@ void ViewControllerSending::viewDidLoad()
     m_teamMembers = std::make_unique<contacts::ManagedObjectContext>(container, contacts::Entity::TeamMembers);
     fillTable(m_clientsTable, m_clients.get());
     fillTable(m_teamMembersTable, m_teamMembers.get());
+    showContactsState(true);
 }
 
 void ViewControllerSending::fillTable(QTableWidget* table, const contacts::ManagedObjectContext* ctx)
 {
+    // Rows stay selected across a new reading when their record is still there.
+    std::set<std::int64_t> selected;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+        if (index.row() < int(m_shownIds[table].size()))
+            selected.insert(m_shownIds[table][std::size_t(index.row())]);
     const auto& objects = ctx->objects();
+    std::vector<std::int64_t>& ids = m_shownIds[table];
+    ids.clear();
+    table->clearSelection();
     table->setRowCount(int(objects.size()));
     for (int row = 0; row < int(objects.size()); ++row) {
+        ids.push_back(objects[row].id);
         table->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(objects[row].name.value_or(""))));
         table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(objects[row].phoneNo.value_or(""))));
+        if (selected.count(objects[row].id))
+            table->selectionModel()->select(table->model()->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+}
+
+void ViewControllerSending::readContacts()
+{
+    bool read = true;
+    for (auto [ctx, table] :
+         {std::pair{m_clients.get(), m_clientsTable}, std::pair{m_teamMembers.get(), m_teamMembersTable}}) {
+        if (!ctx)
+            continue;
+        const std::vector<contacts::Contact> before = ctx->objects();
+        if (!ctx->refetch())
+            read = false;
+        else if (ctx->objects() != before)
+            fillTable(table, ctx);
+    }
+    showContactsState(read);
+}
+
+void ViewControllerSending::showContactsState(bool read)
+{
+    const bool busy = !read || m_container->loadBusy();
+    if (busy) {
+        m_contactsHint->setText(tr("The contact lists are in use by another program; they are read again in a "
+                                   "moment."));
+        m_contactsRetry->start();
+    } else if (!m_container->isLoaded()) {
+        m_contactsHint->setText(
+            tr("The contact lists could not be opened: %1").arg(QString::fromStdString(m_container->loadError())));
+    }
+    m_contactsHint->setVisible(busy || !m_container->isLoaded());
 }
 
 void ViewControllerSending::showEvent(QShowEvent* event)
@@ -243,18 +306,31 @@ void ViewControllerSending::hideEvent(QHideEvent* event)
 
 void ViewControllerSending::viewDidAppear()
 {
+    if (m_appearedBefore)
+        readContacts();
+    m_appearedBefore = true;
     setSendButtons();
+}
+
+void ViewControllerSending::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Coming to the front after another window saved contacts shows them without reopening.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_appearedBefore)
+        readContacts();
 }
 
 void ViewControllerSending::setSendButtons()
 {
-    const bool account = messaging::sendingEnabled();
+    const std::string problem = messaging::sendingProblem();
+    const bool account = problem.empty();
     const bool enabled = account && !messaging::ScheduleRun::active();
     m_sendMsgClients->setEnabled(enabled);
     m_sendMsgTeamMembers->setEnabled(enabled);
     if (!account)
-        m_sendingHint->setText(tr("Sending is off: switch messaging on and enter the account in Edit > Messaging "
-                                  "Settings…, then open this window again."));
+        m_sendingHint->setText(tr("Sending is off: %1. Correct it in Edit > Messaging Settings…, then open this "
+                                  "window again.")
+                                   .arg(QString::fromStdString(problem)));
     else
         m_sendingHint->clear();
     m_sendingHint->setVisible(!account);
@@ -355,18 +431,21 @@ void ViewControllerSending::startRun(messaging::RunKind kind)
     m_sendMsgTeamMembers->repaint();
     m_progressBar->setValue(1);
     m_sendingInfo->setText(tr("Sending..."));
+    m_runSummary.clear();
 
     QPointer<ViewControllerSending> self(this);
+    std::string refusal;
     auto run = messaging::ScheduleRun::start(
         std::move(input),
         {[self](std::int64_t p) { onUiThread(self, [p](ViewControllerSending* w) { w->showProgress(p); }); },
          [self](const messaging::RunSummary& s) {
              onUiThread(self, [s](ViewControllerSending* w) { w->runFinished(s); });
-         }});
+         }},
+        &refusal);
     if (!run) {
         m_progressBar->setRange(0, 1);
         m_progressBar->setValue(0);
-        m_sendingInfo->setText(tr("Another schedule run is still sending; try again when it has finished."));
+        m_sendingInfo->setText(tr("Nothing was sent: %1.").arg(QString::fromStdString(refusal)));
         setSendButtons();
         return;
     }
@@ -395,6 +474,7 @@ void ViewControllerSending::preview(messaging::RunKind kind)
     if (m_report)
         m_report->setOnChange({});
     m_report = report;
+    m_runSummary.clear();
     m_sendingInfo->setText(tr("Preview: %n message(s) would be sent.", nullptr, int(report->size())));
     refreshReport();
 }
@@ -410,7 +490,8 @@ void ViewControllerSending::runFinished(const messaging::RunSummary& summary)
     m_progressBar->setRange(0, 1);
     m_progressBar->setValue(1);
     setSendButtons();
-    m_sendingInfo->setText(QString::fromStdString(summary.text()));
+    m_runSummary = QString::fromStdString(summary.text());
+    m_sendingInfo->setText(m_runSummary);
     refreshReport();
 }
 
@@ -437,8 +518,35 @@ void ViewControllerSending::refreshReport()
         set(2, shown);
         set(3, QString::fromStdString(messaging::entryOutcome(e)));
     }
+    fitReportColumns();
     m_runReport->resizeRowsToContents();
     m_saveReport->setEnabled(!entries.empty());
+    // After the run's summary, how many messages did not get through; answers still arriving
+    // update it.
+    if (!m_runSummary.isEmpty() && m_report)
+        m_sendingInfo->setText(m_runSummary + QLatin1Char('\n') + QString::fromStdString(m_report->tally().text()));
+}
+
+void ViewControllerSending::fitReportColumns()
+{
+    const int width = m_runReport->viewport()->width();
+    const struct
+    {
+        int column;
+        int share; // at most 1/share of the width
+    } fits[] = {{0, 5}, {1, 5}, {3, 3}};
+    for (const auto& fit : fits) {
+        m_runReport->resizeColumnToContents(fit.column);
+        const int cap = std::max(width / fit.share, 60);
+        if (m_runReport->columnWidth(fit.column) > cap)
+            m_runReport->setColumnWidth(fit.column, cap);
+    }
+}
+
+void ViewControllerSending::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitReportColumns();
 }
 
 void ViewControllerSending::saveReport()

@@ -6,7 +6,9 @@
 #include <QWidget>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QDateEdit;
@@ -14,6 +16,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 
 namespace tamsel::ui {
 
@@ -45,8 +48,9 @@ public:
     std::shared_ptr<messaging::RunReport> report() const { return m_report; }
 
     void viewDidLoad();
-    /// Sets both send buttons: enabled when messaging is on, the account is complete and no run
-    /// is sending.
+    /// Reads the contact lists afresh (after the first appearance) and sets both send buttons:
+    /// enabled when messaging is on, the account is complete, the gateway address usable and no
+    /// run is sending; otherwise the window says what is missing.
     void viewDidAppear();
     void viewWillDisappear();
 
@@ -63,6 +67,8 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     AppServices& m_services;
@@ -71,6 +77,11 @@ private:
     void startRun(messaging::RunKind kind);
     void preview(messaging::RunKind kind);
     void fillTable(QTableWidget* table, const contacts::ManagedObjectContext* ctx);
+    /// Reads both contact lists again as the store has them now, keeping the selection.
+    void readContacts();
+    /// Says when the lists could not be read and, when another program held them, tries again soon.
+    void showContactsState(bool read);
+    void fitReportColumns();
     void showProgress(std::int64_t progress);
     void runFinished(const messaging::RunSummary& summary);
     void refreshReport();
@@ -101,6 +112,13 @@ private:
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_sendingInfo = nullptr;
     QLabel* m_sendingHint = nullptr;
+    QLabel* m_contactsHint = nullptr;
+    QTimer* m_contactsRetry = nullptr;
+    /// The contact ids behind each recipient table's rows.
+    std::map<QTableWidget*, std::vector<std::int64_t>> m_shownIds;
+    bool m_appearedBefore = false;
+    /// The last run's summary once it has ended ("" during a run and after a preview).
+    QString m_runSummary;
     QTableWidget* m_runReport = nullptr;
     QPushButton* m_saveReport = nullptr;
 };

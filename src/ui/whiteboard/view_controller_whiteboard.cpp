@@ -247,8 +247,16 @@ void ViewControllerWhiteboard::showBoardFile()
 
 void ViewControllerWhiteboard::commitStroke()
 {
-    saveWhiteboardImage();
+    bool written = false;
+    saveWhiteboardImage(&written);
     showBoardFile();
+    // Once saved, the stroke is part of the board image. Left on the drawing layer it would be drawn
+    // a second time over its own image, on screen and in every later save, darkening its soft edge.
+    // A stroke whose save failed stays on the layer, so it is still shown and goes into the next save.
+    if (written && m_layer) {
+        m_layer->myPath = QPainterPath();
+        m_layer->update();
+    }
 }
 
 void ViewControllerWhiteboard::clearWhiteboard()

@@ -51,7 +51,8 @@ public:
     /// Empties the image view and replaces the drawing layer with a fresh, empty one.
     void clearWhiteboard();
     void replaceDrawingLayer();
-    /// The drawing layer's commit at the end of a stroke: save, then show the saved board.
+    /// The drawing layer's commit at the end of a stroke: save, then show the saved board, which
+    /// now holds the stroke, in place of the layer's own drawing of it.
     void commitStroke();
 
 public slots:

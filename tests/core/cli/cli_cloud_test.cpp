@@ -1,12 +1,16 @@
 #include "core/cli/cli_runner.h"
 #include "cloud/cloud_settings.h"
 #include "core/cloud/cloud_test_support.h"
+#include "core/cloud/fake_cloudkit_server.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
+#include "platform/secret_service_store.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace tamsel {
 namespace {
@@ -129,6 +133,103 @@ TEST_F(CliCloudTest, ADarkPushThenAPullLeavesEveryColourOfTheFileAsItWas)
         ASSERT_EQ(pulled.status, 0) << pulled.err;
         EXPECT_EQ(tamsel::testing::readBytes(taskFile()), file);
     }
+}
+
+// The command line's delete takes the task's cloud records along only where the cloud is set up,
+// and says so when that part failed.
+TEST_F(CliCloudTest, DeleteTouchesNoCloudThatIsNotSetUpAndFailsWhenTheCloudPartFails)
+{
+    writeList({sampleTask("K-1", "first"), sampleTask("K-2", "second")});
+    auto deleted = runCli({"delete", "K-1"});
+    EXPECT_EQ(deleted.status, 0) << deleted.err;
+    EXPECT_EQ(deleted.err.find("CloudKit"), std::string::npos) << "no cloud line: " << deleted.err;
+    EXPECT_FALSE(std::filesystem::exists(shared)) << "no database file for a cloud never set up";
+    ASSERT_EQ(readList().size(), 1u);
+
+    // Set up, but the database cannot be opened: the task goes from the list, the command fails.
+    platform::settings().setString(cloud::kCloudBackendKey, cloud::kBackendLocal);
+    std::filesystem::create_directories(shared);
+    deleted = runCli({"delete", "K-2"});
+    EXPECT_EQ(deleted.status, 1);
+    EXPECT_NE(deleted.err.find("deleted from the task list but not from the cloud: DATABASE_UNAVAILABLE"),
+              std::string::npos)
+        << deleted.err;
+    EXPECT_TRUE(readList().empty());
+}
+
+TEST_F(CliCloudTest, DeleteOfAPushedTaskRemovesItsRecord)
+{
+    writeList({sampleTask("K-1", "first")});
+    ASSERT_EQ(runCli({"cloud", "push"}).status, 0);
+    auto deleted = runCli({"delete", "K-1"});
+    EXPECT_EQ(deleted.status, 0) << deleted.err;
+    // Nothing left in the cloud to pull.
+    auto pulled = runCli({"cloud", "pull"});
+    EXPECT_EQ(pulled.status, 1);
+    EXPECT_TRUE(readList().empty());
+}
+
+// CloudKit from the command line, against the loopback service, with the keyring the program uses.
+class CliCloudKitTest : public CliCloudTest
+{
+protected:
+    void SetUp() override
+    {
+        CliCloudTest::SetUp();
+        if (!keyring.available())
+            GTEST_SKIP() << "no keyring";
+        // A container of this test process alone: tests running side by side share the keyring.
+        server.container = "iCloud.test.cli" + std::to_string(::getpid());
+        auto& s = platform::settings();
+        s.setString(cloud::kCloudBackendKey, cloud::kBackendCloudKit);
+        s.setString(cloud::kCloudKitServerKey, server.address());
+        s.setString(cloud::kCloudKitContainerKey, server.container);
+        keyring.store(cloud::kApiTokenKind, server.container, server.apiToken);
+        keyring.clear(cloud::kWebAuthTokenKind, server.container);
+    }
+    void TearDown() override
+    {
+        keyring.clear(cloud::kApiTokenKind, server.container);
+        keyring.clear(cloud::kWebAuthTokenKind, server.container);
+    }
+    platform::SecretServiceStore keyring;
+    testing::FakeCloudKitServer server;
+};
+
+TEST_F(CliCloudKitTest, SignedOutThePushSaysWhereToSignInAndSignInTakesThePastedAddress)
+{
+    writeList({sampleTask("K-1", "first")});
+    auto pushed = runCli({"cloud", "push"});
+    EXPECT_EQ(pushed.status, 1);
+    EXPECT_EQ(pushed.out, "----iCloud:User is NOT Logged In----\nError sync to iCloud!\n");
+    EXPECT_NE(pushed.err.find("Not signed in to the cloud. Sign in with \"tamsel-cli cloud sign-in\""),
+              std::string::npos)
+        << pushed.err;
+    EXPECT_TRUE(server.requestsTo("records/modify").empty());
+
+    // The sign-in page is named; a wrong token is refused.
+    server.signIn("good+token/==");
+    auto refused = runCli({"cloud", "sign-in"}, "not-the-token\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(server.redirectUrl), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("did not accept the token"), std::string::npos) << refused.err;
+
+    // The address the browser was sent to, pasted after a blank line.
+    auto signedIn =
+        runCli({"cloud", "sign-in"}, "\nhttp://127.0.0.1:8917/callback?ckWebAuthToken=good%2Btoken%2F%3D%3D&x=1\n");
+    EXPECT_EQ(signedIn.status, 0) << signedIn.err;
+    EXPECT_EQ(signedIn.out, "Signed in to CloudKit (" + server.container + ").\n");
+
+    pushed = runCli({"cloud", "push"});
+    EXPECT_EQ(pushed.status, 0) << pushed.err;
+    EXPECT_EQ(server.records().size(), 1u);
+}
+
+TEST_F(CliCloudKitTest, SignInWithoutATokenFails)
+{
+    auto result = runCli({"cloud", "sign-in"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("no token was given"), std::string::npos) << result.err;
 }
 
 } // namespace

@@ -24,13 +24,6 @@ protected:
     void SetUp() override { resetEnvironment(); }
 
     std::filesystem::path settingsFile() const { return environment().configDir / "settings.json"; }
-    /// tamsel-cli with `input` on its standard input.
-    static CliResult runCliWithInput(const std::vector<std::string>& args, const std::string& input)
-    {
-        const auto file = environment().home / "standard-input";
-        writeBytes(file, input);
-        return runCli(args, file.string());
-    }
     nlohmann::json storedSettings() const
     {
         const std::string text = readBytes(settingsFile());
@@ -134,17 +127,17 @@ TEST_F(CliConfigTest, SecretSetReadsStandardInputIntoTheKeyring)
     // Tests run side by side against one keyring: an account of this process's own.
     const std::string sid = "ACconfig" + std::to_string(::getpid());
 
-    const CliResult noSid = runCliWithInput({"secret", "set", "twilio-auth-token"}, "tok\n");
+    const CliResult noSid = runCli({"secret", "set", "twilio-auth-token"}, "tok\n");
     EXPECT_EQ(noSid.status, 1);
     EXPECT_NE(noSid.err.find("set twilioSID first"), std::string::npos) << noSid.err;
 
     writeBytes(settingsFile(), R"({"twilioSID": ")" + sid + R"(", "twillioSecret": "old-token"})");
-    const CliResult empty = runCliWithInput({"secret", "set", "twilio-auth-token"}, "\n");
+    const CliResult empty = runCli({"secret", "set", "twilio-auth-token"}, "\n");
     EXPECT_EQ(empty.status, 1);
     EXPECT_NE(empty.err.find("no secret on standard input"), std::string::npos) << empty.err;
     EXPECT_FALSE(keyring.lookup(messaging::kSecretKind, sid).has_value());
 
-    const CliResult set = runCliWithInput({"secret", "set", "twilio-auth-token"}, "s3cret token\r\n");
+    const CliResult set = runCli({"secret", "set", "twilio-auth-token"}, "s3cret token\r\n");
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(set.out, "");
     EXPECT_EQ(set.err.find("s3cret"), std::string::npos) << set.err;
@@ -152,7 +145,7 @@ TEST_F(CliConfigTest, SecretSetReadsStandardInputIntoTheKeyring)
     EXPECT_FALSE(storedSettings().contains("twillioSecret")) << "the plain copy stays beside the keyring's";
     keyring.clear(messaging::kSecretKind, sid);
 
-    EXPECT_EQ(runCliWithInput({"secret", "set", "password"}, "x").status, 2);
+    EXPECT_EQ(runCli({"secret", "set", "password"}, "x").status, 2);
 }
 
 // The quoted word that starts at `pos` in a line, if the line has one there.

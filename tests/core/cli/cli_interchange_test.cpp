@@ -180,9 +180,8 @@ TEST_F(InterchangeCommandsTest, DryRunPrintsTheChangesAndWritesNothing)
 
 TEST_F(InterchangeCommandsTest, StandardInputWithItsFormat)
 {
-    const fs::path input = env->home / "in.txt";
-    writeBytes(input, "(A) 2024-01-05 From a pipe +Acme due:2024-01-06\n");
-    CliResult r = runCli({"--file", list.string(), "import", "-", "--format", "todotxt"}, input.string());
+    CliResult r = runCli({"--file", list.string(), "import", "-", "--format", "todotxt"},
+                         "(A) 2024-01-05 From a pipe +Acme due:2024-01-06\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Imported 1 task: 1 added, 0 updated\n");
     r = run(list, {"list", "--search", "pipe"});

@@ -1,6 +1,8 @@
 #include "core/cli/cli_runner.h"
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -14,16 +16,20 @@ extern char** environ;
 
 namespace tamsel::testing {
 
-CliResult runCli(const std::vector<std::string>& args)
-{
-    return runCli(args, "/dev/null");
-}
-
-CliResult runCli(const std::vector<std::string>& args, const std::string& inputFile)
+CliResult runCli(const std::vector<std::string>& args, const std::string& input)
 {
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
         throw std::runtime_error("pipe failed");
+    // The input comes from a file, so that the program can read it at its own pace.
+    std::string inputFile = "/dev/null";
+    if (!input.empty()) {
+        inputFile = (std::filesystem::temp_directory_path() / "tamsel-cli-input-XXXXXX").string();
+        const int fd = ::mkstemp(inputFile.data());
+        if (fd < 0 || ::write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+            throw std::runtime_error("could not write the program's input");
+        ::close(fd);
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -78,6 +84,8 @@ CliResult runCli(const std::vector<std::string>& args, const std::string& inputF
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!input.empty())
+        ::unlink(inputFile.c_str());
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

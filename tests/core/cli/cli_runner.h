@@ -13,10 +13,9 @@ struct CliResult
 };
 
 /// Runs the real tamsel-cli with the arguments, in the current environment (the test's HOME, XDG
-/// folders, time zone and locale), and collects its output and exit status.
-CliResult runCli(const std::vector<std::string>& args);
-/// The same with the program's standard input read from a file (else it reads /dev/null).
-CliResult runCli(const std::vector<std::string>& args, const std::string& inputFile);
+/// folders, time zone and locale), and collects its output and exit status. Its standard input
+/// holds `input` (nothing when empty).
+CliResult runCli(const std::vector<std::string>& args, const std::string& input = {});
 
 /// The lines of a command's output, without their line feeds.
 std::vector<std::string> outputLines(const std::string& text);

@@ -126,5 +126,29 @@ TEST_F(CliScheduleTest, RefusesBadUsageAndAnAccountThatCannotSend)
     EXPECT_EQ(server.count(), 0u);
 }
 
+TEST_F(CliScheduleTest, AClientNamedTwiceIsTextedOnce)
+{
+    CliResult r = cli("--clients Ann --clients ANN ann --from 2024-01-10 --to 2024-01-10");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(server.count(), 2u) << "one header and one task line";
+}
+
+TEST_F(CliScheduleTest, AnAccountThatCannotSendIsNamedInTheRefusal)
+{
+    ::unsetenv("TAMSEL_TWILIO_SECRET");
+    platform::settings().setString(messaging::kSendingPhoneNoKey, "");
+    CliResult r = cli("--clients Ann --from 2024-01-10 --to 2024-01-10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the auth token and the sending number are missing"), std::string::npos) << r.err;
+
+    ::setenv("TAMSEL_TWILIO_SECRET", "env-secret", 1);
+    platform::settings().setString(messaging::kSendingPhoneNoKey, "+15005550006");
+    platform::settings().setString(messaging::kGatewayUrlKey, "ftp://127.0.0.1");
+    r = cli("--clients Ann --from 2024-01-10 --to 2024-01-10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the gateway address must start with https://"), std::string::npos) << r.err;
+    EXPECT_EQ(server.count(), 0u);
+}
+
 } // namespace
 } // namespace tamsel

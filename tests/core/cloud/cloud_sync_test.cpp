@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+
 namespace tamsel {
 namespace {
 
@@ -165,10 +168,18 @@ TEST_P(PushFailureTest, FailsThePushWhicheverTaskItHits)
     };
     LogCapture log;
     EXPECT_FALSE(push());
-    // The other tasks were still saved.
-    EXPECT_EQ(db->stored().size(), c.failing == Kind::Save || c.failing == Kind::QueryByKey ? 2u : 3u);
     if (c.failing == Kind::Save) {
+        // The other tasks were still saved; the one that failed is named.
+        EXPECT_EQ(db->stored().size(), 2u);
         EXPECT_TRUE(log.contains("----CloudKit:Save Error----"));
+        EXPECT_EQ(sync->lastReport().notSaved, std::vector<std::string>{c.failingKey});
+        EXPECT_EQ(log.countStartingWith("Not saved: " + c.failingKey + " "), 1u);
+    } else {
+        // Without the records of every key no save is safe: nothing is sent, and every task is named.
+        EXPECT_TRUE(db->requestsOf(Kind::Save).empty());
+        EXPECT_EQ(sync->lastReport().notSaved, (std::vector<std::string>{"FIRST", "MIDDLE", "LAST"}));
+        EXPECT_EQ(log.countStartingWith("Not sent: "), 3u);
+        EXPECT_EQ(store().lastMessage, "----iCloud:Push stopped (QUOTA_EXCEEDED), 3 of 3 task(s) not saved----");
     }
 }
 
@@ -189,49 +200,53 @@ TEST_F(CloudSyncTest, PushCompletesOnlyOnceEveryAnswerIsInWhateverTheirOrder)
         done = true;
         outcome = ok;
     });
-    // Two account requests and two queries; answer them last first.
-    ASSERT_EQ(db->held().size(), 4u);
-    db->releaseAllReversed();
-    // No record yet: each edit turns into an add, with its own account request and its save.
-    auto savesHeld = [&] {
-        int saves = 0;
+    auto& mainThread = *tamsel::testing::environment().mainThread;
+    auto heldOf = [&](Kind kind) {
+        std::size_t n = 0;
         for (const auto& r : db->held())
-            saves += r.kind == Kind::Save;
-        return saves == 2;
+            n += r.kind == kind;
+        return n;
     };
-    ASSERT_TRUE(tamsel::testing::environment().mainThread->drainUntil(savesHeld));
+    // One account check for the whole push, answered before anything else is sent.
+    ASSERT_EQ(db->held().size(), 1u);
+    EXPECT_EQ(db->held()[0].kind, Kind::Account);
+    db->release(0);
+    // Then the lookup of both keys (this database has no batching: one query per key).
+    ASSERT_TRUE(mainThread.drainUntil([&] { return heldOf(Kind::QueryByKey) == 2; }));
+    db->releaseAllReversed();
+    // No record yet: both become creates, sent together.
+    ASSERT_TRUE(mainThread.drainUntil([&] { return heldOf(Kind::Save) == 2; }));
     EXPECT_FALSE(done);
-    auto held = db->held();
-    ASSERT_EQ(held.size(), 4u);
-    // Answer all but one save.
-    std::size_t lastSave = 0;
-    for (std::size_t i = 0; i < held.size(); ++i)
-        if (held[i].kind == Kind::Save)
-            lastSave = i;
-    for (std::size_t i = held.size(); i-- > 0;)
-        if (i != lastSave)
-            db->release(i);
-    tamsel::testing::environment().mainThread->drainUntil([] { return false; }, 0.2);
+    db->release(1);
+    mainThread.drainUntil([] { return false; }, 0.2);
     EXPECT_FALSE(done) << "one save is still unanswered";
     db->release(0);
     ASSERT_TRUE(drain(done));
     EXPECT_TRUE(outcome);
     EXPECT_EQ(db->stored().size(), 2u);
+    EXPECT_EQ(db->requestsOf(Kind::Account).size(), 1u);
 }
 
 TEST_F(CloudSyncTest, AnswersAreHandledOnTheMainThreadOnly)
 {
     useDatabase(true);
+    db->status = AccountStatus::NoAccount;
     add(sampleTask("A", "a"));
     bool done = false;
     sync->syncToCloud([&](bool) { done = true; });
     db->releaseAllReversed();
-    // Answers have been given on the database's thread but nothing reached the store or the run.
+    // The account answer has been given on the database's thread but has not reached the store.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(store().lastMessage, "");
+    EXPECT_EQ(db->requests().size(), 1u) << "the next request waits for the answer's turn on the main thread";
+    auto& mainThread = *tamsel::testing::environment().mainThread;
+    ASSERT_TRUE(mainThread.drainUntil([&] { return db->held().size() == 1; }));
+    EXPECT_EQ(store().lastMessage, "----iCloud:User is NOT Logged In----");
+    db->releaseAllReversed();
+    ASSERT_TRUE(mainThread.drainUntil([&] { return db->held().size() == 1; }));
+    db->releaseAllReversed();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(done);
-    EXPECT_EQ(store().lastMessage, "");
-    ASSERT_TRUE(tamsel::testing::environment().mainThread->drainUntil([&] { return db->held().size() == 2; }));
-    db->releaseAllReversed();
     ASSERT_TRUE(drain(done));
 }
 
@@ -241,7 +256,11 @@ TEST_F(CloudSyncTest, AnswersArrivingAfterTheSyncIsGoneAreDropped)
     db->put(recordOf(sampleTask("K", "remote"), "R"));
     bool done = false;
     sync->updateFromCloud([&](bool) { done = true; });
-    ASSERT_EQ(db->held().size(), 2u);
+    // The account check first, then the query once it has answered.
+    ASSERT_EQ(db->held().size(), 1u);
+    db->release(0);
+    ASSERT_TRUE(tamsel::testing::environment().mainThread->drainUntil([&] { return db->held().size() == 1; }));
+    EXPECT_EQ(db->held()[0].kind, Kind::QueryAll);
     sync.reset();
     NotificationCount notes;
     db->releaseAllReversed();
@@ -390,6 +409,104 @@ TEST_F(CloudSyncTest, PullSkipsAnUnreadableRecordAndAppliesTheRest)
         logged = logged || (l.find("R0") != std::string::npos && l.find("\"due\" is missing") != std::string::npos);
     EXPECT_TRUE(logged);
     EXPECT_NE(store().lastMessage, "----iCloud:Update Complete!----");
+}
+
+TEST_F(CloudSyncTest, AnAccountCheckThatCannotReachTheDatabaseStopsThePushBeforeAnyTask)
+{
+    add(sampleTask("A", "a"));
+    add(sampleTask("B", "b"));
+    db->failWith = [](const MemoryCloudDatabase::Request& r) -> std::optional<CloudError> {
+        if (r.kind == Kind::Account)
+            return CloudError{cloud::kTimeout, "no answer"};
+        return std::nullopt;
+    };
+    LogCapture log;
+    EXPECT_FALSE(push());
+    EXPECT_EQ(db->requests().size(), 1u) << "only the account check was sent";
+    EXPECT_TRUE(log.contains("Not sent: A a"));
+    EXPECT_TRUE(log.contains("Not sent: B b"));
+    EXPECT_EQ(store().lastMessage, "----iCloud:Push stopped (TIMEOUT), 2 of 2 task(s) not saved----");
+    EXPECT_TRUE(sync->lastReport().stopped);
+}
+
+// A pulled value the task list file cannot hold as it is: the record is refused by name and the
+// others are applied.
+struct RefusedValueCase
+{
+    const char* name;
+    const char* field;
+    cloud::FieldValue value;
+};
+
+class PullRefusalTest : public CloudSyncTest, public ::testing::WithParamInterface<RefusedValueCase>
+{
+};
+
+TEST_P(PullRefusalTest, RefusesTheRecordByNameAndAppliesTheRest)
+{
+    const auto& c = GetParam();
+    CloudRecord bad = recordOf(sampleTask("BAD", "bad"), "R-BAD");
+    bad.fields[c.field] = c.value;
+    db->put(recordOf(sampleTask("GOOD-1", "first"), "R1"));
+    db->put(bad);
+    db->put(recordOf(sampleTask("GOOD-2", "second"), "R2"));
+    LogCapture log;
+    EXPECT_FALSE(pull());
+    ASSERT_EQ(store().tasks.size(), 2u);
+    EXPECT_EQ(store().tasks[0].key, "GOOD-1");
+    EXPECT_EQ(store().tasks[1].key, "GOOD-2");
+    EXPECT_EQ(log.countStartingWith("CloudKit record R-BAD (key BAD) refused: "), 1u);
+    EXPECT_EQ(sync->lastReport().refused, std::vector<std::string>{"R-BAD"});
+    EXPECT_EQ(store().lastMessage, "----iCloud:Update incomplete, 1 record(s) refused----");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PullRefusalTest,
+    ::testing::Values(RefusedValueCase{"FarPastDate", "date", cloud::Timestamp{-1e17}},
+                      RefusedValueCase{"DueAfterYear9999", "due", cloud::Timestamp{253402300800.0}},
+                      RefusedValueCase{"DateBeforeYear1", "date", cloud::Timestamp{-62135596800.0 - 86400.0}},
+                      RefusedValueCase{"ColourAboveOne", "colorGreen", 1.5},
+                      RefusedValueCase{"NegativeAlpha", "colorAlpha", -0.25},
+                      RefusedValueCase{"NotANumber", "colorRed", std::nan("")},
+                      RefusedValueCase{"NameNotUtf8", "name", std::string("bad \xff name")},
+                      RefusedValueCase{"SurrogateInDescription", "desc", std::string("\xed\xa0\x80")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CloudSyncTest, DatesAtTheEdgesOfTheWritableYearsAreApplied)
+{
+    task early = sampleTask("EARLY", "year 1");
+    early.date = -62135596800.0 + 2 * 86400.0; // 0001-01-03 UTC
+    task late = sampleTask("LATE", "year 9999");
+    late.due = 253402214400.0 - 2 * 86400.0; // 9999-12-29 UTC
+    db->put(recordOf(early, "R1"));
+    db->put(recordOf(late, "R2"));
+    ASSERT_TRUE(pull());
+    ASSERT_EQ(store().tasks.size(), 2u);
+    EXPECT_EQ(store().tasks[0].date, early.date);
+    EXPECT_EQ(store().tasks[1].due, late.due);
+}
+
+// For a user who never set the cloud up, the window's and the command line's delete, and a pull,
+// neither talk to a database nor create its file.
+TEST_F(CloudSyncTest, WithoutACloudSetUpDeleteAndPullTouchNothing)
+{
+    sync = std::make_unique<cloud::CloudSync>(store());
+    const auto file = tamsel::testing::environment().dataDir / "cloud.sqlite";
+    LogCapture log;
+    EXPECT_TRUE(runToCompletion([&](auto done) { sync->deleteTaskFromCloud("K", done); }))
+        << "a cloud never set up holds no record of the task";
+    EXPECT_TRUE(sync->lastReport().notSetUp);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(pull());
+    EXPECT_TRUE(sync->lastReport().notSetUp);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // Choosing a backend in the settings sets it up.
+    platform::settings().setString(cloud::kCloudBackendKey, cloud::kBackendLocal);
+    EXPECT_FALSE(runToCompletion([&](auto done) { sync->deleteTaskFromCloud("K", done); }))
+        << "the database is asked now, and has no record of the key";
+    EXPECT_FALSE(sync->lastReport().notSetUp);
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 TEST_F(CloudSyncTest, DarkAppearanceInvertsPulledColoursAndPushesTheLightOnes)

@@ -148,7 +148,8 @@ TEST_F(CloudKitTest, PushCreatesThenUpdatesTypedRecordsAndPullBringsThemBack)
     EXPECT_FALSE(update["record"]["recordChangeTag"].get<std::string>().empty());
     EXPECT_FALSE(update["record"]["fields"].contains("key"));
     auto queries = server->requestsTo("records/query");
-    EXPECT_EQ(queries.back().body["query"]["filterBy"][0]["fieldValue"]["value"], "K-1");
+    EXPECT_EQ(queries.back().body["query"]["filterBy"][0]["comparator"], "IN");
+    EXPECT_EQ(queries.back().body["query"]["filterBy"][0]["fieldValue"]["value"], json::array({"K-1"}));
 
     // Another machine pulls it.
     std::vector<task> pushed = taskManager().tasks;
@@ -362,6 +363,199 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"  raw+token/==  \n", "raw+token/=="}, TokenCase{"GET /favicon.ico HTTP/1.1", nullptr},
                       TokenCase{"   ", nullptr}, TokenCase{"GET /?ckWebAuthToken= HTTP/1.1", nullptr},
                       TokenCase{"bad%zz", "bad%zz"}));
+
+// Where a server stops answering, and what the push must then have sent and reported.
+struct SilenceCase
+{
+    const char* name;
+    int answeredRequests;    ///< answered before the server goes silent
+    std::size_t savedTasks;  ///< tasks the push saved before that
+    std::size_t unsentTasks; ///< tasks named as not sent
+};
+
+class SilentServerTest : public CloudKitTest, public ::testing::WithParamInterface<SilenceCase>
+{
+};
+
+// 450 tasks make one account check, three queries (200, 200, 50 keys) and three modify requests.
+TEST_P(SilentServerTest, APushStopsWithinTwiceTheTimeOutAndNamesEveryTaskNotSent)
+{
+    const SilenceCase& c = GetParam();
+    signIn();
+    settings.timeout = std::chrono::milliseconds(400);
+    useDatabase();
+    constexpr int kTasks = 450;
+    for (int i = 0; i < kTasks; ++i)
+        add(sampleTask("K" + std::to_string(i), "task " + std::to_string(i)));
+    server->silentAfter = c.answeredRequests;
+
+    CloudSync sync(taskManager(), database);
+    LogCapture log;
+    EXPECT_FALSE(runToCompletion([&](auto done) { sync.syncToCloud(done); }));
+    // Counted from the moment the server stopped answering.
+    EXPECT_LT(std::chrono::steady_clock::now() - server->silencedAt(), 2 * settings.timeout)
+        << "the push waited out more than one time-out";
+    server->silentAfter = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server->arrived(), c.answeredRequests + 1) << "nothing is sent after the request that timed out";
+    EXPECT_EQ(server->records().size(), c.savedTasks);
+
+    const RunReport& report = sync.lastReport();
+    EXPECT_TRUE(report.stopped);
+    ASSERT_TRUE(report.error);
+    EXPECT_EQ(report.error->code, kTimeout);
+    EXPECT_EQ(report.notSaved.size(), kTasks - c.savedTasks);
+    EXPECT_EQ(log.countStartingWith("Not sent: K"), c.unsentTasks);
+    EXPECT_TRUE(log.contains("Not sent: K449 task 449"));
+    EXPECT_EQ(taskManager().lastMessage, "----iCloud:Push stopped (TIMEOUT), " + std::to_string(kTasks - c.savedTasks) +
+                                             " of 450 task(s) not saved----");
+    // The tasks of the batch that timed out were sent, their fate unknown: named as not saved.
+    EXPECT_EQ(log.countStartingWith("Not saved: K"), kTasks - c.savedTasks - c.unsentTasks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, SilentServerTest,
+                         ::testing::Values(SilenceCase{"AtTheAccountCheck", 0, 0, 450},
+                                           SilenceCase{"AtTheSecondQuery", 2, 0, 450},
+                                           // The first 200 were saved; the second batch timed out,
+                                           // the last 50 were never sent.
+                                           SilenceCase{"AtTheSecondSave", 5, 200, 50}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class UnreachableAccountTest : public CloudKitTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(UnreachableAccountTest, ARunEndsAtAnAccountCheckThatTimesOut)
+{
+    signIn();
+    settings.timeout = std::chrono::milliseconds(400);
+    useDatabase();
+    server->silentAfter = 0;
+    CloudSync sync(taskManager(), database);
+    EXPECT_FALSE(runToCompletion([&](auto done) {
+        if (GetParam() == "pull")
+            sync.updateFromCloud(done);
+        else
+            sync.deleteTaskFromCloud("K", done);
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - server->silencedAt(), 2 * settings.timeout);
+    // A request sent after the account check waits behind it at the server; let it through.
+    server->silentAfter = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server->arrived(), 1) << "only the account check was sent";
+    ASSERT_TRUE(sync.lastReport().error);
+    EXPECT_EQ(sync.lastReport().error->code, kTimeout);
+    EXPECT_TRUE(sync.lastReport().stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UnreachableAccountTest, ::testing::Values("pull", "delete"),
+                         [](const auto& info) { return info.param; });
+
+TEST_F(CloudKitTest, APushOfManyTasksBatchesItsRequests)
+{
+    signIn();
+    for (int i = 0; i < 450; ++i)
+        add(sampleTask("K" + std::to_string(i), "task " + std::to_string(i)));
+    auto counts = [&] {
+        return std::vector<std::size_t>{server->requestsTo("users/current").size(),
+                                        server->requestsTo("records/query").size(),
+                                        server->requestsTo("records/modify").size()};
+    };
+    ASSERT_TRUE(push());
+    EXPECT_EQ(server->records().size(), 450u);
+    EXPECT_EQ(counts(), (std::vector<std::size_t>{1, 3, 3}));
+    const auto modifies = server->requestsTo("records/modify");
+    EXPECT_EQ(modifies[0].body["operations"].size(), 200u);
+    EXPECT_EQ(modifies[2].body["operations"].size(), 50u);
+    EXPECT_EQ(modifies[2].body["operations"][49]["record"]["fields"]["key"]["value"], "K449");
+
+    // Again: every task finds its record, and updates it.
+    ASSERT_TRUE(push());
+    EXPECT_EQ(server->records().size(), 450u) << "the second push must update, not add";
+    EXPECT_EQ(counts(), (std::vector<std::size_t>{2, 6, 6}));
+    EXPECT_EQ(server->requestsTo("records/modify").back().body["operations"][0]["operationType"], "update");
+}
+
+// How the service throttles, and what the push then does.
+struct ThrottleCase
+{
+    const char* name;
+    const char* operation;
+    int throttledAnswers;
+    FakeCloudKitServer::Throttle how;
+    bool pushSucceeds;
+    std::size_t requestsToOperation;
+    std::chrono::milliseconds leastWait; ///< the push took at least this long
+    const char* logged;                  ///< "" when nothing in particular
+};
+
+class ThrottleTest : public CloudKitTest, public ::testing::WithParamInterface<ThrottleCase>
+{
+};
+
+TEST_P(ThrottleTest, WaitsAsAskedAtMostThreeTimes)
+{
+    const ThrottleCase& c = GetParam();
+    signIn();
+    add(sampleTask("K1", "one"));
+    add(sampleTask("K2", "two"));
+    server->throttleNext(c.operation, c.throttledAnswers, c.how);
+    LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(push(), c.pushSucceeds);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, c.leastWait);
+    EXPECT_EQ(server->requestsTo(c.operation).size(), c.requestsToOperation);
+    EXPECT_EQ(server->records().size(), c.pushSucceeds ? 2u : 0u);
+    if (*c.logged) {
+        bool found = false;
+        for (const std::string& l : log.lines())
+            found = found || l.find(c.logged) != std::string::npos;
+        EXPECT_TRUE(found) << c.logged;
+    }
+    if (!c.pushSucceeds) {
+        EXPECT_EQ(server->requestsTo("records/modify").size(), 0u) << "a throttled push stops, it sends nothing more";
+    }
+}
+
+using Throttle = FakeCloudKitServer::Throttle;
+using std::chrono::milliseconds;
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ThrottleTest,
+    ::testing::Values(ThrottleCase{"RetryAfterInTheBody", "records/modify", 2, Throttle{429, 0.1, false, ""}, true, 3,
+                                   milliseconds(200), ""},
+                      ThrottleCase{"RetryAfterHeaderOf503", "records/query", 1, Throttle{503, -1, true, "1"}, true, 2,
+                                   milliseconds(1000), ""},
+                      ThrottleCase{"GivesUpAfterThreeWaits", "users/current", 4, Throttle{429, 0.05, false, ""}, false,
+                                   4, milliseconds(150), "still throttling requests after 3 waits"},
+                      ThrottleCase{"NoWaitNamedStopsAtOnce", "records/query", 1, Throttle{429, -1, false, ""}, false, 1,
+                                   milliseconds(0), "named no wait"},
+                      ThrottleCase{"TooLongAWaitStopsAtOnce", "records/query", 1, Throttle{503, -1, true, "3600"},
+                                   false, 1, milliseconds(0), "too long to wait"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CloudKitTest, AThrottledOperationOfAModifyIsSentAgainAlone)
+{
+    signIn();
+    for (int i = 0; i < 3; ++i)
+        add(sampleTask("K" + std::to_string(i), "t"));
+    server->throttleOperations(1, 0.05);
+    ASSERT_TRUE(push());
+    EXPECT_EQ(server->records().size(), 3u);
+    const auto modifies = server->requestsTo("records/modify");
+    ASSERT_EQ(modifies.size(), 2u);
+    ASSERT_EQ(modifies[1].body["operations"].size(), 1u);
+    EXPECT_EQ(modifies[1].body["operations"][0]["record"]["fields"]["key"]["value"], "K0");
+}
+
+TEST(RetryAfterTest, ReadsSecondsAndHttpDates)
+{
+    const double now = 1'700'000'000; // 2023-11-14 22:13:20 UTC
+    EXPECT_EQ(retryAfterFrom("120", now), std::chrono::milliseconds(120'000));
+    EXPECT_EQ(retryAfterFrom("Tue, 14 Nov 2023 22:13:50 GMT", now), std::chrono::milliseconds(30'000));
+    EXPECT_EQ(retryAfterFrom("Tue, 14 Nov 2023 22:00:00 GMT", now), std::chrono::milliseconds(0)) << "in the past";
+    EXPECT_EQ(retryAfterFrom("soon", now), std::nullopt);
+    EXPECT_EQ(retryAfterFrom("", now), std::nullopt);
+}
 
 } // namespace
 } // namespace tamsel::cloud

@@ -1,6 +1,7 @@
 #include "fake_cloudkit_server.h"
 
 #include <chrono>
+#include <set>
 
 namespace tamsel::testing {
 
@@ -26,6 +27,7 @@ FakeCloudKitServer::FakeCloudKitServer()
 
 FakeCloudKitServer::~FakeCloudKitServer()
 {
+    m_stopping = true;
     m_server.stop();
     m_thread.join();
 }
@@ -78,7 +80,15 @@ void FakeCloudKitServer::putRecord(json record)
 {
     std::lock_guard lock(m_mutex);
     record["recordChangeTag"] = "t" + std::to_string(++m_tag);
+    m_index[record["recordName"].get<std::string>()] = m_records.size();
     m_records.push_back(std::move(record));
+}
+
+void FakeCloudKitServer::reindex()
+{
+    m_index.clear();
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        m_index[m_records[i]["recordName"].get<std::string>()] = i;
 }
 
 namespace {
@@ -88,10 +98,48 @@ json errorBody(const std::string& code, const std::string& reason)
 }
 } // namespace
 
+void FakeCloudKitServer::throttleNext(const std::string& operation, int count, const Throttle& how)
+{
+    std::lock_guard lock(m_mutex);
+    m_throttles[operation] = {count, how};
+}
+
+void FakeCloudKitServer::throttleOperations(int count, double retryAfterSeconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_throttledOperations = count;
+    m_operationRetryAfter = retryAfterSeconds;
+}
+
 void FakeCloudKitServer::handle(const httplib::Request& req, httplib::Response& res, const std::string& op)
 {
     if (int d = delayMs.load(); d > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(d));
+    // A silent server: the request is read and never answered.
+    const int arrival = m_arrived++;
+    auto silenced = [&] {
+        const int after = silentAfter.load();
+        return after >= 0 && arrival >= after && !m_stopping.load();
+    };
+    if (silenced()) {
+        std::int64_t none = 0;
+        m_silencedAt.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
+        while (silenced())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return;
+    }
+    // The time the server spends on the request itself, for measurements that subtract it.
+    const auto handlingStarted = std::chrono::steady_clock::now();
+    struct AddHandlingTime
+    {
+        std::atomic<long long>& total;
+        std::chrono::steady_clock::time_point started;
+        ~AddHandlingTime()
+        {
+            total += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                         .count();
+        }
+    } addHandlingTime{m_handlingMicros, handlingStarted};
     std::lock_guard lock(m_mutex);
     Seen seen{op, req.get_param_value("ckAPIToken"), req.get_param_value("ckWebAuthToken"),
               req.body.empty() ? json() : json::parse(req.body, nullptr, false)};
@@ -114,6 +162,20 @@ void FakeCloudKitServer::handle(const httplib::Request& req, httplib::Response& 
     m_token = "rotated+" + std::to_string(++m_rotation) + "/==";
     res.set_header("X-Apple-CloudKit-Web-Auth-Token", m_token);
 
+    if (auto t = m_throttles.find(op); t != m_throttles.end() && t->second.first > 0) {
+        --t->second.first;
+        const Throttle& how = t->second.second;
+        json body = errorBody(how.status == 503 ? "TRY_AGAIN_LATER" : "THROTTLED", "slow down");
+        if (!how.header) {
+            if (how.retryAfterSeconds >= 0)
+                body["retryAfter"] = how.retryAfterSeconds;
+        } else {
+            // An HTTP answer without the service's error body, the wait in the Retry-After header.
+            body = json::object();
+            res.set_header("Retry-After", how.retryAfterHeader);
+        }
+        return reply(how.status, body);
+    }
     if (auto f = m_failures.find(op); f != m_failures.end()) {
         auto [status, code] = f->second;
         m_failures.erase(f);
@@ -133,23 +195,30 @@ void FakeCloudKitServer::handle(const httplib::Request& req, httplib::Response& 
 json FakeCloudKitServer::query(const json& body)
 {
     const json& q = body["query"];
-    std::string key;
+    // A filter on "key": EQUALS one text, or IN a list of texts.
+    std::set<std::string> keys;
     bool filtered = false;
     if (q.contains("filterBy")) {
         const json& f = q["filterBy"][0];
-        filtered = f["fieldName"] == "key" && f["comparator"] == "EQUALS";
-        key = f["fieldValue"]["value"].get<std::string>();
+        filtered = f["fieldName"] == "key";
+        const json& value = f["fieldValue"]["value"];
+        if (f["comparator"] == "EQUALS")
+            keys.insert(value.get<std::string>());
+        else if (f["comparator"] == "IN")
+            for (const json& k : value)
+                keys.insert(k.get<std::string>());
     }
-    std::vector<json> matches;
+    std::vector<const json*> matches;
     for (const json& r : m_records)
-        if (r["recordType"] == q["recordType"] && (!filtered || r["fields"]["key"]["value"] == key))
-            matches.push_back(r);
+        if (r["recordType"] == q["recordType"] &&
+            (!filtered || keys.count(r["fields"]["key"]["value"].get<std::string>())))
+            matches.push_back(&r);
     std::size_t start =
         body.contains("continuationMarker") ? std::stoul(body["continuationMarker"].get<std::string>()) : 0;
     std::size_t limit = std::min<std::size_t>(pageSize, body.value("resultsLimit", 200));
     json out = {{"records", json::array()}};
     for (std::size_t i = start; i < matches.size() && i < start + limit; ++i)
-        out["records"].push_back(matches[i]);
+        out["records"].push_back(*matches[i]);
     if (start + limit < matches.size())
         out["continuationMarker"] = std::to_string(start + limit);
     return out;
@@ -162,15 +231,21 @@ json FakeCloudKitServer::modify(const json& body, int& status)
         const std::string type = op["operationType"];
         const json& rec = op["record"];
         const std::string name = rec["recordName"];
+        auto found = m_index.find(name);
         auto it =
-            std::find_if(m_records.begin(), m_records.end(), [&](const json& r) { return r["recordName"] == name; });
+            found == m_index.end() ? m_records.end() : m_records.begin() + static_cast<std::ptrdiff_t>(found->second);
         json result;
-        if (type == "create") {
+        if (m_throttledOperations > 0) {
+            --m_throttledOperations;
+            result = errorBody("THROTTLED", "slow down");
+            result["retryAfter"] = m_operationRetryAfter;
+        } else if (type == "create") {
             if (it != m_records.end()) {
                 result = errorBody("EXISTS", "exists");
             } else {
                 json stored = rec;
                 stored["recordChangeTag"] = "t" + std::to_string(++m_tag);
+                m_index[name] = m_records.size();
                 m_records.push_back(stored);
                 result = stored;
             }
@@ -190,6 +265,7 @@ json FakeCloudKitServer::modify(const json& body, int& status)
                 result = errorBody("NOT_FOUND", "missing");
             else {
                 m_records.erase(it);
+                reindex();
                 result = {{"recordName", name}, {"deleted", true}};
             }
         } else {

@@ -325,6 +325,13 @@ std::string validDatabaseBytes(const fs::path& file)
     return readBytes(file);
 }
 
+// A database another program made with `schema`, in rollback-journal mode.
+std::string foreignDatabaseBytes(const fs::path& file, const std::string& schema)
+{
+    EXPECT_EQ(sql(file, schema), "");
+    return readBytes(file);
+}
+
 const UnusableFile kUnusableFiles[] = {
     {"Text", [](const fs::path&) { return std::string("name,phone\nAcme,+1555\n"); }},
     {"GarbageHeader",
@@ -350,6 +357,22 @@ const UnusableFile kUnusableFiles[] = {
          validDatabaseBytes(file);
          sql(file, "PRAGMA user_version = 7");
          return readBytes(file);
+     }},
+    // Sound databases that are not ours: none of them may gain a table, a version or a journal mode.
+    {"ClientsWithoutIdColumn",
+     [](const fs::path& file) { return foreignDatabaseBytes(file, "CREATE TABLE Clients (name TEXT, phoneNo TEXT)"); }},
+    {"TeamMembersWithoutPhoneColumn",
+     [](const fs::path& file) {
+         return foreignDatabaseBytes(file, "CREATE TABLE TeamMembers (id INTEGER PRIMARY KEY, name TEXT)");
+     }},
+    {"AnotherProgramsTables",
+     [](const fs::path& file) {
+         return foreignDatabaseBytes(file, "CREATE TABLE invoices (id INTEGER PRIMARY KEY, total REAL)");
+     }},
+    {"CurrentVersionMissingATable",
+     [](const fs::path& file) {
+         return foreignDatabaseBytes(file, "CREATE TABLE Clients (id INTEGER PRIMARY KEY, name TEXT, phoneNo TEXT);"
+                                           "PRAGMA user_version = 1");
      }},
 };
 
@@ -403,6 +426,59 @@ TEST_F(ContactStoreTest, OlderEmptyFileIsUpgradedInPlace)
     ctx.insert({0, "First", {}});
     ASSERT_TRUE(ctx.save());
     EXPECT_EQ(sql(file, "PRAGMA user_version"), "1");
+}
+
+TEST_F(ContactStoreTest, OlderFileWithOurTablesIsUpgradedKeepingItsRecords)
+{
+    sql(file, "CREATE TABLE Clients (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, phoneNo TEXT);"
+              "INSERT INTO Clients (name, phoneNo) VALUES ('Kept', '+1555')");
+    auto clients = open();
+    ASSERT_TRUE(clients.container()->isLoaded()) << clients.container()->loadError();
+    EXPECT_EQ(namesOf(clients), (std::vector<std::optional<std::string>>{"Kept"}));
+    EXPECT_TRUE(open(Entity::TeamMembers).objects().empty());
+    EXPECT_EQ(sql(file, "PRAGMA user_version"), "1");
+    EXPECT_EQ(sql(file, "PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(ContactStoreTest, AStoreLockedByAnotherProgramFailsFastAndOpensOnRetry)
+{
+    // A store in rollback-journal mode, as another program may leave it, held in an exclusive
+    // transaction: not even reading is possible until that program lets go.
+    sql(file, "CREATE TABLE Clients (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, phoneNo TEXT);"
+              "CREATE TABLE TeamMembers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, phoneNo TEXT);"
+              "INSERT INTO Clients (name, phoneNo) VALUES ('Saved', '+1'); PRAGMA user_version = 1");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    auto container = std::make_shared<PersistentContainer>(file, std::chrono::milliseconds(50));
+    const auto t0 = std::chrono::steady_clock::now();
+    ManagedObjectContext ctx(container, Entity::Clients);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_FALSE(container->isLoaded());
+    EXPECT_TRUE(container->loadBusy()) << container->loadError();
+    EXPECT_FALSE(ctx.refetch()) << "still locked";
+    EXPECT_TRUE(container->loadBusy());
+
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(ctx.refetch()) << container->loadError();
+    EXPECT_TRUE(container->isLoaded());
+    EXPECT_FALSE(container->loadBusy());
+    EXPECT_EQ(namesOf(ctx), (std::vector<std::optional<std::string>>{"Saved"}));
+}
+
+TEST_F(ContactStoreTest, RefetchAfterAFailedOpenOpensTheStoreOnceTheFileIsFit)
+{
+    fs::create_directories(file);
+    auto ctx = open();
+    ASSERT_FALSE(ctx.container()->isLoaded());
+    EXPECT_FALSE(ctx.container()->loadBusy());
+    fs::remove(file);
+    EXPECT_TRUE(ctx.refetch());
+    ctx.insert({0, "After the retry", {}});
+    EXPECT_TRUE(ctx.save()) << ctx.lastError();
+    EXPECT_EQ(namesOf(open()), (std::vector<std::optional<std::string>>{"After the retry"}));
 }
 
 TEST_F(ContactStoreTest, FolderInPlaceOfTheFileIsRefused)

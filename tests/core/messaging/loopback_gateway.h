@@ -82,6 +82,12 @@ public:
         std::lock_guard lock(m_mutex);
         m_slowDelay = d;
     }
+    /// The gateway's own message in refusing answers.
+    void setRefuseMessage(std::string message)
+    {
+        std::lock_guard lock(m_mutex);
+        m_refuseMessage = std::move(message);
+    }
     /// The body of accepting answers; the default is a small Twilio-like XML document.
     void setAcceptBody(std::string body)
     {
@@ -112,6 +118,7 @@ private:
         Mode mode;
         std::chrono::milliseconds slow;
         std::string acceptBody;
+        std::string refuseMessage;
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back({req.method, req.target, req.get_header_value("Authorization"),
@@ -119,6 +126,7 @@ private:
             mode = m_mode;
             slow = m_slowDelay;
             acceptBody = m_acceptBody;
+            refuseMessage = m_refuseMessage;
         }
         m_arrived.notify_all();
         if (mode == Mode::Slow) {
@@ -133,9 +141,11 @@ private:
         if (mode == Mode::Refuse) {
             res.status = 400;
             res.set_content("<?xml version='1.0' encoding='UTF-8'?>\n<TwilioResponse><RestException><Code>21211</Code>"
-                            "<Message>The 'To' number  is not a valid phone number.</Message>"
-                            "<MoreInfo>https://www.twilio.com/docs/errors/21211</MoreInfo><Status>400</Status>"
-                            "</RestException></TwilioResponse>",
+                            "<Message>" +
+                                refuseMessage +
+                                "</Message>"
+                                "<MoreInfo>https://www.twilio.com/docs/errors/21211</MoreInfo><Status>400</Status>"
+                                "</RestException></TwilioResponse>",
                             "application/xml");
             return;
         }
@@ -152,6 +162,7 @@ private:
     bool m_released = false;
     Mode m_mode = Mode::Accept;
     std::chrono::milliseconds m_slowDelay{2000};
+    std::string m_refuseMessage = "The 'To' number  is not a valid phone number.";
     std::string m_acceptBody = "<?xml version='1.0' encoding='UTF-8'?>\n<TwilioResponse><SMSMessage><Sid>SM1</Sid>"
                                "<Status>queued</Status></SMSMessage></TwilioResponse>";
     std::vector<RecordedRequest> m_requests;

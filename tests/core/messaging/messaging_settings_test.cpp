@@ -100,25 +100,32 @@ TEST_F(MessagingSettingsTest, DelayIsClampedToThirtyTwoBits)
     EXPECT_EQ(platform::settings().getInt(kDelayKey), std::numeric_limits<std::int32_t>::min());
 }
 
-TEST_F(MessagingSettingsTest, SendingNeedsTheSwitchAndEveryAccountValue)
+TEST_F(MessagingSettingsTest, SendingNeedsTheSwitchAndEveryAccountValueAndSaysWhichIsMissing)
 {
     const MessagingSettings full{"AC1", "sec", "+1500", "", "", "", true, false, 0};
     struct Case
     {
         const char* what;
         MessagingSettings v;
-        bool enabled;
+        std::string problem;
     };
-    MessagingSettings off = full, noSid = full, noSecret = full, noSender = full;
+    MessagingSettings off = full, noSid = full, noSecret = full, noSender = full, nothing = full;
     off.notifications = false;
     noSid.sid = "";
     noSecret.secret = "";
     noSender.sendingPhoneNo = "";
-    for (const Case& c : {Case{"complete", full, true}, Case{"switched off", off, false}, Case{"no SID", noSid, false},
-                          Case{"no secret", noSecret, false}, Case{"no sender", noSender, false}}) {
+    nothing.sid = nothing.secret = nothing.sendingPhoneNo = "";
+    for (const Case& c :
+         {Case{"complete", full, ""}, Case{"switched off", off, "messaging is switched off"},
+          Case{"no SID", noSid, "the account is incomplete: the account SID is missing"},
+          Case{"no secret", noSecret, "the account is incomplete: the auth token is missing"},
+          Case{"no sender", noSender, "the account is incomplete: the sending number is missing"},
+          Case{"nothing", nothing,
+               "the account is incomplete: the account SID, the auth token and the sending number are missing"}}) {
         testing::resetEnvironment();
         saveMessagingSettings(c.v);
-        EXPECT_EQ(sendingEnabled(), c.enabled) << c.what;
+        EXPECT_EQ(accountProblem(), c.problem) << c.what;
+        EXPECT_EQ(sendingEnabled(), c.problem.empty()) << c.what;
     }
 }
 

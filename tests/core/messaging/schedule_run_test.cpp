@@ -137,6 +137,10 @@ TEST_F(ScheduleRunTest, AClientGetsTheHeaderThenEachTaskOfTheRangeThenTheFooter)
         std::sort(arrived.begin(), arrived.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(arrived, expected);
+        ASSERT_TRUE(run->report()->waitForAnswers(5s));
+        EXPECT_EQ(run->report()->tally().accepted, expected.size());
+        EXPECT_EQ(run->report()->tally().text(),
+                  "Refused or failed: 0 of " + std::to_string(expected.size()) + " messages");
         EXPECT_EQ(summary.schedulesSent, 2);
         EXPECT_EQ(summary.steps, 4);
         EXPECT_EQ(summary.text(), "Steps Performed:4 Schedules Sent:2");
@@ -173,7 +177,9 @@ TEST_F(ScheduleRunTest, ASecondRunCannotStartWhileOneIsSending)
     auto first = ScheduleRun::start(in, {});
     ASSERT_TRUE(first);
     EXPECT_TRUE(ScheduleRun::active());
-    EXPECT_FALSE(ScheduleRun::start(in, {})) << "the first run is still pausing between its messages";
+    std::string refusal;
+    EXPECT_FALSE(ScheduleRun::start(in, {}, &refusal)) << "the first run is still pausing between its messages";
+    EXPECT_EQ(refusal, "another schedule run is still sending");
     first->wait();
     EXPECT_FALSE(ScheduleRun::active());
     auto second = ScheduleRun::start(in, {});
@@ -239,6 +245,7 @@ TEST_F(ScheduleRunTest, MessagingSwitchedOffCountsTasksButSendsNothing)
     for (const auto& e : run->report()->entries())
         EXPECT_EQ(e.state, ReportEntry::State::NotSent);
     EXPECT_EQ(run->report()->size(), 2u);
+    EXPECT_EQ(run->report()->tally().text(), "Refused or failed: 0 of 2 messages; not sent: 2");
 }
 
 TEST_F(ScheduleRunTest, AGatewayThatNeverAnswersDoesNotStallTheRun)
@@ -254,6 +261,7 @@ TEST_F(ScheduleRunTest, AGatewayThatNeverAnswersDoesNotStallTheRun)
     EXPECT_EQ(s.schedulesSent, 2);
     ASSERT_TRUE(run->report()->waitForAnswers(20s));
     EXPECT_FALSE(run->report()->allAccepted());
+    EXPECT_EQ(run->report()->tally().text(), "Refused or failed: 3 of 3 messages");
     for (const auto& e : run->report()->entries()) {
         EXPECT_FALSE(e.answer.transferred);
         EXPECT_NE(entryOutcome(e).find("Timeout"), std::string::npos) << entryOutcome(e);
@@ -278,6 +286,7 @@ TEST_F(ScheduleRunTest, TheReportShowsEachAnswerAndNeverTheSecret)
               "    1/10/24 09:00AM-1/10/24 05:00PM A-x\n");
     EXPECT_EQ(text.find("topsecret"), std::string::npos);
     EXPECT_FALSE(run->report()->allAccepted());
+    EXPECT_EQ(run->report()->tally().text(), "Refused or failed: 2 of 2 messages");
     for (const auto& line : log.all())
         EXPECT_EQ(line.find("topsecret"), std::string::npos) << line;
 }
@@ -298,6 +307,50 @@ TEST_F(ScheduleRunTest, QuittingStopsARunInItsPause)
     ASSERT_EQ(future.wait_for(1s), std::future_status::ready);
     EXPECT_TRUE(future.get().stopped);
     EXPECT_EQ(server.count(), 1u) << "no message goes out after the quit";
+}
+
+TEST_F(ScheduleRunTest, AnUnusableGatewayAddressIsRefusedOnceBeforeTheRun)
+{
+    platform::settings().setString(kGatewayUrlKey, "http://sms.example.com");
+    std::vector<task> tasks = {makeTask("A", "Ann", "x", day(10), day(10)),
+                               makeTask("B", "Ann", "x", day(10), day(10))};
+    const RunInput in = makeRunInput(RunKind::Clients, {{"Ann", "+1"}, {"ann", "+2"}}, tasks, day(10), day(10));
+    progressIndex.store(42);
+    std::string refusal;
+    EXPECT_FALSE(ScheduleRun::start(in, {}, &refusal));
+    EXPECT_EQ(refusal, "plain http is only allowed to this machine; use https://");
+    EXPECT_EQ(log.countStartingWith("Schedule run not started: plain http"), 1u);
+    EXPECT_EQ(log.countStartingWith("SMS not sent"), 0u);
+    EXPECT_EQ(progressIndex.load(), 42) << "a refused run resets nothing";
+    EXPECT_FALSE(ScheduleRun::active());
+
+    // With messaging switched off nothing would be sent, so the address does not matter.
+    platform::settings().setBool(kNotificationsKey, false);
+    EXPECT_EQ(runToEnd(in).schedulesSent, 4);
+    EXPECT_EQ(server.count(), 0u);
+}
+
+TEST(ScheduleRecipientsTest, ARecipientNamedTwiceGetsEachMessageOnce)
+{
+    testing::resetEnvironment();
+    const std::vector<task> tasks = {makeTask("A", "Ann", "x", day(10), day(10))};
+    struct Case
+    {
+        const char* what;
+        std::vector<Recipient> recipients;
+        std::vector<std::string> numbers; // of the messages, in order
+    };
+    const std::vector<Case> cases = {
+        {"same name and number", {{"Ann", "+1"}, {"Ann", "+1"}}, {"+1", "+1"}},
+        {"other letter case", {{"Ann", "+1"}, {"Bea", "+3"}, {"ANN", "+1"}}, {"+1", "+1"}},
+        {"same name, two numbers", {{"Ann", "+1"}, {"ann", "+2"}}, {"+1", "+1", "+2", "+2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> numbers;
+        for (const auto& e : previewRun(makeRunInput(RunKind::Clients, c.recipients, tasks, day(10), day(10))))
+            numbers.push_back(e.number);
+        EXPECT_EQ(numbers, c.numbers) << c.what;
+    }
 }
 
 struct PreviewCase

@@ -159,6 +159,7 @@ TEST_F(SmsGatewayTest, SettingsThatCannotFormASafeAddressSendNothing)
         SmsSubmission s = sendSmsMessage("hi", "+1");
         EXPECT_FALSE(s.started) << c.base << " " << c.sid;
         EXPECT_FALSE(s.refusal.empty());
+        EXPECT_EQ(gatewayAddressProblem(), s.refusal) << c.base << " " << c.sid;
     }
     EXPECT_EQ(log.countStartingWith("SMS not sent: "), cases.size());
     std::this_thread::sleep_for(50ms);

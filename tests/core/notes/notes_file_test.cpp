@@ -69,20 +69,56 @@ TEST_F(NotesFileTest, SaveCreatesAMissingDocumentsFolder)
     EXPECT_EQ(readBytes(notesPath), "kept");
 }
 
-TEST_F(NotesFileTest, WindowsLineBreaksAreWrittenBackAsTheyWere)
+// A file as found, what the pad hands back at the next save (its lines joined by line feeds) and
+// the bytes that must then be on disk.
+struct LineBreakCase
 {
-    writeBytes(notesPath, "one\r\ntwo\r\n");
+    const char* name;
+    std::string file;
+    std::string padText;
+    std::string saved;
+    friend void PrintTo(const LineBreakCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class NotesLineBreakTest : public NotesFileTest, public ::testing::WithParamInterface<LineBreakCase>
+{
+};
+
+TEST_P(NotesLineBreakTest, EachLineKeepsTheBreakItHadInTheFile)
+{
+    writeBytes(notesPath, GetParam().file);
     NotesFile file(notesPath);
     ASSERT_TRUE(file.load().ok);
-    // The pad hands back its lines with plain line feeds, possibly mixed with kept breaks.
-    ASSERT_TRUE(file.save("one\ntwo\r\nthree\n"));
-    EXPECT_EQ(readBytes(notesPath), "one\r\ntwo\r\nthree\r\n");
+    ASSERT_TRUE(file.save(GetParam().padText));
+    EXPECT_EQ(readBytes(notesPath), GetParam().saved);
+}
 
-    writeBytes(notesPath, "unix\nmixed\r\n");
-    NotesFile mixed(notesPath);
-    ASSERT_TRUE(mixed.load().ok);
-    ASSERT_TRUE(mixed.save("a\nb\n"));
-    EXPECT_EQ(readBytes(notesPath), "a\nb\n");
+INSTANTIATE_TEST_SUITE_P(
+    Edits, NotesLineBreakTest,
+    ::testing::Values(
+        LineBreakCase{"Unedited", "a\r\nb\nc\r\nd\re", "a\nb\nc\nd\ne", "a\r\nb\nc\r\nd\re"},
+        LineBreakCase{"UneditedWithEmptyLines", "\r\n\n\r\r\nx\r", "\n\n\n\nx\n", "\r\n\n\r\r\nx\r"},
+        LineBreakCase{"LineEditedInPlace", "a\r\nb\nc\r\n", "a\nB!\nc\n", "a\r\nB!\nc\r\n"},
+        LineBreakCase{"LineInsertedTakesTheUsualBreak", "a\r\nb\nc\r\nd\re", "a\nb\nnew\nc\nd\ne",
+                      "a\r\nb\nnew\r\nc\r\nd\re"},
+        LineBreakCase{"LineAddedAfterTheLast", "a\r\nb\nc\r\nd\re", "a\nb\nc\nd\ne\nf", "a\r\nb\nc\r\nd\re\r\nf"},
+        LineBreakCase{"LineRemoved", "a\r\nb\nc\rd", "a\nc\nd", "a\r\nc\rd"},
+        LineBreakCase{"OldMacFile", "one\rtwo\r", "one\ntwo\nthree\n", "one\rtwo\rthree\r"},
+        // The pad may hand back a carriage return it kept; it is written as it is.
+        LineBreakCase{"WindowsFileWithAKeptBreak", "one\r\ntwo\r\n", "one\ntwo\r\nthree\n", "one\r\ntwo\r\nthree\r\n"},
+        LineBreakCase{"BothLinesReplacedInPlace", "unix\nmixed\r\n", "a\nb\n", "a\nb\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotesFileTest, LaterSavesFollowTheBreaksOfTheLastSave)
+{
+    writeBytes(notesPath, "a\rb\nc");
+    NotesFile file(notesPath);
+    ASSERT_TRUE(file.load().ok);
+    ASSERT_TRUE(file.save("a\nc"));
+    ASSERT_EQ(readBytes(notesPath), "a\rc");
+    // Compared with the file as first loaded, "c" would take the break "b" had there.
+    ASSERT_TRUE(file.save("a\nc\nz"));
+    EXPECT_EQ(readBytes(notesPath), "a\rc\rz");
 }
 
 struct TextCase

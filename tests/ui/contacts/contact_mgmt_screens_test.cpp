@@ -10,6 +10,7 @@
 #include "ui/util/screens.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -244,18 +246,32 @@ private slots:
         QCOMPARE(screen.tableView()->model()->rowCount(), 0);
         QVERIFY(m_log->contains("Unable to Add Persistent Store"));
 
-        // Working on with nothing loaded: rows can be typed, but closing cannot store them.
-        QTest::mouseClick(button(screen, "addButton"), Qt::LeftButton);
-        QTest::keyClicks(openEditor(screen), "Lost");
+        // Nothing is loaded, so nothing can be added, and the window says so where the rows would be.
+        QVERIFY(!button(screen, "addButton")->isEnabled());
+        auto* hint = screen.findChild<QLabel*>("emptyHint");
+        QVERIFY(hint->isVisible());
+        QVERIFY2(hint->text().contains("could not be opened") && hint->text().contains("Nothing can be added"),
+                 qPrintable(hint->text()));
         screen.close();
-        QCOMPARE(m_alerts->notices.size(), 2);
-        QVERIFY2(m_alerts->notices[1].contains("could not be saved"), qPrintable(m_alerts->notices[1]));
 
-        // Opening the window again says nothing new about the store.
+        // Opening the window again says nothing new about the store, which is still as it was.
         screen.show();
         QTest::qWait(20);
-        QCOMPARE(m_alerts->notices.size(), 2);
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(!button(screen, "addButton")->isEnabled());
         QCOMPARE(readBytes(file), bytes);
+        screen.close();
+
+        // Once the file is out of the way, opening the window again opens the store.
+        std::filesystem::remove(file);
+        screen.show();
+        QVERIFY(button(screen, "addButton")->isEnabled());
+        QTest::mouseClick(button(screen, "addButton"), Qt::LeftButton);
+        QTest::keyClicks(openEditor(screen), "After the retry");
+        screen.close();
+        QCOMPARE(stored(Entity::Clients).size(), std::size_t(1));
+        QCOMPARE(stored(Entity::Clients)[0].name, std::optional<std::string>("After the retry"));
+        QCOMPARE(m_alerts->notices.size(), 1);
     }
 
     void failedSaveIsReportedAndKeptUntilItCanBeWritten()
@@ -267,10 +283,21 @@ private slots:
         screen.show();
         QTest::mouseClick(button(screen, "addButton"), Qt::LeftButton);
         QTest::keyClicks(openEditor(screen), "Newcomer");
-        screen.close();
-        QCOMPARE(m_alerts->notices.size(), 1);
-        QVERIFY2(m_alerts->notices[0].contains("could not be saved") && m_alerts->notices[0].contains("disk says no"),
-                 qPrintable(m_alerts->notices[0]));
+
+        // Closing asks before it lets the typed row go; declining keeps the window and the row.
+        m_alerts->answers = {false};
+        QVERIFY(!screen.close());
+        QVERIFY(screen.isVisible());
+        QCOMPARE(m_alerts->confirmations.size(), 1);
+        QVERIFY2(m_alerts->confirmations[0].contains("could not be saved") &&
+                     m_alerts->confirmations[0].contains("disk says no"),
+                 qPrintable(m_alerts->confirmations[0]));
+        QCOMPARE(screen.tableView()->model()->rowCount(), 2);
+
+        // Closing anyway is told nothing more; the store is unchanged.
+        QVERIFY(screen.close());
+        QCOMPARE(m_alerts->confirmations.size(), 2);
+        QVERIFY(m_alerts->notices.isEmpty());
         QCOMPARE(stored(Entity::TeamMembers).size(), std::size_t(1));
 
         // Reopened, the window still holds the unsaved row; once the store accepts it, closing saves it.
@@ -278,7 +305,7 @@ private slots:
         QCOMPARE(screen.tableView()->model()->rowCount(), 2);
         sqlOn("DROP TRIGGER refuse");
         screen.close();
-        QCOMPARE(m_alerts->notices.size(), 1);
+        QCOMPARE(m_alerts->confirmations.size(), 2);
         QCOMPARE(stored(Entity::TeamMembers).size(), std::size_t(2));
         QCOMPARE(stored(Entity::TeamMembers)[1].name, std::optional<std::string>("Newcomer"));
     }

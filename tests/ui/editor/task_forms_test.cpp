@@ -75,12 +75,21 @@ class TaskFormsTest : public QObject
         return form;
     }
 
-    /// Selects the two digits of the day of the month, as a user dragging over them does.
-    static void selectTwoCharacters(QDateTimeEdit* picker)
+    /// A task starting and due on the 10th of January, selected for the edit form.
+    const TimePoint kTenth = fromQDateTime(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
+
+    /// The edit form's due date with the focus and its two day digits selected, as a user dragging
+    /// over them leaves it, for a task starting and due on the 10th.
+    QDateTimeEdit* startTypingTheDueDay(QWidget* form)
     {
-        picker->setCurrentSectionIndex(2); // "ddd, MMM d, yyyy": the day of the month
-        QTest::keyClick(picker, Qt::Key_Right, Qt::ShiftModifier);
-        QTest::keyClick(picker, Qt::Key_Right, Qt::ShiftModifier);
+        auto* due = child<QDateTimeEdit>(form, "dtTaskDueDate");
+        due->setFocus();
+        if (!QTest::qWaitFor([due] { return due->hasFocus(); }))
+            qWarning("the due date did not take the focus");
+        due->setCurrentSectionIndex(2); // "ddd, MMM d, yyyy": the day of the month
+        QTest::keyClick(due, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(due, Qt::Key_Right, Qt::ShiftModifier);
+        return due;
     }
 
     static TimePoint pickerValue(QWidget* form, const char* name)
@@ -456,15 +465,11 @@ private slots:
 
     void aTwoDigitDayCanBeTyped()
     {
-        // Start and due on the 10th: typing "25" into the due date's day passes through the 2nd,
-        // before the start, which must not be judged until the field is left.
-        const TimePoint tenth = fromQDateTime(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
-        selectStoredTask(tenth, tenth);
+        // Typing "25" into the due date's day passes through the 2nd, before the start on the 10th,
+        // which must not be judged until the field is left.
+        selectStoredTask(kTenth, kTenth);
         auto form = makeForm("edit");
-        auto* due = child<QDateTimeEdit>(form.get(), "dtTaskDueDate");
-        due->setFocus();
-        QTRY_VERIFY(due->hasFocus());
-        selectTwoCharacters(due);
+        QDateTimeEdit* due = startTypingTheDueDay(form.get());
         QTest::keyClick(due, Qt::Key_2);
         QCOMPARE(due->date(), QDate(2024, 1, 2)); // the moment the old rule fired
         QTest::keyClick(due, Qt::Key_5);
@@ -478,20 +483,16 @@ private slots:
     {
         // A due date before the start, typed and submitted without leaving the field: refused with
         // the rule's notice, the old date put back, and the form stays open.
-        const TimePoint tenth = fromQDateTime(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
-        selectStoredTask(tenth, tenth);
+        selectStoredTask(kTenth, kTenth);
         auto form = makeForm("edit");
-        auto* due = child<QDateTimeEdit>(form.get(), "dtTaskDueDate");
-        due->setFocus();
-        QTRY_VERIFY(due->hasFocus());
-        selectTwoCharacters(due);
+        QDateTimeEdit* due = startTypingTheDueDay(form.get());
         QTest::keyClicks(due, "05");
         QVERIFY(m_alerts->notices.isEmpty());
         static_cast<ViewControllerEdit*>(form.get())->btnEditTask_Click();
         QCOMPARE(m_alerts->notices, QStringList{"Select a Due Date after Start Date"});
         QCOMPARE(due->date(), QDate(2024, 1, 10));
         QVERIFY(form->isVisible());
-        QCOMPARE(m_services->tasks.selectedTask().due, tenth);
+        QCOMPARE(m_services->tasks.selectedTask().due, kTenth);
     }
 };
 

@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -252,8 +256,10 @@ private slots:
         QCOMPARE(child<QProgressBar>(s.get(), "progressBar")->maximum(), 9);
 
         // 3 recipients x 3 tasks; Ann: header + Fit boiler, Bob: header + Paint, the nameless client nothing.
+        // The line after the summary counts what did not get through, once every answer is in.
         QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(s.get(), "sendingInfo")->text(),
-                                  QString("Steps Performed:9 Schedules Sent:2"), 10000);
+                                  QString("Steps Performed:9 Schedules Sent:2\nRefused or failed: 0 of 4 messages"),
+                                  10000);
         QVERIFY(send->isEnabled());
         QVERIFY(m_server->waitFor(4));
         auto* report = child<QTableWidget>(s.get(), "runReport");
@@ -287,11 +293,119 @@ private slots:
         QVERIFY(!child<QPushButton>(s.get(), "sendMsgClients")->isEnabled());
         s->SendScheduleToClients();
         QVERIFY(child<QLabel>(s.get(), "sendingInfo")->text().contains("still sending"));
-        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(s.get(), "sendingInfo")->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(s.get(), "sendingInfo")->text().section('\n', 0, 0),
                                   QString("Steps Performed:3 Schedules Sent:2"), 10000);
         QCOMPARE(s->report()->size(), std::size_t(4));
         QVERIFY(m_server->waitFor(4));
         QVERIFY(child<QPushButton>(s.get(), "sendMsgClients")->isEnabled());
+    }
+
+    void refusedMessagesAreCountedAfterTheSummaryAndTheMessageKeepsItsRoom()
+    {
+        m_server->setMode(tamsel::testing::LoopbackGateway::Mode::Refuse);
+        m_server->setRefuseMessage(std::string(400, 'w'));
+        auto s = openScreen();
+        child<QTableWidget>(s.get(), "clientsTable")->selectRow(0);
+        QTest::mouseClick(child<QPushButton>(s.get(), "sendMsgClients"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(s.get(), "sendingInfo")->text(),
+                                  QString("Steps Performed:3 Schedules Sent:1\nRefused or failed: 2 of 2 messages"),
+                                  10000);
+        auto* report = child<QTableWidget>(s.get(), "runReport");
+        QVERIFY(report->item(0, 3)->text().startsWith("Refused (HTTP 400"));
+        // However long the answer, every column fits the report's width and the message keeps a good part of it.
+        const int width = report->viewport()->width();
+        QVERIFY2(report->horizontalHeader()->length() <= width && report->columnWidth(2) >= width / 4,
+                 qPrintable(QString("message column %1, all columns %2, width %3")
+                                .arg(report->columnWidth(2))
+                                .arg(report->horizontalHeader()->length())
+                                .arg(width)));
+    }
+
+    void sendingHintSaysWhatKeepsSendingOff_data()
+    {
+        QTest::addColumn<QString>("sid");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("gateway");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no secret") << "AC5"
+                                   << ""
+                                   << "+1500"
+                                   << ""
+                                   << "the auth token is missing";
+        QTest::newRow("no SID, no sender") << ""
+                                           << "sec"
+                                           << ""
+                                           << ""
+                                           << "the account SID and the sending number are missing";
+        QTest::newRow("plain http elsewhere") << "AC5"
+                                              << "sec"
+                                              << "+1500"
+                                              << "http://sms.example.com"
+                                              << "plain http is only allowed to this machine";
+        QTest::newRow("not an address") << "AC5"
+                                        << "sec"
+                                        << "+1500"
+                                        << "not an address"
+                                        << "not a valid address";
+    }
+
+    void sendingHintSaysWhatKeepsSendingOff()
+    {
+        QFETCH(QString, sid);
+        QFETCH(QString, secret);
+        QFETCH(QString, sender);
+        QFETCH(QString, gateway);
+        QFETCH(QString, said);
+        saveMessagingSettings(
+            {sid.toStdString(), secret.toStdString(), sender.toStdString(), "Acme", "", "", true, false, 0});
+        platform::settings().setString(kGatewayUrlKey, gateway.isEmpty() ? m_server->baseUrl() : gateway.toStdString());
+        auto s = openScreen();
+        QVERIFY(!child<QPushButton>(s.get(), "sendMsgClients")->isEnabled());
+        QVERIFY(!child<QLabel>(s.get(), "sendingHint")->isHidden());
+        QVERIFY2(child<QLabel>(s.get(), "sendingHint")->text().contains(said),
+                 qPrintable(child<QLabel>(s.get(), "sendingHint")->text()));
+    }
+
+    void contactsSavedLaterAppearWhenTheWindowComesBack()
+    {
+        auto s = openScreen();
+        auto* table = child<QTableWidget>(s.get(), "clientsTable");
+        table->selectRow(1);
+        addContacts(contacts::Entity::Clients, {{0, "Cleo", "+444"}});
+        s->hide();
+        s->show();
+        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(table->item(3, 0)->text(), QString("Cleo"));
+        // The row chosen before stays chosen.
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(table->selectionModel()->selectedRows()[0].row(), 1);
+    }
+
+    void aLockedContactStoreDoesNotFreezeTheWindow()
+    {
+        // Another program holds the store in an exclusive transaction (in rollback-journal mode,
+        // where that shuts out readers too).
+        const auto file = contacts::PersistentContainer::defaultFile();
+        sqlite3* holder = nullptr;
+        QCOMPARE(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QElapsedTimer clock;
+        clock.start();
+        auto s = openScreen();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        auto* hint = child<QLabel>(s.get(), "contactsHint");
+        QVERIFY(!hint->isHidden());
+        QVERIFY2(hint->text().contains("in use by another program"), qPrintable(hint->text()));
+        QCOMPARE(child<QTableWidget>(s.get(), "clientsTable")->rowCount(), 0);
+
+        // Once the other program lets go, the lists appear without reopening the window.
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QTableWidget>(s.get(), "clientsTable")->rowCount(), 3, 5000);
+        QCOMPARE(child<QTableWidget>(s.get(), "teamMembers")->rowCount(), 1);
+        QVERIFY(hint->isHidden());
     }
 
     void previewListsTheMessagesWithoutSending()

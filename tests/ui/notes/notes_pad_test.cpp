@@ -93,6 +93,7 @@ private slots:
         QTest::newRow("tabs and spaces") << QByteArray("\tindented\n  two spaces\n\nblank above");
         QTest::newRow("no-break space") << QByteArray("10\xC2\xA0km");
         QTest::newRow("windows line breaks") << QByteArray("first\r\nsecond\r\n");
+        QTest::newRow("mixed line breaks") << QByteArray("a\r\nb\nc\r\nd\re");
     }
 
     void fileContentRoundTrips()
@@ -101,7 +102,7 @@ private slots:
         writeBytes(m_notes, content.toStdString());
         auto* pad = openPad();
         // The pad shows lines; the breaks between them go back to the file as they came.
-        QCOMPARE(pad->plainText(), QString::fromUtf8(content).replace("\r\n", "\n"));
+        QCOMPARE(pad->plainText(), QString::fromUtf8(content).replace("\r\n", "\n").replace('\r', '\n'));
         closePad(pad);
         QCOMPARE(QByteArray::fromStdString(readBytes(m_notes)), content);
     }

@@ -143,6 +143,21 @@ private slots:
         closeBoard(board);
     }
 
+    void savesWithNoDrawingBetweenAreIdenticalAndShowWhatIsSaved()
+    {
+        Board* board = openBoard();
+        // A slanting stroke: its edge is antialiased, so drawing it twice would darken it.
+        drag(board, {{100, 100}, {220, 170}, {340, 260}});
+        const QImage first = savedBoard();
+        QVERIFY(board->saveWhiteboardImage().size() > 0);
+        const QImage second = savedBoard();
+        QCOMPARE(second.size(), first.size());
+        QVERIFY(second == first);
+        QVERIFY(onScreen(board) == second);
+        closeBoard(board);
+        QVERIFY(savedBoard() == first);
+    }
+
     void clickWithoutDraggingSavesAnUnchangedBoard()
     {
         Board* board = openBoard();
