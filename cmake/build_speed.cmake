@@ -8,8 +8,10 @@ option(TAMSEL_UNITY "Compile the libraries and test binaries as unity builds" ON
 # their own. A new clash shows as a redefinition or an ambiguous call in a Unity/unity_N_cxx.cxx
 # file: rename the helper, or add its file here.
 set(TAMSEL_UNITY_ALONE
+    src/cloud/http_client.cpp
     src/ui/whiteboard/board_line.cpp
     src/ui/whiteboard/view_controller_whiteboard.cpp
+    tests/core/cloud/cloudkit_database_test.cpp
     tests/core/model/task_views_test.cpp
     tests/core/messaging/schedule_run_test.cpp
     tests/core/cli/history_commands_test.cpp

@@ -42,7 +42,7 @@ const QString kPullDetail = QStringLiteral(
 
 void ViewController::sharingTask()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     const QString text = qs(m_store.taskMessage());
     const QString subject = QStringLiteral("ToDo: ") + qs(m_store.selectedTask().name);
@@ -59,16 +59,16 @@ void ViewController::sharingTask()
 
 void ViewController::cloneTask()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
-    commitChange(changes::clone(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected)));
+    commitChange(changes::clone(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected())));
     reloadTable();
     disableTaskButtons();
 }
 
 void ViewController::closeTask()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     TAMSEL_TRACE("Close Task");
     if (m_store.selectedTask().status != 0) {
@@ -77,19 +77,19 @@ void ViewController::closeTask()
     }
     if (SoundPlayer* sound = m_services.sound.player())
         sound->play();
-    commitChange(changes::close(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected)));
+    commitChange(changes::close(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected())));
     reloadTable();
     disableTaskButtons();
 }
 
 void ViewController::hideClicked()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     TAMSEL_TRACE("Hide Pressed!");
     const bool hide = !m_store.isSelectedTaskHidden();
     setHideButtonState(hide);
-    commitChange(changes::setHidden(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected), hide));
+    commitChange(changes::setHidden(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()), hide));
     m_store.refreshSearchResults();
     reloadTable();
     disableTaskButtons();
@@ -97,7 +97,7 @@ void ViewController::hideClicked()
 
 void ViewController::btnDeleteTask_Click()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     const task doomed = m_store.selectedTask();
     const bool yes = confirmYesNo(kDeleteQuestion, qs(doomed.name));
@@ -106,7 +106,7 @@ void ViewController::btnDeleteTask_Click()
         // The question may have waited while another program changed the list: the task is found
         // again, and its cloud copy goes only with a local delete that was made.
         if (m_store.findTask(doomed.key) >= 0 &&
-            commitChange(changes::remove(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected))))
+            commitChange(changes::remove(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()))))
             deleteTaskFromCloud(doomed.key);
     }
     m_store.refreshSearchResults();
@@ -128,23 +128,22 @@ void ViewController::downer()
 
 void ViewController::move(bool up)
 {
-    const std::string key = m_store.selectedTask().key;
-    if (m_store.hasSelection() && currentView() == kGlobalAllView) {
+    if (selectionShown() && currentView() == kGlobalAllView) {
         std::string why;
-        const auto change = changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected), up, &why);
+        const auto change = changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()), up, &why);
         if (!why.empty()) {
             // Every load puts the list in start-date order, so this move would not last.
             alerts().notice(QStringLiteral("This task cannot be moved there: ") + qs(why) + QLatin1Char('.'));
             return;
         }
+        // The selection moves with its task; its row is selected again, which turns the buttons back
+        // on through the selection handling.
         if (change)
             commitChange(*change);
         reloadTable();
         disableTaskButtons();
-        const std::int64_t index = m_store.findTask(key);
-        // Without a search the rows of this view follow the stored order; during one, find the row.
-        const int row = m_store.isSearching ? m_model->rowOfKey(key) : static_cast<int>(index);
-        if (row >= 0 && row < m_model->rowCount())
+        const int row = static_cast<int>(m_store.rowOfSelected(m_store.tasksInView));
+        if (row >= 0)
             selectRowByCode(row);
         if (!change)
             writeTaskFile();
@@ -170,7 +169,7 @@ void ViewController::ChangeView()
 void ViewController::search(const QString& term)
 {
     m_store.search(ss(term));
-    reloadTableFollowingSelection();
+    reloadTable();
 }
 
 void ViewController::doubleClickTable(const QModelIndex& index)
@@ -195,7 +194,7 @@ void ViewController::openAddForm()
 
 void ViewController::openEditForm()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     auto* form = new ViewControllerEdit(m_services, this);
     watchOutsideChange(form);

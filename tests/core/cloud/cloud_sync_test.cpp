@@ -384,7 +384,7 @@ TEST_F(CloudSyncTest, PullWithNoRecordsOrAQueryErrorChangesNothingAndPostsNothin
                     return CloudError{"THROTTLED", ""};
                 return std::nullopt;
             };
-        const auto before = store().tasks;
+        const std::vector<task> before = store().tasks;
         NotificationCount notes;
         EXPECT_FALSE(pull());
         EXPECT_EQ(store().tasks, before);

@@ -1,3 +1,4 @@
+#include "cloud/caldav_database.h"
 #include "cloud/cloud_settings.h"
 #include "cloud/cloud_sync.h"
 #include "cloud/sqlite_cloud_database.h"
@@ -178,6 +179,39 @@ private slots:
         const std::string settingsFile = tamsel::testing::readBytes(platform::settings().file());
         QVERIFY(settingsFile.find("iCloud.com.example.tamsel") != std::string::npos);
         QVERIFY(settingsFile.find("secret-api-token") == std::string::npos);
+    }
+
+    void savesTheCalDavChoicesWithThePasswordInTheKeyring()
+    {
+        ui::ViewControllerCloudSettings window(m_services->app);
+        window.show();
+        QVERIFY(!child<QLineEdit>(&window, "calDavServer")->isEnabled());
+        auto* backend = child<QComboBox>(&window, "backendChoice");
+        backend->setCurrentIndex(backend->findData(QString(cloud::kBackendCalDav)));
+        QVERIFY(child<QLineEdit>(&window, "calDavServer")->isEnabled());
+        QVERIFY(!child<QLineEdit>(&window, "container")->isEnabled());
+        QTest::keyClicks(child<QLineEdit>(&window, "calDavServer"), "https://dav.example.com/");
+        QTest::keyClicks(child<QLineEdit>(&window, "calDavUser"), "alice");
+        QTest::keyClicks(child<QLineEdit>(&window, "calDavPassword"), "app-password-123");
+        QTest::mouseClick(child<QPushButton>(&window, "saveButton"), Qt::LeftButton);
+
+        QCOMPARE(cloud::chosenBackend(), std::string(cloud::kBackendCalDav));
+        const cloud::CalDavSettings dav = cloud::calDavSettings();
+        QCOMPARE(dav.server, std::string("https://dav.example.com/"));
+        QCOMPARE(dav.user, std::string("alice"));
+        QCOMPARE(dav.calendar, std::string()); // the "Tamsel" list, found or made
+        QCOMPARE(platform::credentialStore().lookup(cloud::kCalDavPasswordKind, cloud::calDavAccount(dav)).value_or(""),
+                 std::string("app-password-123"));
+        QVERIFY(tamsel::testing::readBytes(platform::settings().file()).find("app-password-123") == std::string::npos);
+
+        // Opened again, the form shows the choices and a typed task list address is kept as typed.
+        window.viewWillAppear();
+        QCOMPARE(backend->currentData().toString(), QString(cloud::kBackendCalDav));
+        QCOMPARE(child<QLineEdit>(&window, "calDavUser")->text(), QStringLiteral("alice"));
+        QVERIFY(child<QLineEdit>(&window, "calDavPassword")->text().isEmpty());
+        child<QComboBox>(&window, "calDavCalendar")->setEditText("https://dav.example.com/alice/work/");
+        QTest::mouseClick(child<QPushButton>(&window, "saveButton"), Qt::LeftButton);
+        QCOMPARE(cloud::calDavSettings().calendar, std::string("https://dav.example.com/alice/work/"));
     }
 
     void signsInThroughTheBrowserAndTheLoopbackCallback()

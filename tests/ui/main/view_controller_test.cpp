@@ -250,9 +250,9 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        const auto selected = m_services->tasks.selected;
+        const auto selected = m_services->tasks.selected();
         table()->clearSelection();
-        QCOMPARE(m_services->tasks.selected, selected);
+        QCOMPARE(m_services->tasks.selected(), selected);
         QCOMPARE(taskButtonsEnabled().size(), 6);
     }
 
@@ -396,7 +396,7 @@ private slots:
         QFETCH(QString, notice);
         openWindow();
         clickTask("Call back plumber");
-        const auto before = m_services->tasks.fullList();
+        const std::vector<task> before = m_services->tasks.fullList();
         QTest::mouseClick(button(buttonName.toLatin1().constData()), Qt::LeftButton);
         QCOMPARE(m_alerts->notices, QStringList({notice}));
         QVERIFY(m_services->tasks.fullList() == before);
@@ -441,15 +441,16 @@ private slots:
         QCOMPARE(fileBytes(), bytes);
     }
 
-    void moveFirstTaskUpRewritesUnchangedAndKeepsButtonsDisabled()
+    void moveFirstTaskUpRewritesUnchangedAndKeepsTheTaskPicked()
     {
         openWindow();
         chooseView(6);
         clickTask("Renew domain");
         QTest::keyClick(table(), Qt::Key_Up, Qt::AltModifier);
         QCOMPARE(rowNames().first(), QStringLiteral("Renew domain"));
+        // The row stays highlighted, and the buttons agree with it.
         QCOMPARE(table()->selectionModel()->selectedRows().first().row(), 0);
-        QCOMPARE(taskButtonsEnabled(), QStringList());
+        QCOMPARE(taskButtonsEnabled().size(), 6);
         QVERIFY(fileBytes() != fixtureText());
         QVERIFY(fileBytes().rfind("1/3/24|Renew domain|", 0) == 0);
     }
@@ -458,9 +459,9 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        const auto selected = m_services->tasks.selected;
+        const auto selected = m_services->tasks.selected();
         chooseView(9);
-        QCOMPARE(m_services->tasks.selected, selected);
+        QCOMPARE(m_services->tasks.selected(), selected);
         QCOMPARE(taskButtonsEnabled(), QStringList());
         // Due today (the tests' "now" is 5 January 2024).
         QCOMPARE(rowNames(), QStringList({"Call back plumber"}));
