@@ -33,7 +33,7 @@ namespace {
 void nameProgram()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Tamsel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAMSEL_VERSION));
     QCoreApplication::setOrganizationName(QStringLiteral("Tamsel"));
 }
 

@@ -10,6 +10,20 @@ namespace tamsel {
 
 namespace {
 
+// After the options: what the manual page made from this help lists as its files and environment.
+constexpr const char* kFilesAndEnvironment = R"(
+Files:
+  ~/Documents/tamsellist.txt              The task list (in the folder of 'xdg-user-dir DOCUMENTS')
+  ~/Documents/tamselnotes.txt             The notes
+  $XDG_CONFIG_HOME/tamsel/settings.json   The settings ('tamsel-cli config list --all' lists them)
+  $XDG_DATA_HOME/tamsel/                  Contacts, the local cloud database and the whiteboard
+
+Environment:
+  TAMSEL_TRACE      When 1, trace output goes to standard error
+  XDG_CONFIG_HOME   Where the settings folder is (default ~/.config)
+  XDG_DATA_HOME     Where the data folder is (default ~/.local/share)
+)";
+
 // The options the application object reads itself; declared so that their values are not taken
 // for stray arguments, and hidden from the help, which describes Tamsel's own options.
 const char* const kQtOptionsWithValue[] = {
@@ -34,7 +48,8 @@ LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Tamsel, a to-do list: tasks in a table with ten views, search and sorting, cloud "
-                       "copies, contacts, schedules by SMS, a notes pad and a whiteboard."));
+                       "copies, contacts, schedules by SMS, a notes pad and a whiteboard. tamsel-cli(1) works "
+                       "on the same task list from the command line. Home page: " TAMSEL_HOME_PAGE));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
@@ -70,7 +85,7 @@ LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::
         QString text = parser.helpText();
         const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
         text.replace(0, lineEnd, QStringLiteral("Usage: tamsel [options]"));
-        out << text.toStdString();
+        out << text.toStdString() << kFilesAndEnvironment;
         options.exitStatus = 0;
         return options;
     }

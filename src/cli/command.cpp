@@ -47,16 +47,6 @@ const Group* findGroup(std::string_view name)
     return nullptr;
 }
 
-std::vector<const Command*> commandsOf(std::string_view group)
-{
-    std::vector<const Command*> list;
-    for (const Command& c : registry().commands)
-        if (c.group == group)
-            list.push_back(&c);
-    std::stable_sort(list.begin(), list.end(), [](const Command* a, const Command* b) { return a->name < b->name; });
-    return list;
-}
-
 std::string fullName(const Command& c)
 {
     return c.group.empty() ? c.name : c.group + " " + c.name;
@@ -145,18 +135,31 @@ std::string optionLabel(const Option& o)
     return label;
 }
 
+/// "tamsel-cli contacts add [options] NAME"
+std::string usageLine(const Command& c)
+{
+    std::string line = std::string(kProgram) + ' ' + fullName(c);
+    if (!c.options.empty())
+        line += " [options]";
+    if (!c.arguments.empty())
+        line += ' ' + c.arguments;
+    return line;
+}
+
+std::string_view trimmedDetails(const Command& c)
+{
+    std::string_view details = c.details;
+    if (!details.empty() && details.back() == '\n')
+        details.remove_suffix(1);
+    return details;
+}
+
 void printCommandHelp(std::ostream& out, const Command& c)
 {
-    out << "Usage: " << kProgram << ' ' << fullName(c);
-    if (!c.options.empty())
-        out << " [options]";
-    if (!c.arguments.empty())
-        out << ' ' << c.arguments;
-    out << "\n\n" << c.summary << "\n";
+    out << "Usage: " << usageLine(c) << "\n\n" << c.summary << "\n";
     if (!c.details.empty()) {
         out << '\n';
-        printParagraphs(out, c.details.back() == '\n' ? std::string_view(c.details).substr(0, c.details.size() - 1)
-                                                      : std::string_view(c.details));
+        printParagraphs(out, trimmedDetails(c));
     }
     std::vector<std::pair<std::string, std::string>> rows;
     for (const Option& o : c.options)
@@ -177,26 +180,89 @@ void printGroupHelp(std::ostream& out, const Group& g)
     out << "\nRun '" << kProgram << ' ' << g.name << " <command> --help' for the options of a command.\n";
 }
 
-void printOverview(std::ostream& out)
+// The parts of the overview after the command list. They are also the sections of the manual
+// page, which is made from this help at build time.
+constexpr const char* kExitStatusHelp = R"(Exit status:
+  0   Success
+  1   The work failed: an unknown key, a task already closed, a file that cannot be read or written,
+      a message the SMS gateway refused
+  2   The command line is wrong: an unknown command or option, a missing or malformed value
+)";
+
+constexpr const char* kFilesHelp = R"(Files:
+  ~/Documents/tamsellist.txt                The task list (in the folder of 'xdg-user-dir DOCUMENTS')
+  $XDG_CONFIG_HOME/tamsel/settings.json     The settings ('tamsel-cli config list --all' lists them)
+  $XDG_DATA_HOME/tamsel/contacts.sqlite     The clients and team members
+  $XDG_DATA_HOME/tamsel/cloud.sqlite        The local cloud database
+)";
+
+constexpr const char* kEnvironmentHelp = R"(Environment:
+  TAMSEL_TWILIO_SECRET   The Twilio auth token where no keyring runs (schedule send)
+  TAMSEL_TRACE           When 1, trace output goes to standard error
+  XDG_CONFIG_HOME        Where the settings folder is (default ~/.config)
+  XDG_DATA_HOME          Where the data folder is (default ~/.local/share)
+  HOME                   The home folder, the base of the defaults above
+)";
+
+constexpr const char* kExamplesHelp = R"(Examples:
+  $ tamsel-cli list --view 6 --search acme --json
+  $ tamsel-cli add --name "Call back" --date 2024-01-05 --client Acme
+  $ tamsel-cli config set twilioSID AC0123456789
+  $ tamsel-cli secret set twilio-auth-token < token.txt
+  $ tamsel-cli schedule send --all-clients --from 2024-01-08 --to 2024-01-12
+)";
+
+void printReference(std::ostream& out);
+
+// `withReference` puts every command's own help between the command list and the closing
+// sections: the full reference that the manual page is made from.
+void printOverview(std::ostream& out, bool withReference = false)
 {
     out << "Usage: " << kProgram << " [--file PATH] <command> [options]\n"
-        << "       " << kProgram << " <group> <command> [options]\n\n"
+        << "   or: " << kProgram << " <group> <command> [options]\n\n"
         << "Works on Tamsel's task list (and its other data) from scripts and cron.\n\nCommands:\n";
     std::vector<std::pair<std::string, std::string>> rows;
     for (const Command* c : commandsOf(""))
         rows.emplace_back(c->name, c->summary);
-    std::vector<Group> groups = registry().groups;
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.name < b.name; });
+    const std::vector<Group> groups = groupsByName();
     for (const Group& g : groups)
         rows.emplace_back(g.name + " ...", g.summary);
-    rows.emplace_back("help [COMMAND]", "Show the help of a command");
+    rows.emplace_back("help [COMMAND]", "Show the help of a command ('help --all': of every command)");
     printColumns(out, rows);
     out << "\nGlobal options:\n";
     std::vector<std::pair<std::string, std::string>> globals;
     for (const Option& o : globalOptions())
         globals.emplace_back(optionLabel(o), o.help);
+    globals.emplace_back("--version", "Show the version (before any command)");
     printColumns(out, globals);
-    out << "\nRun '" << kProgram << " <command> --help' for the options of a command.\n";
+    if (withReference)
+        printReference(out);
+    out << '\n' << kExitStatusHelp << '\n' << kFilesHelp << '\n' << kEnvironmentHelp << '\n' << kExamplesHelp;
+    if (!withReference)
+        out << "\nRun '" << kProgram << " <command> --help' for the options of a command.\n";
+}
+
+// Every command's help under a heading of its own (its usage line): the top-level commands, then
+// each group's. The global options are left out here; the overview lists them once.
+void printReference(std::ostream& out)
+{
+    std::vector<const Command*> all = commandsOf("");
+    const std::vector<Group> groups = groupsByName();
+    for (const Group& g : groups)
+        for (const Command* c : commandsOf(g.name))
+            all.push_back(c);
+    for (const Command* c : all) {
+        out << '\n' << usageLine(*c) << ":\n  " << c->summary << '\n';
+        if (!c->details.empty())
+            printParagraphs(out, trimmedDetails(*c));
+        if (c->options.empty())
+            continue;
+        out << '\n';
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (const Option& o : c->options)
+            rows.emplace_back(optionLabel(o), o.help);
+        printColumns(out, rows);
+    }
 }
 
 } // namespace
@@ -310,6 +376,23 @@ Registration::Registration(Group group)
     registry().groups.push_back(std::move(group));
 }
 
+std::vector<Group> groupsByName()
+{
+    std::vector<Group> groups = registry().groups;
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.name < b.name; });
+    return groups;
+}
+
+std::vector<const Command*> commandsOf(std::string_view group)
+{
+    std::vector<const Command*> list;
+    for (const Command& c : registry().commands)
+        if (c.group == group)
+            list.push_back(&c);
+    std::stable_sort(list.begin(), list.end(), [](const Command* a, const Command* b) { return a->name < b->name; });
+    return list;
+}
+
 const std::vector<Option>& globalOptions()
 {
     static const std::vector<Option> options = {
@@ -328,7 +411,9 @@ Arguments parseArguments(const Command& command, const std::vector<std::string>&
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 1, "-") != 0) {
+        // A negative number ("-5") is an argument, never an option.
+        const bool negativeNumber = arg.size() >= 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 1, "-") != 0 || negativeNumber) {
             if (!platform::isValidUtf8(arg))
                 throw UsageError("argument " + std::to_string(parsed.positionals().size() + 1) + " is not UTF-8 text");
             parsed.addPositional(arg);
@@ -399,7 +484,7 @@ int runCommandLine(const std::vector<std::string>& argsIn, std::ostream& out, st
         if (a == "--help" || a == "-h") {
             wantHelp = true;
         } else if (a == "--version") {
-            out << kProgram << " 1.0.0\n";
+            out << kProgram << ' ' << TAMSEL_VERSION << '\n';
             return kExitOk;
         } else if (a == "--file") {
             if (i + 1 >= argsIn.size()) {
@@ -430,6 +515,10 @@ int runCommandLine(const std::vector<std::string>& argsIn, std::ostream& out, st
     if (first == "help") {
         if (i >= argsIn.size()) {
             printOverview(out);
+            return kExitOk;
+        }
+        if (argsIn[i] == "--all" && i + 1 == argsIn.size()) {
+            printOverview(out, true);
             return kExitOk;
         }
         std::string name = argsIn[i++];

@@ -147,6 +147,8 @@ struct Command
     std::vector<Option> options{};
     std::string details{}; ///< further paragraphs of help, may be empty
     std::function<int(Context&)> run{};
+    /// The words the first positional argument may be, offered by the shell completions.
+    std::vector<std::string> argumentWords{};
 };
 
 struct Group
@@ -165,6 +167,12 @@ public:
 
 /// The options every command accepts.
 const std::vector<Option>& globalOptions();
+
+/// Every registered group, sorted by name.
+std::vector<Group> groupsByName();
+
+/// The commands of a group ("" for the top-level ones), sorted by name.
+std::vector<const Command*> commandsOf(std::string_view group);
 
 /// Parses `args` against the command's options and the global ones. Throws `UsageError`.
 Arguments parseArguments(const Command& command, const std::vector<std::string>& args);

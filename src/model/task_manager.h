@@ -322,6 +322,6 @@ TaskManager& taskManager();
 
 /// The settings key of the store link in share texts, and its default.
 inline constexpr const char* kStoreLinkKey = "storeLink";
-inline constexpr const char* kDefaultStoreLink = "https://apps.apple.com/app/tamsel/id1559254843";
+inline constexpr const char* kDefaultStoreLink = TAMSEL_HOME_PAGE;
 
 } // namespace tamsel

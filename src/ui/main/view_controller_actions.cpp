@@ -278,8 +278,8 @@ void ViewController::buildHelpMenu()
     auto* about = help->addAction(QStringLiteral("&About Tamsel"), this, [this] {
         QMessageBox::about(this, QStringLiteral("About Tamsel"),
                            QStringLiteral("<h3>Tamsel</h3><p>Version %1</p><p>Your tasks, clients and schedules in "
-                                          "one place.</p>")
-                               .arg(QApplication::applicationVersion()));
+                                          "one place.</p><p><a href=\"%2\">%2</a></p>")
+                               .arg(QApplication::applicationVersion(), QStringLiteral(TAMSEL_HOME_PAGE)));
     });
     about->setObjectName(QStringLiteral("about"));
     about->setMenuRole(QAction::AboutRole);

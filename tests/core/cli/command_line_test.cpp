@@ -27,6 +27,26 @@ TEST_F(CommandLineTest, OverviewOnRequestGoesToStandardOutput)
     }
 }
 
+TEST_F(CommandLineTest, VersionIsTheProjectsAndTheOverviewOffersIt)
+{
+    const CliResult version = runCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tamsel-cli " TAMSEL_VERSION "\n");
+    EXPECT_NE(runCli({"--help"}).out.find("\n  --version "), std::string::npos);
+}
+
+TEST_F(CommandLineTest, FullHelpHasEveryCommandUnderItsUsageLine)
+{
+    const CliResult all = runCli({"help", "--all"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    for (const char* heading :
+         {"\ntamsel-cli add [options]:\n  Add a task", "\ntamsel-cli move KEY up|down:\n",
+          "\ntamsel-cli schedule send [options] [NAME...]:\n", "\ntamsel-cli config set KEY VALUE:\n"})
+        EXPECT_NE(all.out.find(heading), std::string::npos) << heading;
+    for (const char* section : {"\nExit status:\n", "\nFiles:\n", "\nEnvironment:\n", "\nExamples:\n"})
+        EXPECT_NE(all.out.find(section), std::string::npos) << section;
+}
+
 TEST_F(CommandLineTest, WrongTopLevelUseIsAUsageError)
 {
     struct Case

@@ -1,0 +1,26 @@
+# Makes a manual page from a program's own --help and --version with help2man, so that the page
+# always says what the program says:
+#   cmake -DHELP2MAN=... -DPROGRAM=... -DHELP_OPTION=... -DNAME=... -DOUTPUT=page.1 -P make_man_page.cmake
+# The help's "Exit status:" heading becomes a section of its own (help2man knows Files, Environment
+# and Examples but not that one). The page is written compressed when OUTPUT ends in .gz.
+string(REGEX REPLACE "\\.gz$" "" page ${OUTPUT})
+execute_process(
+    COMMAND ${HELP2MAN} --no-info --no-discard-stderr --help-option=${HELP_OPTION} --version-option=--version
+            --name=${NAME} --section=1 --output=${page}.tmp ${PROGRAM}
+    RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "help2man ${PROGRAM} failed: ${status}")
+endif()
+file(READ ${page}.tmp text)
+file(REMOVE ${page}.tmp)
+string(REPLACE ".SS \"Exit status:\"" ".SH \"EXIT STATUS\"" text "${text}")
+if(NOT text MATCHES "\\.SH OPTIONS|\\.SS \"Options:\"|\\.SS \"Global options:\"")
+    message(FATAL_ERROR "help2man found no options in the help of ${PROGRAM}")
+endif()
+file(WRITE ${page} "${text}")
+if(NOT page STREQUAL OUTPUT)
+    execute_process(COMMAND gzip -9nf ${page} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "gzip ${page} failed: ${status}")
+    endif()
+endif()
