@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -362,6 +363,40 @@ bool acceptedLayout(std::size_t n)
     return n == 12 || n == 13 || n == 14 || n == 18 || n == 19 || n == 20 || n >= 21;
 }
 
+// A short field (at most 24 bytes) as three words, zero past its end, to key the tables below.
+// Inside the file's text the three words are loaded at once, whatever the field's length; only at
+// the text's very end are its bytes copied one field length at a time.
+struct PackedText
+{
+    std::uint64_t word[3] = {0, 0, 0};
+    std::size_t size = 0;
+    bool operator==(const PackedText&) const = default;
+};
+
+constexpr std::size_t kPackedBytes = sizeof(PackedText::word);
+
+PackedText pack(std::string_view s, const char* textEnd)
+{
+    PackedText p;
+    p.size = s.size();
+    if (std::endian::native == std::endian::little && textEnd - s.data() >= static_cast<std::ptrdiff_t>(kPackedBytes)) {
+        std::memcpy(p.word, s.data(), kPackedBytes);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t valid = s.size() > 8 * k ? std::min<std::size_t>(8, s.size() - 8 * k) : 0;
+            p.word[k] &= valid == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * valid)) - 1;
+        }
+    } else {
+        std::memcpy(p.word, s.data(), s.size());
+    }
+    return p;
+}
+
+std::uint64_t hashOf(const PackedText& p)
+{
+    return (p.word[0] ^ (p.word[1] * 0x9E3779B97F4A7C15ULL) ^ (p.word[2] * 0xC2B2AE3D27D4EB4FULL) ^ p.size) *
+           0xBF58476D1CE4E5B9ULL;
+}
+
 // The file's date text of an instant, cached per instant for one write.
 class DateWriter
 {
@@ -424,8 +459,8 @@ class DateReader
 public:
     /// With a writer, each distinct text is also checked once for being the writer's own text of
     /// the date it reads as, so that a row's dates need no composing to tell.
-    explicit DateReader(DateWriter* writer = nullptr)
-        : m_calendar(platform::calendar()), m_now(platform::now()), m_writer(writer)
+    DateReader(const char* textEnd, DateWriter* writer)
+        : m_calendar(platform::calendar()), m_now(platform::now()), m_writer(writer), m_textEnd(textEnd)
     {
     }
 
@@ -440,8 +475,7 @@ public:
         // Texts of up to eight bytes ("12/31/24") go through a small open table first: a list's
         // few thousand distinct dates all find a place in it, so the map is asked once for each.
         if (text.size() <= 8) {
-            std::uint64_t packed = 0;
-            std::memcpy(&packed, text.data(), text.size());
+            const std::uint64_t packed = pack(text, m_textEnd).word[0];
             const std::size_t home = static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ULL) >> 52);
             for (std::size_t probe = 0; probe < kProbes; ++probe) {
                 Slot& slot = m_recent[(home + probe) % kSlots];
@@ -482,6 +516,7 @@ private:
     const platform::Calendar& m_calendar;
     TimePoint m_now;
     DateWriter* m_writer;
+    const char* m_textEnd;
     std::unordered_map<std::string_view, Read> m_cache;
     std::vector<Slot> m_recent = std::vector<Slot>(kSlots);
 };
@@ -498,20 +533,17 @@ public:
         double value = 0;
     };
 
+    explicit ComponentReader(const char* textEnd) : m_textEnd(textEnd) {}
+
     Read read(std::string_view text)
     {
-        if (text.size() > kLongest) {
+        if (text.size() > kPackedBytes) {
             Read r;
             r.ok = parseComponent(text, r.value);
             return r;
         }
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        std::memcpy(&head, text.data(), std::min<std::size_t>(8, text.size()));
-        if (text.size() > 8)
-            std::memcpy(&tail, text.data() + text.size() - 8, 8);
-        const std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ text.size()) * 0xBF58476D1CE4E5B9ULL;
-        const std::size_t home = static_cast<std::size_t>(h >> 53);
+        const PackedText packed = pack(text, m_textEnd);
+        const std::size_t home = static_cast<std::size_t>(hashOf(packed) >> 53);
         Slot* place = &m_slots[home];
         for (std::size_t probe = 0; probe < kProbes; ++probe) {
             Slot& slot = m_slots[(home + probe) % kSlots];
@@ -519,7 +551,7 @@ public:
                 place = &slot;
                 break;
             }
-            if (slot.length == text.size() && std::memcmp(slot.text, text.data(), text.size()) == 0)
+            if (slot.text == packed)
                 return slot.read;
         }
         Slot& slot = *place;
@@ -531,8 +563,7 @@ public:
             r.asWritten = std::string_view(written, n) == text;
         }
         slot.used = true;
-        slot.length = static_cast<std::uint8_t>(text.size());
-        std::memcpy(slot.text, text.data(), text.size());
+        slot.text = packed;
         slot.read = r;
         return r;
     }
@@ -540,21 +571,30 @@ public:
 private:
     static constexpr std::size_t kSlots = 2048; // the hash's eleven bits
     static constexpr std::size_t kProbes = 8;
-    static constexpr std::size_t kLongest = 32;
     struct Slot
     {
         bool used = false;
-        std::uint8_t length = 0;
-        char text[kLongest];
+        PackedText text;
         Read read;
     };
+    const char* m_textEnd;
     std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
 };
 
 // A decimal integer as `parseInteger` reads it, and whether it is in the writer's form (no plus
 // sign, no leading zero, no "-0"). The short unsigned numbers of a row take the direct path.
-bool readInteger(std::string_view s, std::int64_t& out, bool& asWritten)
+inline bool readInteger(std::string_view s, std::int64_t& out, bool& asWritten)
 {
+    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    if (s.size() == 1 && isDigit(s[0])) {
+        out = s[0] - '0';
+        return true;
+    }
+    if (s.size() == 2 && isDigit(s[0]) && isDigit(s[1])) {
+        out = (s[0] - '0') * 10 + (s[1] - '0');
+        asWritten &= s[0] != '0';
+        return true;
+    }
     if (!s.empty() && s.size() <= 9) {
         std::int64_t v = 0;
         bool digits = true;
@@ -700,8 +740,9 @@ void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRo
     std::optional<DateWriter> written;
     if (copyRows)
         written.emplace();
-    DateReader dates(written ? &*written : nullptr);
-    ComponentReader components;
+    const char* const textEnd = text.data() + text.size();
+    DateReader dates(textEnd, written ? &*written : nullptr);
+    ComponentReader components(textEnd);
     RowFields f;
     std::size_t loaded = 0;
     std::size_t start = 0;
