@@ -470,7 +470,8 @@ public:
         bool asWritten = false;
     };
 
-    const Read& read(std::string_view text)
+    // By value: a later read may take the slot over.
+    Read read(std::string_view text)
     {
         // Texts of up to eight bytes ("12/31/24") go through a small open table first: a list's
         // few thousand distinct dates all find a place in it, so the map is asked once for each.
@@ -774,8 +775,8 @@ void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRo
         bool asWritten = copyRows && n == kFullRowFields;
         bool readable = acceptedLayout(n);
         if (readable) {
-            const DateReader::Read& date = dates.read(f.field[0]);
-            const DateReader::Read& due = dates.read(f.field[7]);
+            const DateReader::Read date = dates.read(f.field[0]);
+            const DateReader::Read due = dates.read(f.field[7]);
             readable = date.value && due.value;
             if (readable) {
                 t.date = *date.value;
