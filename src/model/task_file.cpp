@@ -157,15 +157,12 @@ bool containsEscapable(std::string_view s)
     return found;
 }
 
-// Decodes the escapes of a text field; a DLE that starts no escape is kept as it stands.
-void assignText(std::string& out, std::string_view field, bool mayHoldEscapes)
+// A text field with its escapes decoded; a DLE that starts no escape is kept as it stands.
+std::string decodedText(std::string_view field, bool mayHoldEscapes)
 {
-    if (!mayHoldEscapes || field.find(kEscape) == std::string_view::npos) {
-        // Into a fresh string by construction, the cheapest way to fill one.
-        out = std::string(field.data(), field.size());
-        return;
-    }
-    out.clear();
+    if (!mayHoldEscapes || field.find(kEscape) == std::string_view::npos)
+        return std::string(field.data(), field.size());
+    std::string out;
     out.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
         char c = field[i];
@@ -179,6 +176,7 @@ void assignText(std::string& out, std::string_view field, bool mayHoldEscapes)
         }
         out.push_back(c);
     }
+    return out;
 }
 
 // A key for a row that carries none (12 fields, 21 or more, an empty key field): new, as every such
@@ -817,32 +815,43 @@ void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRo
             m_lightByHeld[t.color.blue] = light.blue;
             TAMSEL_TRACE("Colour inverted for the dark appearance");
         }
-        assignText(t.name, f.field[1], mayHoldEscapes);
-        assignText(t.desc, f.field[2], mayHoldEscapes);
-        assignText(t.statusName, f.field[10], mayHoldEscapes);
-        assignText(t.priorityName, f.field[11], mayHoldEscapes);
-        if (n >= 13 && n <= kFullRowFields)
-            assignText(t.key, f.field[12], mayHoldEscapes);
-        if (n >= 14 && n <= kFullRowFields)
-            t.hidden = f.field[13] == "true";
-        if (n == kFullRowFields) {
+        // The texts are built in their places in the task, with no string moved or assigned.
+        const bool withKey = n >= 13 && n <= kFullRowFields;
+        const bool withPeople = n == kFullRowFields;
+        if (withPeople)
             TAMSEL_TRACE("20 fields");
-            assignText(t.client, f.field[18], mayHoldEscapes);
-            assignText(t.teamMember, f.field[19], mayHoldEscapes);
-        }
+        auto textAt = [&](std::size_t i) { return decodedText(f.field[i], mayHoldEscapes); };
+        task read{.key = withKey ? textAt(12) : std::string(),
+                  .date = t.date,
+                  .name = textAt(1),
+                  .desc = textAt(2),
+                  .client = withPeople ? textAt(18) : std::string(),
+                  .teamMember = withPeople ? textAt(19) : std::string(),
+                  .color = t.color,
+                  .due = t.due,
+                  .status = t.status,
+                  .priority = t.priority,
+                  .statusName = textAt(10),
+                  .priorityName = textAt(11),
+                  .hidden = n >= 14 && n <= kFullRowFields && f.field[13] == "true",
+                  .startHour = t.startHour,
+                  .startMin = t.startMin,
+                  .endHour = t.endHour,
+                  .endMin = t.endMin};
         // A row without a key gets one made from its bytes and place, written at the next write, so
         // such a row is composed then rather than copied.
-        const bool keyMade = t.key.empty();
+        const bool keyMade = read.key.empty();
         if (keyMade)
-            t.key = keyForRow(row, rowOffset);
+            read.key = keyForRow(row, rowOffset);
         // The row is then exactly what the writer composes for its task (all twenty fields, no
         // escapes, every date, number and flag in the writer's form), so it can be copied back
         // while the task is unchanged.
-        if (asWritten && !keyMade && f.field[13] == (t.hidden ? std::string_view("true") : std::string_view("false")) &&
+        if (asWritten && !keyMade &&
+            f.field[13] == (read.hidden ? std::string_view("true") : std::string_view("false")) &&
             !(mayHoldEscapes && std::memchr(row.data(), kEscape, row.size()) != nullptr))
-            store.appendLoadedTask(std::move(t), static_cast<std::size_t>(row.data() - text.data()), row.size());
+            store.appendLoadedTask(std::move(read), static_cast<std::size_t>(row.data() - text.data()), row.size());
         else
-            store.appendTask(std::move(t));
+            store.appendTask(std::move(read));
         ++loaded;
     }
 
