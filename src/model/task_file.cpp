@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -156,14 +157,12 @@ bool containsEscapable(std::string_view s)
     return found;
 }
 
-// Decodes the escapes of a text field; a DLE that starts no escape is kept as it stands.
-void assignText(std::string& out, std::string_view field, bool mayHoldEscapes)
+// A text field with its escapes decoded; a DLE that starts no escape is kept as it stands.
+std::string decodedText(std::string_view field, bool mayHoldEscapes)
 {
-    if (!mayHoldEscapes || field.find(kEscape) == std::string_view::npos) {
-        out.assign(field);
-        return;
-    }
-    out.clear();
+    if (!mayHoldEscapes || field.find(kEscape) == std::string_view::npos)
+        return std::string(field.data(), field.size());
+    std::string out;
     out.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
         char c = field[i];
@@ -177,6 +176,7 @@ void assignText(std::string& out, std::string_view field, bool mayHoldEscapes)
         }
         out.push_back(c);
     }
+    return out;
 }
 
 // A key for a row that carries none (12 fields, 21 or more, an empty key field): new, as every such
@@ -361,53 +361,39 @@ bool acceptedLayout(std::size_t n)
     return n == 12 || n == 13 || n == 14 || n == 18 || n == 19 || n == 20 || n >= 21;
 }
 
-// Dates repeat a great deal in a task list; each distinct text is parsed once per load.
-class DateReader
+// A short field (at most 24 bytes) as three words, zero past its end, to key the tables below.
+// Inside the file's text the three words are loaded at once, whatever the field's length; only at
+// the text's very end are its bytes copied one field length at a time.
+struct PackedText
 {
-public:
-    DateReader() : m_calendar(platform::calendar()), m_now(platform::now()) {}
-
-    std::optional<TimePoint> read(std::string_view text)
-    {
-        // Texts of up to eight bytes ("12/31/24") go through a small direct-mapped table first.
-        if (text.size() <= 8) {
-            std::uint64_t packed = 0;
-            std::memcpy(&packed, text.data(), text.size());
-            Slot& slot = m_recent[(packed ^ (packed >> 23) ^ (packed >> 41)) % kSlots];
-            if (slot.used && slot.packed == packed && slot.size == text.size())
-                return slot.value;
-            const auto value = lookup(text);
-            slot = {packed, text.size(), true, value};
-            return value;
-        }
-        return lookup(text);
-    }
-
-private:
-    static constexpr std::size_t kSlots = 4096;
-    struct Slot
-    {
-        std::uint64_t packed = 0;
-        std::size_t size = 0;
-        bool used = false;
-        std::optional<TimePoint> value;
-    };
-
-    std::optional<TimePoint> lookup(std::string_view text)
-    {
-        auto it = m_cache.find(text);
-        if (it != m_cache.end())
-            return it->second;
-        auto value = m_calendar.parseFileDate(text, m_now);
-        m_cache.emplace(text, value);
-        return value;
-    }
-
-    const platform::Calendar& m_calendar;
-    TimePoint m_now;
-    std::unordered_map<std::string_view, std::optional<TimePoint>> m_cache;
-    std::vector<Slot> m_recent = std::vector<Slot>(kSlots);
+    std::uint64_t word[3] = {0, 0, 0};
+    std::size_t size = 0;
+    bool operator==(const PackedText&) const = default;
 };
+
+constexpr std::size_t kPackedBytes = sizeof(PackedText::word);
+
+PackedText pack(std::string_view s, const char* textEnd)
+{
+    PackedText p;
+    p.size = s.size();
+    if (std::endian::native == std::endian::little && textEnd - s.data() >= static_cast<std::ptrdiff_t>(kPackedBytes)) {
+        std::memcpy(p.word, s.data(), kPackedBytes);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t valid = s.size() > 8 * k ? std::min<std::size_t>(8, s.size() - 8 * k) : 0;
+            p.word[k] &= valid == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * valid)) - 1;
+        }
+    } else {
+        std::memcpy(p.word, s.data(), s.size());
+    }
+    return p;
+}
+
+std::uint64_t hashOf(const PackedText& p)
+{
+    return (p.word[0] ^ (p.word[1] * 0x9E3779B97F4A7C15ULL) ^ (p.word[2] * 0xC2B2AE3D27D4EB4FULL) ^ p.size) *
+           0xBF58476D1CE4E5B9ULL;
+}
 
 // The file's date text of an instant, cached per instant for one write.
 class DateWriter
@@ -465,60 +451,168 @@ private:
     std::vector<Slot> m_recent = std::vector<Slot>(kSlots);
 };
 
-// The writer's text of colour components, remembered: a list's colours come from few values.
-class ComponentTexts
+// Dates repeat a great deal in a task list; each distinct text is parsed once per load.
+class DateReader
 {
 public:
-    std::string_view text(double v)
+    /// With a writer, each distinct text is also checked once for being the writer's own text of
+    /// the date it reads as, so that a row's dates need no composing to tell.
+    DateReader(const char* textEnd, DateWriter* writer)
+        : m_calendar(platform::calendar()), m_now(platform::now()), m_writer(writer), m_textEnd(textEnd)
     {
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        Slot& slot = m_slots[(bits ^ (bits >> 31) ^ (bits >> 47)) % kSlots];
-        if (!slot.used || slot.bits != bits) {
-            slot.length = static_cast<std::uint8_t>(componentText(v, slot.text));
-            slot.bits = bits;
-            slot.used = true;
+    }
+
+    struct Read
+    {
+        std::optional<TimePoint> value;
+        bool asWritten = false;
+    };
+
+    // By value: a later read may take the slot over.
+    Read read(std::string_view text)
+    {
+        // Texts of up to eight bytes ("12/31/24") go through a small open table first: a list's
+        // few thousand distinct dates all find a place in it, so the map is asked once for each.
+        if (text.size() <= 8) {
+            const std::uint64_t packed = pack(text, m_textEnd).word[0];
+            const std::size_t home = static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ULL) >> 52);
+            for (std::size_t probe = 0; probe < kProbes; ++probe) {
+                Slot& slot = m_recent[(home + probe) % kSlots];
+                if (slot.used && slot.packed == packed && slot.size == text.size())
+                    return slot.read;
+                if (!slot.used || probe + 1 == kProbes) {
+                    const Read& found = lookup(text);
+                    Slot& free = slot.used ? m_recent[home] : slot;
+                    free = {packed, text.size(), true, found};
+                    return free.read;
+                }
+            }
         }
-        return {slot.text, slot.length};
+        return lookup(text);
     }
 
 private:
-    static constexpr std::size_t kSlots = 2048;
+    static constexpr std::size_t kSlots = 4096; // the hash's twelve bits
+    static constexpr std::size_t kProbes = 8;
     struct Slot
     {
-        std::uint64_t bits = 0;
+        std::uint64_t packed = 0;
+        std::size_t size = 0;
         bool used = false;
-        std::uint8_t length = 0;
-        char text[32];
+        Read read;
     };
+
+    const Read& lookup(std::string_view text)
+    {
+        auto it = m_cache.find(text);
+        if (it != m_cache.end())
+            return it->second;
+        Read r{m_calendar.parseFileDate(text, m_now), false};
+        r.asWritten = m_writer && r.value && m_writer->text(*r.value) == text;
+        return m_cache.emplace(text, r).first->second;
+    }
+
+    const platform::Calendar& m_calendar;
+    TimePoint m_now;
+    DateWriter* m_writer;
+    const char* m_textEnd;
+    std::unordered_map<std::string_view, Read> m_cache;
+    std::vector<Slot> m_recent = std::vector<Slot>(kSlots);
+};
+
+// Colour components as read, remembered by their text: a list's colours come from few values, so
+// each distinct text is parsed, and checked for being the writer's own text of its value, once.
+class ComponentReader
+{
+public:
+    struct Read
+    {
+        bool ok = false;
+        bool asWritten = false;
+        double value = 0;
+    };
+
+    explicit ComponentReader(const char* textEnd) : m_textEnd(textEnd) {}
+
+    Read read(std::string_view text)
+    {
+        if (text.size() > kPackedBytes) {
+            Read r;
+            r.ok = parseComponent(text, r.value);
+            return r;
+        }
+        const PackedText packed = pack(text, m_textEnd);
+        const std::size_t home = static_cast<std::size_t>(hashOf(packed) >> 53);
+        Slot* place = &m_slots[home];
+        for (std::size_t probe = 0; probe < kProbes; ++probe) {
+            Slot& slot = m_slots[(home + probe) % kSlots];
+            if (!slot.used) {
+                place = &slot;
+                break;
+            }
+            if (slot.text == packed)
+                return slot.read;
+        }
+        Slot& slot = *place;
+        Read r;
+        r.ok = parseComponent(text, r.value);
+        if (r.ok) {
+            char written[32];
+            const std::size_t n = componentText(r.value, written);
+            r.asWritten = std::string_view(written, n) == text;
+        }
+        slot.used = true;
+        slot.text = packed;
+        slot.read = r;
+        return r;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 2048; // the hash's eleven bits
+    static constexpr std::size_t kProbes = 8;
+    struct Slot
+    {
+        bool used = false;
+        PackedText text;
+        Read read;
+    };
+    const char* m_textEnd;
     std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
 };
 
-// The row is exactly what the writer composes for the task read from it: all twenty fields, no
-// escapes, and every date, number and flag in the writer's own form. Such a row can be written back
-// by copying it while the task is unchanged.
-bool writtenAsRead(std::string_view row, const RowFields& f, const task& t, DateWriter& dates,
-                   ComponentTexts& components, bool mayHoldEscapes)
+// A decimal integer as `parseInteger` reads it, and whether it is in the writer's form (no plus
+// sign, no leading zero, no "-0"). The short unsigned numbers of a row take the direct path.
+inline bool readInteger(std::string_view s, std::int64_t& out, bool& asWritten)
 {
-    if (f.count != kFullRowFields || (mayHoldEscapes && std::memchr(row.data(), kEscape, row.size()) != nullptr))
-        return false;
-    if (f.field[0] != dates.text(t.date) || f.field[7] != dates.text(t.due))
-        return false;
-    if (f.field[13] != (t.hidden ? std::string_view("true") : std::string_view("false")))
-        return false;
-    const double values[] = {t.color.red, t.color.green, t.color.blue, t.color.alpha};
-    for (std::size_t i = 0; i < 4; ++i)
-        if (f.field[3 + i] != components.text(values[i]))
-            return false;
-    // A number that was read is in the writer's form when it has no plus sign and no leading zero.
-    for (std::size_t field : {8, 9, 14, 15, 16, 17}) {
-        std::string_view digits = f.field[field];
-        const bool negative = digits.front() == '-';
-        if (negative)
-            digits.remove_prefix(1);
-        if (digits.empty() || digits.front() == '+' || (digits.front() == '0' && (digits.size() > 1 || negative)))
-            return false;
+    const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    if (s.size() == 1 && isDigit(s[0])) {
+        out = s[0] - '0';
+        return true;
     }
+    if (s.size() == 2 && isDigit(s[0]) && isDigit(s[1])) {
+        out = (s[0] - '0') * 10 + (s[1] - '0');
+        asWritten &= s[0] != '0';
+        return true;
+    }
+    if (!s.empty() && s.size() <= 9) {
+        std::int64_t v = 0;
+        bool digits = true;
+        for (char c : s) {
+            digits &= c >= '0' && c <= '9';
+            v = v * 10 + (c - '0');
+        }
+        if (digits) {
+            out = v;
+            asWritten &= s.front() != '0' || s.size() == 1;
+            return true;
+        }
+    }
+    if (!parseInteger(s, out))
+        return false;
+    const bool negative = s.front() == '-';
+    std::string_view digits = negative ? s.substr(1) : s;
+    asWritten &=
+        !digits.empty() && digits.front() != '+' && !(digits.front() == '0' && (digits.size() > 1 || negative));
     return true;
 }
 
@@ -640,12 +734,14 @@ void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRo
     TAMSEL_TRACE("Pieces: " << rows + 1);
     store.reserve(rows);
 
-    DateReader dates;
     // Rows are copied back only where the colours are not turned for the dark appearance.
+    const bool copyRows = keepRows && !invertedColors;
     std::optional<DateWriter> written;
-    ComponentTexts components;
-    if (keepRows && !invertedColors)
+    if (copyRows)
         written.emplace();
+    const char* const textEnd = text.data() + text.size();
+    DateReader dates(textEnd, written ? &*written : nullptr);
+    ComponentReader components(textEnd);
     RowFields f;
     std::size_t loaded = 0;
     std::size_t start = 0;
@@ -672,23 +768,34 @@ void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRo
                 TAMSEL_TRACE("Field " << i << ": " << f.field[i]);
         }
         task t;
+        // Whether every date, number and flag read is in the writer's own form, worked out while
+        // reading them; the texts are checked below.
+        bool asWritten = copyRows && n == kFullRowFields;
         bool readable = acceptedLayout(n);
         if (readable) {
-            auto date = dates.read(f.field[0]);
-            auto due = dates.read(f.field[7]);
-            readable = date && due && parseComponent(f.field[3], t.color.red) &&
-                       parseComponent(f.field[4], t.color.green) && parseComponent(f.field[5], t.color.blue) &&
-                       parseComponent(f.field[6], t.color.alpha) && parseInteger(f.field[8], t.status) &&
-                       parseInteger(f.field[9], t.priority);
+            const DateReader::Read date = dates.read(f.field[0]);
+            const DateReader::Read due = dates.read(f.field[7]);
+            readable = date.value && due.value;
             if (readable) {
-                t.date = *date;
-                t.due = *due;
+                t.date = *date.value;
+                t.due = *due.value;
+                asWritten &= date.asWritten && due.asWritten;
             }
+            double* const colour[] = {&t.color.red, &t.color.green, &t.color.blue, &t.color.alpha};
+            for (std::size_t i = 0; readable && i < 4; ++i) {
+                const ComponentReader::Read c = components.read(f.field[3 + i]);
+                readable = c.ok;
+                *colour[i] = c.value;
+                asWritten &= c.asWritten;
+            }
+            readable = readable && readInteger(f.field[8], t.status, asWritten) &&
+                       readInteger(f.field[9], t.priority, asWritten);
         }
         const bool full = n >= 18 && n <= kFullRowFields;
         if (readable && full)
-            readable = parseInteger(f.field[14], t.startHour) && parseInteger(f.field[15], t.startMin) &&
-                       parseInteger(f.field[16], t.endHour) && parseInteger(f.field[17], t.endMin);
+            readable = readInteger(f.field[14], t.startHour, asWritten) &&
+                       readInteger(f.field[15], t.startMin, asWritten) &&
+                       readInteger(f.field[16], t.endHour, asWritten) && readInteger(f.field[17], t.endMin, asWritten);
         if (!readable) {
             TAMSEL_TRACE("Row kept as it stands: " << n << " fields");
             m_keptRows.push_back({std::string(row), loaded, true});
@@ -708,28 +815,43 @@ void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRo
             m_lightByHeld[t.color.blue] = light.blue;
             TAMSEL_TRACE("Colour inverted for the dark appearance");
         }
-        assignText(t.name, f.field[1], mayHoldEscapes);
-        assignText(t.desc, f.field[2], mayHoldEscapes);
-        assignText(t.statusName, f.field[10], mayHoldEscapes);
-        assignText(t.priorityName, f.field[11], mayHoldEscapes);
-        if (n >= 13 && n <= kFullRowFields)
-            assignText(t.key, f.field[12], mayHoldEscapes);
-        if (n >= 14 && n <= kFullRowFields)
-            t.hidden = f.field[13] == "true";
-        if (n == kFullRowFields) {
+        // The texts are built in their places in the task, with no string moved or assigned.
+        const bool withKey = n >= 13 && n <= kFullRowFields;
+        const bool withPeople = n == kFullRowFields;
+        if (withPeople)
             TAMSEL_TRACE("20 fields");
-            assignText(t.client, f.field[18], mayHoldEscapes);
-            assignText(t.teamMember, f.field[19], mayHoldEscapes);
-        }
+        auto textAt = [&](std::size_t i) { return decodedText(f.field[i], mayHoldEscapes); };
+        task read{.key = withKey ? textAt(12) : std::string(),
+                  .date = t.date,
+                  .name = textAt(1),
+                  .desc = textAt(2),
+                  .client = withPeople ? textAt(18) : std::string(),
+                  .teamMember = withPeople ? textAt(19) : std::string(),
+                  .color = t.color,
+                  .due = t.due,
+                  .status = t.status,
+                  .priority = t.priority,
+                  .statusName = textAt(10),
+                  .priorityName = textAt(11),
+                  .hidden = n >= 14 && n <= kFullRowFields && f.field[13] == "true",
+                  .startHour = t.startHour,
+                  .startMin = t.startMin,
+                  .endHour = t.endHour,
+                  .endMin = t.endMin};
         // A row without a key gets one made from its bytes and place, written at the next write, so
         // such a row is composed then rather than copied.
-        const bool keyMade = t.key.empty();
+        const bool keyMade = read.key.empty();
         if (keyMade)
-            t.key = keyForRow(row, rowOffset);
-        if (!keyMade && written && writtenAsRead(row, f, t, *written, components, mayHoldEscapes))
-            store.appendLoadedTask(std::move(t), static_cast<std::size_t>(row.data() - text.data()), row.size());
+            read.key = keyForRow(row, rowOffset);
+        // The row is then exactly what the writer composes for its task (all twenty fields, no
+        // escapes, every date, number and flag in the writer's form), so it can be copied back
+        // while the task is unchanged.
+        if (asWritten && !keyMade &&
+            f.field[13] == (read.hidden ? std::string_view("true") : std::string_view("false")) &&
+            !(mayHoldEscapes && std::memchr(row.data(), kEscape, row.size()) != nullptr))
+            store.appendLoadedTask(std::move(read), static_cast<std::size_t>(row.data() - text.data()), row.size());
         else
-            store.appendTask(std::move(t));
+            store.appendTask(std::move(read));
         ++loaded;
     }
 

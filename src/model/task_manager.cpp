@@ -654,16 +654,27 @@ void TaskManager::sortByText(std::string task::*field, unsigned fieldBit, bool a
     for (size_t i = 0; i < n; ++i) {
         const TaskRecord& r = m_records[slots[i]];
         const std::string& text = r.value.*field;
+        bool ownText = true;
         if (!(r.nfdKnown & bit)) {
             r.nfdKnown |= bit;
-            r.nfdYes = static_cast<std::uint8_t>(platform::isNfd(text) ? r.nfdYes | bit : r.nfdYes & ~bit);
-        }
-        if (r.nfdYes & bit) {
-            texts[i] = text;
-        } else {
-            decomposed.reserve(n); // so that the views into it stay valid
+            // A text beyond ASCII is decomposed right away rather than checked first: most such
+            // texts are composed (as keyboards type them) and need the decomposed form anyway.
+            if (!platform::isAscii(text)) {
+                std::string form = platform::nfd(text);
+                if (form != text) {
+                    decomposed.reserve(n); // so that the views into it stay valid
+                    texts[i] = decomposed.emplace_back(std::move(form));
+                    ownText = false;
+                }
+            }
+            r.nfdYes = static_cast<std::uint8_t>(ownText ? r.nfdYes | bit : r.nfdYes & ~bit);
+        } else if (!(r.nfdYes & bit)) {
+            decomposed.reserve(n);
             texts[i] = decomposed.emplace_back(platform::nfd(text));
+            ownText = false;
         }
+        if (ownText)
+            texts[i] = text;
         keys[i] = keyOf(texts[i], static_cast<std::uint32_t>(i));
     }
     sortByKeys(

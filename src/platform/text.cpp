@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -116,13 +117,14 @@ std::string nfd(std::string_view text)
     const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
     if (U_FAILURE(status))
         return std::string(text);
-    icu::UnicodeString u =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    icu::UnicodeString out = normalizer->normalize(u, status);
+    // Straight from UTF-8 to UTF-8, without a UTF-16 copy of the text either way.
+    std::string result;
+    result.reserve(text.size() + text.size() / 2);
+    icu::StringByteSink<std::string> sink(&result);
+    normalizer->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
+                              status);
     if (U_FAILURE(status))
         return std::string(text);
-    std::string result;
-    out.toUTF8String(result);
     return result;
 }
 
