@@ -106,9 +106,9 @@ void BM_Import(benchmark::State& state, Format format)
         const interchange::MergeSummary summary = interchange::mergeTasks(store, std::move(imported.tasks));
         if (summary.added != tasks.size())
             state.SkipWithError("not every task was imported");
-        benchmark::DoNotOptimize(store.tasks.data());
+        benchmark::DoNotOptimize(store.tasks.size());
         state.PauseTiming(); // freeing the list is not part of the import
-        store.tasks.clear();
+        store.removeAllTasks();
         state.ResumeTiming();
     }
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;

@@ -163,12 +163,13 @@ void BM_PeakMemoryLoaded(benchmark::State& state)
         TaskFile file(path);
         file.loadTaskFile(file.readTaskFile(), store);
         store.refreshTasksInView(0);
-        benchmark::DoNotOptimize(store.tasksInView.data());
+        benchmark::DoNotOptimize(store.tasksInView.slotOrder().data());
         state.counters["maxrss_MiB"] = static_cast<double>(maxRssKiB()) / 1024.0;
         state.counters["file_MiB"] = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
     }
 }
-BENCHMARK(BM_PeakMemoryLoaded)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// One size per run for a true peak: `--benchmark_filter='BM_PeakMemoryLoaded/1000000'`.
+BENCHMARK(BM_PeakMemoryLoaded)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAndLoad(benchmark::State& state)
 {
@@ -180,7 +181,7 @@ void BM_ReadAndLoad(benchmark::State& state)
         state.ResumeTiming();
         TaskFile file(path);
         file.loadTaskFile(file.readTaskFile(), *store);
-        benchmark::DoNotOptimize(store->tasks.data());
+        benchmark::DoNotOptimize(store->tasks.slotOrder().data());
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();
@@ -188,7 +189,7 @@ void BM_ReadAndLoad(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
 }
-BENCHMARK(BM_ReadAndLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The whole write: composing the text, the temporary file, flushing it to disk and the rename.
 void BM_Write(benchmark::State& state)
@@ -200,7 +201,7 @@ void BM_Write(benchmark::State& state)
         benchmark::DoNotOptimize(file.writeTaskFile(store));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
-BENCHMARK(BM_Write)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The text alone, without the disk.
 void BM_ComposeText(benchmark::State& state)
@@ -211,7 +212,7 @@ void BM_ComposeText(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(file.taskFileText(store));
 }
-BENCHMARK(BM_ComposeText)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshTasksInView(benchmark::State& state)
 {
@@ -220,49 +221,60 @@ void BM_RefreshTasksInView(benchmark::State& state)
     TaskManager& store = loadedStore(count);
     for (auto _ : state) {
         store.refreshTasksInView(view);
-        benchmark::DoNotOptimize(store.tasksInView.data());
+        benchmark::DoNotOptimize(store.tasksInView.slotOrder().data());
     }
     state.counters["rows"] = static_cast<double>(store.tasksInView.size());
 }
 BENCHMARK(BM_RefreshTasksInView)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 6, 9}})
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 6, 9}})
     ->ArgNames({"tasks", "view"})
     ->Unit(benchmark::kMillisecond);
 
 // A view switch: the rebuild after another view was shown, so the rows change.
 void BM_SwitchView(benchmark::State& state)
 {
-    TaskManager& store = loadedStore(100000);
+    TaskManager& store = loadedStore(static_cast<std::size_t>(state.range(0)));
     std::int64_t views[] = {0, 9, 6, 2};
     std::size_t i = 0;
     for (auto _ : state) {
         store.refreshTasksInView(views[i++ % std::size(views)]);
-        benchmark::DoNotOptimize(store.tasksInView.data());
+        benchmark::DoNotOptimize(store.tasksInView.slotOrder().data());
     }
 }
-BENCHMARK(BM_SwitchView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchView)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-const char* const kSortColumns[] = {"NameCellID", "DateCellID", "StartTimeID"};
+// The eleven columns, in the table's order.
+const char* const kSortColumns[] = {"DateCellID",     "StartTimeID",      "EndTimeID",  "NameCellID",
+                                    "ClientCellID",   "TeamMemberCellID", "DescCellID", "StatusCellID",
+                                    "PriorityCellID", "DueCellID",        "KeyCellID"};
 
+// A header click: the store's sort, then the table's rebuild of the view. Each run starts from
+// the file's order, not from the order the previous run left.
 void BM_SortTasks(benchmark::State& state)
 {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
     const char* column = kSortColumns[state.range(1)];
     const bool ascending = state.range(2) != 0;
-    TaskManager& source = loadedStore(count);
+    const TaskManager& source = loadedStore(count);
     TaskManager store;
     for (auto _ : state) {
         state.PauseTiming();
-        store.tasks = source.tasks; // the file's order each time, not the already sorted one
+        store = source;
         state.ResumeTiming();
         store.sortTasks(column, ascending);
-        benchmark::DoNotOptimize(store.tasks.data());
+        store.refreshTasksInView(0);
+        benchmark::DoNotOptimize(store.tasksInView.slotOrder().data());
     }
     state.SetLabel(std::string(column) + (ascending ? " ascending" : " descending"));
 }
 BENCHMARK(BM_SortTasks)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}, {1, 0}})
+    ->ArgsProduct({{100000}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 0}})
     ->ArgNames({"tasks", "column", "asc"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortTasks)
+    ->ArgsProduct({{1000000}, {0, 3, 6, 1}, {1, 0}})
+    ->ArgNames({"tasks", "column", "asc"})
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // One keystroke in the search field: the store's search with the longer or shorter term, then
@@ -270,19 +282,18 @@ BENCHMARK(BM_SortTasks)
 void BM_SearchKeystroke(benchmark::State& state)
 {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
-    TaskManager store;
-    store.tasks = loadedStore(count).tasks;
+    TaskManager store = loadedStore(count);
     const char* const terms[] = {"c", "ca", "cal", "ca"};
     std::size_t i = 0;
     store.search(terms[0]);
     for (auto _ : state) {
         store.search(terms[++i % std::size(terms)]);
         store.refreshTasksInView(0);
-        benchmark::DoNotOptimize(store.tasksInView.data());
+        benchmark::DoNotOptimize(store.tasksInView.slotOrder().data());
     }
     state.counters["rows"] = static_cast<double>(store.tasksInView.size());
 }
-BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

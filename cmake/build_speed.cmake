@@ -8,6 +8,7 @@
 # and again for the screens.
 option(TAMSEL_UNITY "Compile the test binaries as unity builds" ON)
 set(TAMSEL_UNITY_ALONE
+    tests/core/cloud/cloudkit_database_test.cpp
     tests/core/model/task_views_test.cpp
     tests/core/messaging/schedule_run_test.cpp
     tests/core/cli/history_commands_test.cpp

@@ -5,6 +5,7 @@
 #include "cli/command.h"
 #include "cli/task_session.h"
 #include "cli/cli_cloud.h"
+#include "cloud/caldav_database.h"
 #include "cloud/cloud_database.h"
 #include "cloud/cloud_sync.h"
 #include "cloud/cloudkit_database.h"
@@ -29,9 +30,9 @@ void explainCloudRun(Context& ctx, const cloud::RunReport& report)
         ctx.err << "The cloud is not set up: choose a cloud database in Cloud Settings, or push to make the "
                    "local copy.\n";
     if (report.signedOut) {
-        ctx.err << "Not signed in to the cloud. Sign in with \"tamsel-cli cloud sign-in\" (it reads the token, or "
-                   "the address the sign-in page sent the browser to, from standard input), or in Cloud "
-                   "Settings.\n";
+        ctx.err << "Not signed in to the cloud. Sign in with \"tamsel-cli cloud sign-in\" (it reads the CloudKit "
+                   "token, or the address the sign-in page sent the browser to, or the CalDAV password, from "
+                   "standard input), or in Cloud Settings.\n";
     } else if (report.stopped && report.error) {
         ctx.err << "The cloud run stopped: " << cloud::describeError(*report.error) << ".\n";
     }
@@ -164,6 +165,30 @@ int signInToCloudKit(Context& ctx)
     return kExitOk;
 }
 
+// The password comes on standard input (never as an argument, which other users could see), goes to
+// the keyring and is tried at once.
+int signInToCalDav(Context& ctx)
+{
+    const cloud::CalDavSettings settings = cloud::calDavSettings();
+    if (std::string why = cloud::CalDavDatabase::checkSettings(settings); !why.empty())
+        throw CommandError("the CalDAV server cannot be used: " + why + "; see Cloud Settings");
+    ctx.err << "Password (or app password) of " << cloud::calDavAccount(settings) << ", then Enter:\n";
+    std::string password;
+    if (!std::getline(std::cin, password) || password.empty())
+        throw CommandError("no password was given");
+    auto database = std::make_shared<cloud::CalDavDatabase>(settings, password);
+    const cloud::AccountAnswer account =
+        ask<cloud::AccountAnswer>([&](auto done) { database->accountStatus(std::move(done)); });
+    if (account.error)
+        throw CommandError("the CalDAV server could not be asked: " + cloud::describeError(*account.error));
+    if (account.status != cloud::AccountStatus::Available)
+        throw CommandError("the CalDAV server refused the user name \"" + settings.user + "\" or the password");
+    if (!platform::credentialStore().store(cloud::kCalDavPasswordKind, cloud::calDavAccount(settings), password))
+        throw CommandError("the keyring did not keep the password");
+    ctx.out << "Signed in to " << cloud::calDavAccount(settings) << ".\n";
+    return kExitOk;
+}
+
 int cloudSignIn(Context& ctx)
 {
     prepareServices();
@@ -173,6 +198,13 @@ int cloudSignIn(Context& ctx)
             throw CommandError("no keyring is running, so the token could not be kept; start the desktop keyring "
                                "and try again");
         return signInToCloudKit(ctx);
+    }
+    if (backend == cloud::kBackendCalDav) {
+        if (!platform::SecretServiceStore().available())
+            throw CommandError(std::string("no keyring is running, so the password could not be kept; start the "
+                                           "desktop keyring, or give the password in the environment variable ") +
+                               cloud::kCalDavPasswordVariable);
+        return signInToCalDav(ctx);
     }
     if (backend.empty() || backend == cloud::kBackendLocal) {
         ctx.out << "The local cloud database needs no sign-in.\n";
@@ -207,10 +239,11 @@ const Registration pull{Command{
 const Registration signIn{Command{
     .group = "cloud",
     .name = "sign-in",
-    .summary = "Sign in to CloudKit with a token read from standard input",
-    .details = "Prints the address of CloudKit's sign-in page; after signing in there, paste the address the "
-               "browser was sent to (or the token it holds) on standard input. The token is kept in the "
-               "keyring and tried at once. The exit status is 0 only when CloudKit accepted it.",
+    .summary = "Sign in to CloudKit or a CalDAV server with a token or password read from standard input",
+    .details = "CloudKit: prints the address of CloudKit's sign-in page; after signing in there, paste the "
+               "address the browser was sent to (or the token it holds) on standard input. CalDAV: reads the "
+               "password (or app password) from standard input. The token or password is tried at once and "
+               "kept in the keyring. The exit status is 0 only when the service accepted it.",
     .run = cloudSignIn,
 }};
 

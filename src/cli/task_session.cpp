@@ -25,7 +25,8 @@ void reportUnreadableRows(Context& ctx, TaskFile& file)
                                     : " rows could not be read and are kept as they are\n");
 }
 
-TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store) : m_ctx(ctx), m_store(store)
+TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store)
+    : m_ctx(ctx), m_store(store), m_forChange(forChange)
 {
     const auto path = ctx.taskFile();
     if (!path)
@@ -69,13 +70,14 @@ bool TaskSession::load(std::string* why)
     if (read.data.compare(0, 3, "\xEF\xBB\xBF") == 0)
         read.data.erase(0, 3); // a byte-order mark left by another editor
 
-    m_store.tasks.clear();
-    m_store.backupTasks.clear();
-    m_file->loadTaskFile(read.data, m_store);
+    m_store.removeAllTasks();
+    // A command that writes keeps the file's text, so that its unchanged rows are copied back; one
+    // that only reads need not check which rows could be.
+    if (m_forChange)
+        m_file->loadTaskFile(std::move(read.data), m_store);
+    else
+        m_file->loadTaskFile(read.data, m_store);
     reportUnreadableRows(m_ctx, *m_file);
-    // With no search active the load's copy of the list in `backupTasks` is never read; it
-    // goes at once, so that the memory is reused by what follows instead of being taken anew.
-    std::vector<task>().swap(m_store.backupTasks);
     std::string().swap(read.data);
     // The window's start-up order. A list written after such a start is mostly in that order
     // already, and then the stable sort would change nothing.
@@ -98,8 +100,9 @@ void TaskSession::holdStoredColors()
 {
     if (!m_file->invertedColors)
         return;
-    for (task& t : m_store.fullList())
-        t.color = m_file->fileColor(t.color);
+    const TaskList& list = m_store.fullList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        m_store.updateSlot(list.slotAt(i), [this](task& t) { t.color = m_file->fileColor(t.color); });
     m_file->invertedColors = false;
 }
 

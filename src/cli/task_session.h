@@ -53,7 +53,7 @@ public:
     std::size_t indexOf(const std::string& key)
     {
         select(key);
-        return static_cast<std::size_t>(m_store.selected);
+        return static_cast<std::size_t>(m_store.selected());
     }
 
     const TaskFile& file() const { return *m_file; }
@@ -70,6 +70,7 @@ private:
 
     Context& m_ctx;
     TaskManager& m_store;
+    bool m_forChange;
     std::filesystem::path m_path;
     std::unique_ptr<TaskFile> m_file;
     std::unique_ptr<TaskFile::UpdateLock> m_lock;

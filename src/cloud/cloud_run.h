@@ -21,6 +21,8 @@ struct RunReport
     bool signedOut = false;
     /// Whether the run did nothing because the cloud is not set up (see `cloudIsSetUp`).
     bool notSetUp = false;
+    /// Whether the user cancelled the run.
+    bool cancelled = false;
     /// Keys of the tasks a push did not save.
     std::vector<std::string> notSaved;
     /// Names of the pulled records that were not applied.
@@ -42,6 +44,8 @@ struct CloudRun
 
     /// What the run left undone, for the command line.
     RunReport report;
+    /// Set by `CloudSync::cancel`; the run stops at its next safe point.
+    bool cancelled = false;
     /// Whether the account status said the account cannot be used (its text is on the status line).
     bool accountUnusable = false;
     /// Called on the main thread as the run ends, before the completion.

@@ -1,5 +1,6 @@
 #include "cloud/cloud_settings.h"
 
+#include "cloud/caldav_database.h"
 #include "cloud/cloudkit_database.h"
 #include "cloud/sqlite_cloud_database.h"
 #include "platform/paths.h"
@@ -11,7 +12,10 @@ namespace tamsel::cloud {
 
 std::string chosenBackend()
 {
-    return platform::settings().getString(kCloudBackendKey) == kBackendCloudKit ? kBackendCloudKit : kBackendLocal;
+    const std::string chosen = platform::settings().getString(kCloudBackendKey);
+    if (chosen == kBackendCloudKit || chosen == kBackendCalDav)
+        return chosen;
+    return kBackendLocal;
 }
 
 std::filesystem::path localDatabaseFile()
@@ -34,6 +38,16 @@ CloudKitSettings cloudKitSettings()
     return c;
 }
 
+CalDavSettings calDavSettings()
+{
+    auto& s = platform::settings();
+    CalDavSettings c;
+    c.server = s.getString(kCalDavServerKey);
+    c.user = s.getString(kCalDavUserKey);
+    c.calendar = s.getString(kCalDavCalendarKey);
+    return c;
+}
+
 bool cloudIsSetUp()
 {
     if (!platform::settings().getString(kCloudBackendKey).empty())
@@ -51,11 +65,16 @@ int callbackPort()
 std::shared_ptr<CloudDatabase> CloudDatabaseOpener::open()
 {
     std::string config;
-    const bool cloudKit = chosenBackend() == kBackendCloudKit;
+    const std::string backend = chosenBackend();
+    const bool cloudKit = backend == kBackendCloudKit;
     CloudKitSettings ck;
+    CalDavSettings dav;
     if (cloudKit) {
         ck = cloudKitSettings();
         config = "cloudkit\n" + ck.server + "\n" + ck.container + "\n" + ck.environment;
+    } else if (backend == kBackendCalDav) {
+        dav = calDavSettings();
+        config = "caldav\n" + dav.server + "\n" + dav.user + "\n" + dav.calendar;
     } else {
         config = "local\n" + localDatabaseFile().string();
     }
@@ -65,6 +84,8 @@ std::shared_ptr<CloudDatabase> CloudDatabaseOpener::open()
     std::shared_ptr<CloudDatabase> db;
     if (cloudKit)
         db = std::make_shared<CloudKitDatabase>(ck);
+    else if (backend == kBackendCalDav)
+        db = std::make_shared<CalDavDatabase>(dav);
     else
         db = std::make_shared<SqliteCloudDatabase>(localDatabaseFile());
     m_last = db;

@@ -9,16 +9,22 @@
 namespace tamsel::cloud {
 
 class CloudDatabase;
+struct CalDavSettings;
 
 /// Settings keys of the cloud sync.
-inline constexpr const char* kCloudBackendKey = "cloudBackend";                 ///< "local" (default) or "cloudkit"
-inline constexpr const char* kCloudLocalFileKey = "cloudLocalFile";             ///< the local database file
-inline constexpr const char* kCloudKitServerKey = "cloudKitServer";             ///< scheme and host of the service
-inline constexpr const char* kCloudKitContainerKey = "cloudKitContainer";       ///< "iCloud.…"
+inline constexpr const char* kCloudBackendKey = "cloudBackend";           ///< "local" (default), "cloudkit" or "caldav"
+inline constexpr const char* kCloudLocalFileKey = "cloudLocalFile";       ///< the local database file
+inline constexpr const char* kCloudKitServerKey = "cloudKitServer";       ///< scheme and host of the service
+inline constexpr const char* kCloudKitContainerKey = "cloudKitContainer"; ///< "iCloud.…"
 inline constexpr const char* kCloudKitEnvironmentKey = "cloudKitEnvironment";   ///< "development" or "production"
 inline constexpr const char* kCloudKitCallbackPortKey = "cloudKitCallbackPort"; ///< loopback port for sign-in
 
+inline constexpr const char* kCalDavServerKey = "calDavServer";     ///< the server address the user gave
+inline constexpr const char* kCalDavUserKey = "calDavUser";         ///< the user name on that server
+inline constexpr const char* kCalDavCalendarKey = "calDavCalendar"; ///< a task list's address; empty: found
+
 inline constexpr const char* kBackendLocal = "local";
+inline constexpr const char* kBackendCalDav = "caldav";
 inline constexpr const char* kBackendCloudKit = "cloudkit";
 inline constexpr const char* kDefaultCloudKitServer = "https://api.apple-cloudkit.com";
 inline constexpr const char* kDefaultCloudKitEnvironment = "development";
@@ -38,11 +44,12 @@ struct CloudKitSettings
     std::chrono::milliseconds timeout{30'000};
 };
 
-/// "local" or "cloudkit", as the settings choose ("local" when unset or unknown).
+/// "local", "cloudkit" or "caldav", as the settings choose ("local" when unset or unknown).
 std::string chosenBackend();
 /// The local database file: the setting, else $XDG_DATA_HOME/tamsel/cloud.sqlite.
 std::filesystem::path localDatabaseFile();
 CloudKitSettings cloudKitSettings();
+CalDavSettings calDavSettings();
 /// Whether the user has set the cloud up: a cloud backend is chosen in the settings (Cloud
 /// Settings writes it), or the local database file exists (a push made it). Until then nothing
 /// but an explicit push touches the cloud, and nothing creates the local database file.

@@ -295,6 +295,9 @@ void CloudSync::syncToCloud(Completion completion)
         }
     }
     RunPtr run = startRun(std::move(completion));
+    m_watched = run;
+    if (m_progress)
+        m_progress(0, tasks.size());
     TAMSEL_TRACE("Container: " << run->database->describe());
     // The account is asked once for the whole push, and its answer is awaited: a database that
     // cannot be reached ends the push there, before any task is sent.
@@ -360,11 +363,91 @@ void CloudSync::sendPush(const RunPtr& run, const std::vector<task>& tasks, Quer
             taskOf.push_back(i);
         }
     }
+    auto plan = std::make_shared<PushPlan>();
+    plan->tasks = tasks;
+    plan->records = std::move(records);
+    plan->taskOf = std::move(taskOf);
+    sendPushPart(run, plan, 0);
+}
+
+// A push watched for progress goes in parts of `kPushPartTasks` tasks (a task's records always in
+// the same part), one after another: the progress is told after each, and a cancel takes effect
+// before the next. Unwatched, the whole push is one part. A part that stops early stops the push:
+// the records of the later parts answer as not sent, as the part's own unsent records do.
+void CloudSync::sendPushPart(const RunPtr& run, std::shared_ptr<const PushPlan> plan, std::size_t from)
+{
+    const std::size_t count = plan->records.size();
+    if (from >= count)
+        return;
+    if (run->cancelled) {
+        cancelPush(*run, *plan, from);
+        return;
+    }
+    std::size_t to = count;
+    if (m_progress) {
+        const std::size_t lastTask = plan->taskOf[from] + kPushPartTasks;
+        to = from;
+        while (to < count && plan->taskOf[to] < lastTask)
+            ++to;
+    }
+    std::vector<CloudRecord> part(plan->records.begin() + static_cast<std::ptrdiff_t>(from),
+                                  plan->records.begin() + static_cast<std::ptrdiff_t>(to));
     run->database->saveBatch(
-        std::move(records),
-        answerOnMain<SaveBatchAnswer>(run, [this, tasks, taskOf](const RunPtr& r, SaveBatchAnswer& answer) {
-            reportPushSaves(*r, tasks, taskOf, answer);
+        std::move(part),
+        answerOnMain<SaveBatchAnswer>(run, [this, plan, from, to](const RunPtr& r, SaveBatchAnswer& answer) {
+            const bool last = to >= plan->records.size();
+            std::size_t end = to;
+            if (answer.error && !last) {
+                // Stopped: the rest of the push is not sent either.
+                while (answer.saves.size() < to - from)
+                    answer.saves.push_back(SaveAnswer{{}, CloudError{kNotSent, "no answer", {}}});
+                answer.saves.resize(to - from);
+                for (std::size_t i = to; i < plan->records.size(); ++i)
+                    answer.saves.push_back(SaveAnswer{{}, CloudError{kNotSent, "not sent: the push stopped", {}}});
+                end = plan->records.size();
+            }
+            const std::vector<std::size_t> taskOf(plan->taskOf.begin() + static_cast<std::ptrdiff_t>(from),
+                                                  plan->taskOf.begin() + static_cast<std::ptrdiff_t>(end));
+            reportPushSaves(*r, plan->tasks, taskOf, answer);
+            if (answer.error || last)
+                return;
+            if (m_progress)
+                m_progress(plan->taskOf[to], plan->tasks.size());
+            sendPushPart(r, plan, to);
         }));
+}
+
+// Ends a cancelled push between two parts: what was sent stays sent, the rest is named as not saved.
+void CloudSync::cancelPush(CloudRun& run, const PushPlan& plan, std::size_t from)
+{
+    run.cloudOutcome = false;
+    run.report.cancelled = true;
+    std::vector<bool> unsent(plan.tasks.size(), false);
+    for (std::size_t i = from; i < plan.taskOf.size(); ++i)
+        unsent[plan.taskOf[i]] = true;
+    std::size_t notSent = 0;
+    for (std::size_t i = 0; i < plan.tasks.size(); ++i)
+        if (unsent[i]) {
+            run.report.notSaved.push_back(plan.tasks[i].key);
+            ++notSent;
+        }
+    platform::logLine("CloudKit push cancelled; " + std::to_string(notSent) + " task(s) not sent");
+    const std::size_t total = plan.tasks.size();
+    m_store.lastMessage = "----iCloud:Push cancelled, " + std::to_string(total - run.report.notSaved.size()) + " of " +
+                          std::to_string(total) + " task(s) saved, " + std::to_string(run.report.notSaved.size()) +
+                          " not saved----";
+    platform::notifications().post(platform::kUpdateNotification);
+}
+
+void CloudSync::setProgress(Progress progress)
+{
+    m_progress = std::move(progress);
+}
+
+void CloudSync::cancel()
+{
+    if (RunPtr run = m_watched.lock())
+        run->cancelled = true;
 }
 
 void CloudSync::reportPushSaves(CloudRun& run, const std::vector<task>& tasks, const std::vector<std::size_t>& taskOf,
@@ -470,6 +553,9 @@ void CloudSync::updateFromCloud(Completion completion)
         return;
     }
     RunPtr run = startRun(std::move(completion));
+    m_watched = run;
+    if (m_progress)
+        m_progress(0, 0); // the number of records is not known before they arrive
     commonStart(run, [this](const RunPtr& started) {
         started->database->queryAll(kTaskRecordType,
                                     answerOnMain<QueryAnswer>(started, [this](const RunPtr& r, const QueryAnswer& a) {
@@ -480,6 +566,14 @@ void CloudSync::updateFromCloud(Completion completion)
 
 void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
 {
+    if (run.cancelled) {
+        // Cancelled while the records were on their way: none is applied, the list stays as it was.
+        run.cloudOutcome = false;
+        run.report.cancelled = true;
+        m_store.lastMessage = "----iCloud:Pull cancelled, nothing changed----";
+        platform::notifications().post(platform::kUpdateNotification);
+        return;
+    }
     if (answer.error) {
         logError("query", *answer.error);
         noteError(run, *answer.error);

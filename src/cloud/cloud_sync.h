@@ -1,9 +1,11 @@
 #pragma once
 
+#include "cloud/cloud_record.h"
 #include "cloud/cloud_run.h"
 #include "cloud/cloud_settings.h"
 #include "model/task.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +59,19 @@ public:
     /// Updates every record with the task's key, or adds one when there is none.
     void editTaskInCloud(const task& values, Completion completion = {});
 
+    /// Told on the main thread how far a push or pull has got: tasks done of the total, or (0, 0)
+    /// while the total is not known.
+    using Progress = std::function<void(std::size_t done, std::size_t total)>;
+    /// The progress of the pushes and pulls that follow. A push watched so is sent in parts of
+    /// `kPushPartTasks` tasks, one after another, so that it can tell its progress and stop between
+    /// two parts; unwatched, it is one batch.
+    void setProgress(Progress progress);
+    /// Stops the push or pull under way where nothing is half done: a push sends no part after the
+    /// one on its way (whose answers still count) and names every task it did not send; a pull
+    /// applies none of its records. The run fails, with `lastReport().cancelled`.
+    void cancel();
+    static constexpr std::size_t kPushPartTasks = 500;
+
     /// The report of the run that finished last.
     const RunReport& lastReport() const { return m_lastReport; }
 
@@ -80,11 +95,22 @@ private:
     void reportPushSaves(CloudRun& run, const std::vector<task>& tasks, const std::vector<std::size_t>& taskOf,
                          SaveBatchAnswer& answer);
     void stopPush(CloudRun& run, const CloudError& why, const std::vector<task>& unsent, std::size_t total);
+    struct PushPlan
+    {
+        std::vector<task> tasks;
+        std::vector<CloudRecord> records;
+        std::vector<std::size_t> taskOf; ///< the task of each record, in ascending order
+    };
+    void sendPushPart(const RunPtr& run, std::shared_ptr<const PushPlan> plan, std::size_t from);
+    void cancelPush(CloudRun& run, const PushPlan& plan, std::size_t from);
 
     TaskManager& m_store;
     std::shared_ptr<CloudDatabase> m_database; ///< the injected database; empty: the settings choose
     CloudDatabaseOpener m_opener;
     RunReport m_lastReport;
+    Progress m_progress;
+    /// The push or pull started last, for `cancel`.
+    std::weak_ptr<CloudRun> m_watched;
     /// Lives as long as this object; answers hold it weakly to know whether it is still there.
     std::shared_ptr<CloudSync*> m_self = std::make_shared<CloudSync*>(this);
 };

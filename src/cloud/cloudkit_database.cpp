@@ -80,7 +80,7 @@ bool isThrottling(const std::string& code)
     return code == kThrottled || code == kTryAgainLater;
 }
 
-bool isLoopbackHttp(const std::string& server)
+bool isLoopbackServer(const std::string& server)
 {
     static const std::regex loopback(R"(^http://(127\.0\.0\.1|localhost|\[::1\])(:[0-9]{1,5})?/?$)");
     return std::regex_match(server, loopback);
@@ -178,7 +178,7 @@ std::string CloudKitDatabase::checkSettings(const CloudKitSettings& s)
     if (s.environment != "development" && s.environment != "production")
         return "the CloudKit environment must be development or production";
     // Tokens travel in the address: only over TLS, or to this machine.
-    if (s.server.rfind("https://", 0) != 0 && !isLoopbackHttp(s.server))
+    if (s.server.rfind("https://", 0) != 0 && !isLoopbackServer(s.server))
         return "the CloudKit server must be an https:// address";
     return {};
 }

@@ -31,7 +31,8 @@ std::vector<std::string> changedFields(const task& from, const task& to)
 
 /// Works out the changes over a list: `target[i]` is the index in the full list a change applies
 /// to, or the list's size and beyond for the tasks it appends.
-MergeSummary plan(const std::vector<task>& list, const std::vector<task>& tasks, std::vector<std::size_t>* target)
+template <typename List>
+MergeSummary plan(const List& list, const std::vector<task>& tasks, std::vector<std::size_t>* target)
 {
     std::unordered_map<std::string_view, std::size_t> byKey;
     byKey.reserve(list.size() + tasks.size());
@@ -96,18 +97,16 @@ MergeSummary mergeTasks(TaskManager& store, std::vector<task> tasks)
 {
     std::vector<std::size_t> target;
     MergeSummary summary = plan(store.fullList(), tasks, &target);
-    std::vector<task>& list = store.fullList();
-    const std::size_t before = list.size();
-    list.reserve(before + summary.added);
+    const TaskList& list = store.fullList();
+    store.reserve(summary.added);
     for (std::size_t r = 0; r < tasks.size(); ++r) {
         const std::size_t index = target[r];
         if (index < list.size()) {
-            list[index] = std::move(tasks[r]);
+            store.updateSlot(list.slotAt(index), [&](task& t) { t = std::move(tasks[r]); });
             continue;
         }
         // A new task: the store's add rule gives a fresh key to one without.
-        store.appendTask(std::move(tasks[r]));
-        summary.changes[r].key = list.back().key;
+        summary.changes[r].key = store.appendTask(std::move(tasks[r]));
     }
     if (!list.empty() && !summary.changes.empty()) {
         const task& last = list[target.back()];

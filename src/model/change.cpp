@@ -104,7 +104,7 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, K
         store.appendTask(heldForm(*s.after, file));
         index.appended(s.key, last);
         for (std::int64_t i = last; i > target; --i) {
-            store.selected = i;
+            store.selectIndex(i);
             store.moveTask(true);
         }
         if (target < last)
@@ -125,7 +125,7 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, K
         }
         if (platform::calendar().compareDays(at(store, i).date, at(store, j).date) != 0)
             return otherDayReason(at(store, i).name, at(store, j).name);
-        store.selected = i;
+        store.selectIndex(i);
         store.moveTask(s.up);
         index.invalidate();
         return std::nullopt;
@@ -133,7 +133,7 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, K
 
     if (fileForm(at(store, i), file) != *s.before)
         return nameOf(s) + " has changed since";
-    store.selected = i;
+    store.selectIndex(i);
     if (s.type == Type::Remove) {
         const bool wasLast = i + 1 == static_cast<std::int64_t>(store.fullList().size());
         store.deleteSelectedTask();
@@ -147,12 +147,6 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, K
     const task held = heldForm(*s.after, file);
     store.editTask(held);
     store.setHidden(held.hidden);
-    if (store.isSearching) {
-        // The search results hold copies of the tasks they show.
-        for (task& shown : store.tasks)
-            if (shown.key == held.key)
-                shown = held;
-    }
     return std::nullopt;
 }
 
@@ -273,7 +267,7 @@ task heldForm(const task& stored, const TaskFile& file)
 
 ApplyResult applyChange(TaskManager& store, const TaskFile& file, const Change& change)
 {
-    const std::string selectedKey = store.hasSelection() ? at(store, store.selected).key : std::string();
+    const std::string selectedKey = store.hasSelection() ? at(store, store.selected()).key : std::string();
     ApplyResult result;
     KeyIndex index(store, change.steps.size() > 8);
     std::size_t done = 0;
@@ -290,7 +284,7 @@ ApplyResult applyChange(TaskManager& store, const TaskFile& file, const Change& 
         result.applied = true;
     }
     if (selectedKey.empty())
-        store.selected = -1;
+        store.clearSelection();
     else
         store.findTask(selectedKey);
     return result;

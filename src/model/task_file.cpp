@@ -225,6 +225,35 @@ std::string keyForRow(std::string_view row, std::size_t offset)
 
 // Builds the file's text in one buffer: each row first makes room for its largest possible size,
 // then the fields are copied in without further checks.
+// The shortest decimal that reads back as the same double, always with a point and a digit after
+// it: 1.0, 0.5, 0.2627450980392157, 1.0e-07. Writes at most 27 bytes to `out` (of 32) and
+// returns their number.
+std::size_t componentText(double v, char* out)
+{
+    char buffer[32];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    const std::string_view t(buffer, static_cast<std::size_t>(ptr - buffer));
+    std::size_t n = 0;
+    auto put = [&](std::string_view part) {
+        std::memcpy(out + n, part.data(), part.size());
+        n += part.size();
+    };
+    if (t.find('.') != std::string_view::npos || t.find_first_of("ni") != std::string_view::npos) {
+        put(t);
+        return n;
+    }
+    const std::size_t e = t.find('e');
+    if (e == std::string_view::npos) {
+        put(t);
+        put(".0");
+    } else {
+        put(t.substr(0, e));
+        put(".0");
+        put(t.substr(e));
+    }
+    return n;
+}
+
 class RowWriter
 {
 public:
@@ -269,26 +298,11 @@ public:
         auto [ptr, ec] = std::to_chars(m_out.data() + m_pos, m_out.data() + m_pos + 24, v);
         m_pos = static_cast<std::size_t>(ptr - m_out.data());
     }
-    // The shortest decimal that reads back as the same double, always with a point and a digit
-    // after it: 1.0, 0.5, 0.2627450980392157, 1.0e-07. At most 27 bytes.
+    // At most 27 bytes.
     void component(double v)
     {
         char buffer[32];
-        auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-        const std::string_view t(buffer, static_cast<std::size_t>(ptr - buffer));
-        if (t.find('.') != std::string_view::npos || t.find_first_of("ni") != std::string_view::npos) {
-            put(t);
-            return;
-        }
-        const std::size_t e = t.find('e');
-        if (e == std::string_view::npos) {
-            put(t);
-            put(".0");
-        } else {
-            put(t.substr(0, e));
-            put(".0");
-            put(t.substr(e));
-        }
+        put(std::string_view(buffer, componentText(v, buffer)));
     }
     std::string take()
     {
@@ -405,6 +419,8 @@ public:
         m_windowStart = nowYear - 80;
     }
 
+    int windowStart() const { return m_windowStart; }
+
     const std::string& text(TimePoint t)
     {
         // A small direct-mapped table in front of the map: most instants of a list repeat.
@@ -448,6 +464,63 @@ private:
     std::unordered_map<double, std::string> m_cache;
     std::vector<Slot> m_recent = std::vector<Slot>(kSlots);
 };
+
+// The writer's text of colour components, remembered: a list's colours come from few values.
+class ComponentTexts
+{
+public:
+    std::string_view text(double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        Slot& slot = m_slots[(bits ^ (bits >> 31) ^ (bits >> 47)) % kSlots];
+        if (!slot.used || slot.bits != bits) {
+            slot.length = static_cast<std::uint8_t>(componentText(v, slot.text));
+            slot.bits = bits;
+            slot.used = true;
+        }
+        return {slot.text, slot.length};
+    }
+
+private:
+    static constexpr std::size_t kSlots = 2048;
+    struct Slot
+    {
+        std::uint64_t bits = 0;
+        bool used = false;
+        std::uint8_t length = 0;
+        char text[32];
+    };
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
+};
+
+// The row is exactly what the writer composes for the task read from it: all twenty fields, no
+// escapes, and every date, number and flag in the writer's own form. Such a row can be written back
+// by copying it while the task is unchanged.
+bool writtenAsRead(std::string_view row, const RowFields& f, const task& t, DateWriter& dates,
+                   ComponentTexts& components, bool mayHoldEscapes)
+{
+    if (f.count != kFullRowFields || (mayHoldEscapes && std::memchr(row.data(), kEscape, row.size()) != nullptr))
+        return false;
+    if (f.field[0] != dates.text(t.date) || f.field[7] != dates.text(t.due))
+        return false;
+    if (f.field[13] != (t.hidden ? std::string_view("true") : std::string_view("false")))
+        return false;
+    const double values[] = {t.color.red, t.color.green, t.color.blue, t.color.alpha};
+    for (std::size_t i = 0; i < 4; ++i)
+        if (f.field[3 + i] != components.text(values[i]))
+            return false;
+    // A number that was read is in the writer's form when it has no plus sign and no leading zero.
+    for (std::size_t field : {8, 9, 14, 15, 16, 17}) {
+        std::string_view digits = f.field[field];
+        const bool negative = digits.front() == '-';
+        if (negative)
+            digits.remove_prefix(1);
+        if (digits.empty() || digits.front() == '+' || (digits.front() == '0' && (digits.size() > 1 || negative)))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -537,6 +610,18 @@ std::string TaskFile::readTaskFile()
 
 void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
 {
+    loadRows(text, store, false);
+}
+
+void TaskFile::loadTaskFile(std::string&& text, TaskManager& store)
+{
+    auto kept = std::make_shared<const std::string>(std::move(text));
+    store.keepLoadedText(kept, DateWriter().windowStart());
+    loadRows(*kept, store, true);
+}
+
+void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRows)
+{
     invertedColors = store.isDarkMode();
     m_keptRows.clear();
     m_loadedKeys.clear();
@@ -544,7 +629,7 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
 
     const bool trace = platform::traceEnabled();
     const bool mayHoldEscapes = std::memchr(text.data(), kEscape, text.size()) != nullptr;
-    auto& list = store.fullList();
+    const auto& list = store.fullList();
     const std::size_t firstLoaded = list.size();
 
     std::size_t rows = 0;
@@ -553,9 +638,14 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
          ++p)
         ++rows;
     TAMSEL_TRACE("Pieces: " << rows + 1);
-    list.reserve(firstLoaded + rows);
+    store.reserve(rows);
 
     DateReader dates;
+    // Rows are copied back only where the colours are not turned for the dark appearance.
+    std::optional<DateWriter> written;
+    ComponentTexts components;
+    if (keepRows && !invertedColors)
+        written.emplace();
     RowFields f;
     std::size_t loaded = 0;
     std::size_t start = 0;
@@ -631,9 +721,15 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
             assignText(t.client, f.field[18], mayHoldEscapes);
             assignText(t.teamMember, f.field[19], mayHoldEscapes);
         }
-        if (t.key.empty())
+        // A row without a key gets one made from its bytes and place, written at the next write, so
+        // such a row is composed then rather than copied.
+        const bool keyMade = t.key.empty();
+        if (keyMade)
             t.key = keyForRow(row, rowOffset);
-        store.appendTask(std::move(t));
+        if (!keyMade && written && writtenAsRead(row, f, t, *written, components, mayHoldEscapes))
+            store.appendLoadedTask(std::move(t), static_cast<std::size_t>(row.data() - text.data()), row.size());
+        else
+            store.appendTask(std::move(t));
         ++loaded;
     }
 
@@ -643,13 +739,9 @@ void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
             m_loadedKeys.push_back(list[i].key);
     }
     // Loading during a search lands the rows in the full list (`backupTasks`); the search is then
-    // applied again so that `tasks` shows them. Without a search `backupTasks` is not read by
-    // anything until the next search starts and copies the list, so it is emptied rather than
-    // made a second copy of every task.
+    // applied again so that `tasks` shows them.
     if (store.isSearching)
         store.refreshSearchResults();
-    else
-        std::vector<task>().swap(store.backupTasks);
 }
 
 std::size_t TaskFile::takeUnreadableRowReport()
@@ -670,9 +762,8 @@ bool TaskFile::reloadTaskFile(TaskManager& store)
     std::string text = readTaskFile();
     if (m_lastReadStatus == platform::ReadStatus::Unreadable)
         return false;
-    store.tasks.clear();
-    store.backupTasks.clear();
-    loadTaskFile(text, store);
+    store.removeAllTasks();
+    loadTaskFile(std::move(text), store);
     return true;
 }
 
@@ -729,6 +820,15 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
         }
     };
     appendKept(keptFirst);
+    auto appendKeptAfter = [&](const std::string& key) {
+        if (keptAfter.empty())
+            return;
+        auto it = keptAfter.find(key);
+        if (it != keptAfter.end()) {
+            appendKept(it->second);
+            keptAfter.erase(it); // a key shared by two tasks brings its rows back once
+        }
+    };
 
     const bool trace = platform::traceEnabled();
     DateWriter dates;
@@ -742,7 +842,19 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
             return cached->second;
         return lightCache.emplace(held, lightComponent(held)).first->second;
     };
-    for (const task& t : list) {
+    // Rows loaded in the writer's own form go back as they were read while their tasks are unchanged
+    // and the dates would still be written the same way.
+    const bool copyLoaded = !invertedColors && store.loadedDateWindow() == dates.windowStart();
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        const task& t = list[index];
+        if (const std::string_view loadedRow = copyLoaded ? store.loadedRowAt(index) : std::string_view();
+            !loadedRow.empty()) {
+            out.makeRoom(loadedRow.size() + 1);
+            out.put(loadedRow);
+            out.put(kRowTerminator);
+            appendKeptAfter(t.key);
+            continue;
+        }
         Color c = t.color;
         if (invertedColors) {
             c = {light(c.red), light(c.green), light(c.blue), c.alpha};
@@ -796,13 +908,7 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
         out.put(kFieldSeparator);
         out.text(t.teamMember);
         out.put(kRowTerminator);
-        if (!keptAfter.empty()) {
-            auto it = keptAfter.find(t.key);
-            if (it != keptAfter.end()) {
-                appendKept(it->second);
-                keptAfter.erase(it); // a key shared by two tasks brings its rows back once
-            }
-        }
+        appendKeptAfter(t.key);
     }
     if (unfinished) {
         out.makeRoom(unfinished->text.size());

@@ -60,6 +60,9 @@ public:
     /// new one made from the row's bytes and place, the same at each load of the same file.
     /// Unreadable rows are remembered, with their place, for the next write.
     void loadTaskFile(const std::string& text, TaskManager& store = taskManager());
+    /// The same, keeping the text in the store: rows in the writer's own form are written back by
+    /// copying them while their tasks are unchanged.
+    void loadTaskFile(std::string&& text, TaskManager& store = taskManager());
 
     /// Reads the file again into the store, as an appearance change or another program's write
     /// needs: the full list is emptied and reloaded, and an active search is applied again to the
@@ -106,6 +109,8 @@ public:
     };
 
 private:
+    void loadRows(const std::string& text, TaskManager& store, bool keepRows);
+
     struct KeptRow
     {
         std::string text;        ///< the row exactly as it stood, without its terminator

@@ -24,10 +24,242 @@ platform::Settings& TaskManager::defaults() const
     return platform::settings();
 }
 
+const task& TaskList::at(std::size_t i) const
+{
+    if (i >= m_slots.size())
+        throw std::out_of_range("task list index out of range");
+    return (*this)[i];
+}
+
+TaskManager::TaskManager()
+{
+    bindLists();
+}
+
+TaskManager::TaskManager(const TaskManager& other)
+{
+    *this = other;
+}
+
+TaskManager::TaskManager(TaskManager&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+TaskManager& TaskManager::operator=(const TaskManager& other)
+{
+    if (this == &other)
+        return *this;
+    tasks.m_slots = other.tasks.m_slots;
+    tasksInView.m_slots = other.tasksInView.m_slots;
+    backupTasks.m_slots = other.backupTasks.m_slots;
+    defaultStartHour = other.defaultStartHour;
+    defaultStartMin = other.defaultStartMin;
+    defaultEndHour = other.defaultEndHour;
+    defaultEndMin = other.defaultEndMin;
+    lastMessage = other.lastMessage;
+    isSearching = other.isSearching;
+    searchTerm = other.searchTerm;
+    m_records = other.m_records;
+    m_freeSlots = other.m_freeSlots;
+    m_selectedSlot = other.m_selectedSlot;
+    m_selectedGeneration = other.m_selectedGeneration;
+    m_searchNarrowable = other.m_searchNarrowable;
+    m_resultTerm = other.m_resultTerm;
+    m_folded = other.m_folded;
+    m_loadedText = other.m_loadedText;
+    m_loadedDateWindow = other.m_loadedDateWindow;
+    bindLists();
+    return *this;
+}
+
+TaskManager& TaskManager::operator=(TaskManager&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    tasks.m_slots = std::move(other.tasks.m_slots);
+    tasksInView.m_slots = std::move(other.tasksInView.m_slots);
+    backupTasks.m_slots = std::move(other.backupTasks.m_slots);
+    defaultStartHour = other.defaultStartHour;
+    defaultStartMin = other.defaultStartMin;
+    defaultEndHour = other.defaultEndHour;
+    defaultEndMin = other.defaultEndMin;
+    lastMessage = std::move(other.lastMessage);
+    isSearching = other.isSearching;
+    searchTerm = std::move(other.searchTerm);
+    m_records = std::move(other.m_records);
+    m_freeSlots = std::move(other.m_freeSlots);
+    m_selectedSlot = other.m_selectedSlot;
+    m_selectedGeneration = other.m_selectedGeneration;
+    m_searchNarrowable = other.m_searchNarrowable;
+    m_resultTerm = std::move(other.m_resultTerm);
+    m_folded = std::move(other.m_folded);
+    m_loadedText = std::move(other.m_loadedText);
+    m_loadedDateWindow = other.m_loadedDateWindow;
+    bindLists();
+    other.removeAllTasks();
+    return *this;
+}
+
+void TaskManager::bindLists()
+{
+    tasks.m_records = &m_records;
+    tasksInView.m_records = &m_records;
+    backupTasks.m_records = &m_records;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records and the selection
+
+TaskRecord* TaskManager::liveRecord(std::uint32_t slot)
+{
+    return slot < m_records.size() && m_records[slot].live ? &m_records[slot] : nullptr;
+}
+
+const TaskRecord* TaskManager::liveRecord(std::uint32_t slot) const
+{
+    return slot < m_records.size() && m_records[slot].live ? &m_records[slot] : nullptr;
+}
+
+const task* TaskManager::taskInSlot(std::uint32_t slot) const
+{
+    const TaskRecord* r = liveRecord(slot);
+    return r ? &r->value : nullptr;
+}
+
+std::uint32_t TaskManager::storeRecord(task&& t)
+{
+    m_searchNarrowable = false;
+    if (m_freeSlots.empty()) {
+        const auto slot = static_cast<std::uint32_t>(m_records.size());
+        m_records.emplace_back(std::move(t));
+        return slot;
+    }
+    const std::uint32_t slot = m_freeSlots.back();
+    m_freeSlots.pop_back();
+    TaskRecord& r = m_records[slot];
+    r.value = std::move(t);
+    r.live = true;
+    touch(r);
+    return slot;
+}
+
+void TaskManager::freeSlot(std::uint32_t slot)
+{
+    TaskRecord& r = m_records[slot];
+    r.value = task{};
+    r.live = false;
+    r.asLoaded = false;
+    ++r.generation;
+    m_freeSlots.push_back(slot);
+    m_searchNarrowable = false;
+    // No list may keep a freed slot: the search result and the view hold it too.
+    for (TaskList* list : {&tasks, &tasksInView, &backupTasks})
+        std::erase(list->m_slots, slot);
+}
+
+void TaskManager::keepLoadedText(std::shared_ptr<const std::string> text, int dateWindow)
+{
+    if (m_loadedText && m_loadedText != text)
+        for (TaskRecord& r : m_records)
+            r.asLoaded = false;
+    m_loadedText = std::move(text);
+    m_loadedDateWindow = dateWindow;
+}
+
+void TaskManager::appendLoadedTask(task&& t, std::size_t offset, std::size_t length)
+{
+    appendTask(std::move(t));
+    if (!m_loadedText || offset + length > m_loadedText->size())
+        return;
+    TaskRecord& r = m_records[fullSlots().back()];
+    r.asLoaded = true;
+    r.rowOffset = offset;
+    r.rowLength = static_cast<std::uint32_t>(length);
+}
+
+std::string_view TaskManager::loadedRowAt(std::size_t index) const
+{
+    const TaskRecord& r = m_records[fullSlots()[index]];
+    if (!r.asLoaded || !m_loadedText)
+        return {};
+    return std::string_view(*m_loadedText).substr(r.rowOffset, r.rowLength);
+}
+
+void TaskManager::reserve(std::size_t more)
+{
+    m_records.reserve(m_records.size() + more);
+    fullSlots().reserve(fullSlots().size() + more);
+}
+
+void TaskManager::removeAllTasks()
+{
+    tasks.m_slots.clear();
+    tasksInView.m_slots.clear();
+    backupTasks.m_slots.clear();
+    m_records.clear();
+    m_freeSlots.clear();
+    m_folded.clear();
+    m_loadedText.reset();
+    m_selectedSlot = kNoSlot;
+    m_searchNarrowable = false;
+}
+
+TaskRecord* TaskManager::selectedRecord()
+{
+    TaskRecord* r = liveRecord(m_selectedSlot);
+    return r && r->generation == m_selectedGeneration ? r : nullptr;
+}
+
+const TaskRecord* TaskManager::selectedRecord() const
+{
+    const TaskRecord* r = liveRecord(m_selectedSlot);
+    return r && r->generation == m_selectedGeneration ? r : nullptr;
+}
+
 bool TaskManager::hasSelection() const
 {
-    return selected >= 0 && selected < static_cast<std::int64_t>(fullList().size());
+    return selectedRecord() != nullptr;
 }
+
+std::int64_t TaskManager::selected() const
+{
+    if (!selectedRecord())
+        return -1;
+    const auto& slots = fullSlots();
+    auto it = std::find(slots.begin(), slots.end(), m_selectedSlot);
+    return it == slots.end() ? -1 : static_cast<std::int64_t>(it - slots.begin());
+}
+
+void TaskManager::selectIndex(std::int64_t index)
+{
+    const auto& slots = fullSlots();
+    if (index < 0 || index >= static_cast<std::int64_t>(slots.size()))
+        clearSelection();
+    else
+        selectSlot(slots[static_cast<std::size_t>(index)]);
+}
+
+void TaskManager::selectSlot(std::uint32_t slot)
+{
+    if (const TaskRecord* r = liveRecord(slot)) {
+        m_selectedSlot = slot;
+        m_selectedGeneration = r->generation;
+    } else {
+        clearSelection();
+    }
+}
+
+std::int64_t TaskManager::rowOfSelected(const TaskList& list) const
+{
+    if (!selectedRecord())
+        return -1;
+    auto it = std::find(list.m_slots.begin(), list.m_slots.end(), m_selectedSlot);
+    return it == list.m_slots.end() ? -1 : static_cast<std::int64_t>(it - list.m_slots.begin());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single tasks
 
 std::string TaskManager::addTask(const std::string& key, TimePoint date, const std::string& name,
                                  const std::string& desc, const Color& color, TimePoint due, std::int64_t status,
@@ -65,9 +297,10 @@ const std::string& TaskManager::appendTask(task&& t)
     defaultEndHour = t.endHour;
     defaultEndMin = t.endMin;
     TAMSEL_TRACE("Add Task hidden: " << (t.hidden ? "true" : "false"));
-    auto& list = fullList();
-    list.push_back(std::move(t));
-    return list.back().key;
+    const std::uint32_t slot = storeRecord(std::move(t));
+    fullSlots().push_back(slot);
+    m_searchNarrowable = false;
+    return m_records[slot].value.key;
 }
 
 void TaskManager::editTask(TimePoint date, const std::string& name, const std::string& desc, const Color& color,
@@ -76,8 +309,8 @@ void TaskManager::editTask(TimePoint date, const std::string& name, const std::s
                            std::int64_t endHour, std::int64_t endMin, const std::string& client,
                            const std::string& teamMember)
 {
-    if (hasSelection()) {
-        task& t = fullList()[static_cast<size_t>(selected)];
+    if (TaskRecord* r = selectedRecord()) {
+        task& t = r->value;
         t.date = date;
         t.name = name;
         t.desc = desc;
@@ -93,6 +326,7 @@ void TaskManager::editTask(TimePoint date, const std::string& name, const std::s
         t.endMin = endMin;
         t.client = client;
         t.teamMember = teamMember;
+        touch(*r);
     }
     defaultStartHour = startHour;
     defaultStartMin = startMin;
@@ -110,12 +344,14 @@ void TaskManager::editTask(const task& values)
 
 std::int64_t TaskManager::findTask(const std::string& key)
 {
-    selected = -1;
-    const auto& list = fullList();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].key == key)
-            selected = static_cast<std::int64_t>(i);
-    return selected;
+    clearSelection();
+    const auto& slots = fullSlots();
+    for (std::size_t i = slots.size(); i-- > 0;)
+        if (m_records[slots[i]].value.key == key) {
+            selectSlot(slots[i]);
+            return static_cast<std::int64_t>(i);
+        }
+    return -1;
 }
 
 task TaskManager::blankTask() const
@@ -134,67 +370,77 @@ task TaskManager::blankTask() const
 
 task TaskManager::selectedTask() const
 {
-    if (hasSelection())
-        return fullList()[static_cast<size_t>(selected)];
+    if (const TaskRecord* r = selectedRecord())
+        return r->value;
     return blankTask();
 }
 
 bool TaskManager::isSelectedTaskHidden() const
 {
     if (!isSearching)
-        TAMSEL_TRACE("Selected: " << selected);
-    return hasSelection() && fullList()[static_cast<size_t>(selected)].hidden;
+        TAMSEL_TRACE("Selected: " << selected());
+    const TaskRecord* r = selectedRecord();
+    return r && r->value.hidden;
 }
 
 void TaskManager::setHidden(bool flag)
 {
-    if (hasSelection())
-        fullList()[static_cast<size_t>(selected)].hidden = flag;
+    if (TaskRecord* r = selectedRecord()) {
+        r->value.hidden = flag;
+        touch(*r);
+    }
 }
 
 void TaskManager::deleteSelectedTask()
 {
-    if (!hasSelection())
-        return;
-    auto& list = fullList();
-    list.erase(list.begin() + selected);
+    // The selection goes with the task: nothing else becomes selected in its place.
+    if (selectedRecord())
+        freeSlot(m_selectedSlot);
 }
 
 void TaskManager::closeSelectedTask()
 {
-    if (!hasSelection())
+    TaskRecord* r = selectedRecord();
+    if (!r)
         return;
-    task& t = fullList()[static_cast<size_t>(selected)];
-    t.status = 1;
-    t.statusName = "Closed";
+    r->value.status = 1;
+    r->value.statusName = "Closed";
+    touch(*r);
     if (isSearching) {
-        for (task& shown : tasks)
-            if (shown.key == t.key) {
-                shown.status = 1;
-                shown.statusName = "Closed";
-            }
+        // Another task of the search result with the same key is closed with it.
+        const std::string& key = r->value.key;
+        for (std::uint32_t slot : tasks.m_slots)
+            if (slot != m_selectedSlot && m_records[slot].value.key == key)
+                updateSlot(slot, [](task& shown) {
+                    shown.status = 1;
+                    shown.statusName = "Closed";
+                });
     }
 }
 
 void TaskManager::cloneSelectedTask()
 {
-    if (!hasSelection())
+    const TaskRecord* r = selectedRecord();
+    if (!r)
         return;
-    const task t = fullList()[static_cast<size_t>(selected)];
+    const task t = r->value;
     addTask("", t.date, t.name, t.desc, t.color, t.due, t.status, t.priority, t.statusName, t.priorityName, t.hidden,
             t.startHour, t.startMin, t.endHour, t.endMin, t.client, t.teamMember);
 }
 
 void TaskManager::moveTask(bool up)
 {
-    if (!hasSelection())
+    // The selection stays on the moved task, which is now one place further up or down.
+    const std::int64_t at = selected();
+    if (at < 0)
         return;
-    auto& list = fullList();
-    const size_t i = static_cast<size_t>(selected);
+    auto& slots = fullSlots();
+    const size_t i = static_cast<size_t>(at);
+    m_searchNarrowable = false;
     if (up && i >= 1)
-        std::swap(list[i], list[i - 1]);
-    else if (!up && i + 1 < list.size())
-        std::swap(list[i], list[i + 1]);
+        std::swap(slots[i], slots[i - 1]);
+    else if (!up && i + 1 < slots.size())
+        std::swap(slots[i], slots[i + 1]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,14 +489,6 @@ bool ownTest(std::int64_t view, const task& t, const DayRange& day, bool trace)
     }
 }
 
-// Copies a task over an element of the previous view. The element is left alone when it already
-// holds the same task (the common case: the table reloads after a command that changed one task),
-// so that a rebuild only reads; otherwise the copy reuses the element's text buffers.
-void assignIfDifferent(task& target, const task& source)
-{
-    if (!(target == source))
-        target = source;
-}
 } // namespace
 
 void TaskManager::refreshTasksInView(std::int64_t view)
@@ -258,22 +496,17 @@ void TaskManager::refreshTasksInView(std::int64_t view)
     const auto& cal = platform::calendar();
     const DayRange day = view == 9 ? today(cal) : DayRange{};
     const bool trace = platform::traceEnabled();
-    size_t count = 0;
-    auto append = [&](const task& t) {
-        if (count < tasksInView.size())
-            assignIfDifferent(tasksInView[count], t);
-        else
-            tasksInView.push_back(t);
-        ++count;
-    };
-    for (const task& t : tasks) {
+    auto& out = tasksInView.m_slots;
+    out.clear();
+    out.reserve(tasks.m_slots.size());
+    for (std::uint32_t slot : tasks.m_slots) {
+        const task& t = m_records[slot].value;
         if (!t.hidden && (view == 0 || t.status == view - 1))
-            append(t);
+            out.push_back(slot);
         if (ownTest(view, t, day, trace))
-            append(t);
+            out.push_back(slot);
     }
-    tasksInView.resize(count);
-    TAMSEL_TRACE("Tasks in view " << view << ": " << count);
+    TAMSEL_TRACE("Tasks in view " << view << ": " << out.size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -291,154 +524,184 @@ void timeText(std::string& out, std::int64_t hour, std::int64_t minute, bool wit
     out.assign(buffer, p);
 }
 
-// The first eight bytes of a text as a number whose order is the bytes' order (zero-padded, so a
-// shorter text sorts first); texts whose prefixes are equal are compared whole.
-std::uint64_t prefixOf(std::string_view s)
+// Eight bytes of a text from `at` as a number whose order is the bytes' order, zero-padded.
+std::uint64_t eightBytes(std::string_view s, std::size_t at)
 {
     unsigned char bytes[8] = {};
-    std::memcpy(bytes, s.data(), std::min<size_t>(8, s.size()));
+    if (at < s.size())
+        std::memcpy(bytes, s.data() + at, std::min<size_t>(8, s.size() - at));
     std::uint64_t v = 0;
     for (unsigned char b : bytes)
         v = (v << 8) | b;
     return v;
 }
 
+// A text's sort key: its first 24 bytes and its length. Texts of at most 24 bytes (most names,
+// clients and keys' first parts, every time text) are ordered by the key alone: equal padded
+// prefixes mean the shorter text is a prefix of the longer, so it goes first. Only longer texts
+// with equal prefixes are compared whole.
 struct TextKey
 {
-    std::uint64_t prefix;
+    std::uint64_t high;
+    std::uint64_t mid;
+    std::uint64_t low;
+    std::uint32_t length;
     std::uint32_t index;
 };
 
-// Puts `tasks` in the order of `order` (indices into it), moving each task once. The reads jump
-// around the list, so the next tasks are fetched ahead while the current one moves.
-void permute(std::vector<task>& tasks, const std::vector<std::uint32_t>& order)
+TextKey keyOf(std::string_view text, std::uint32_t index)
 {
-    constexpr size_t kAhead = 8;
-    std::vector<task> sorted;
-    sorted.reserve(tasks.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        if (k + kAhead < order.size()) {
-            const char* ahead = reinterpret_cast<const char*>(&tasks[order[k + kAhead]]);
-            for (size_t line = 0; line < sizeof(task); line += 64)
-                __builtin_prefetch(ahead + line);
-        }
-        sorted.push_back(std::move(tasks[order[k]]));
-    }
-    tasks = std::move(sorted);
+    return {eightBytes(text, 0), eightBytes(text, 8), eightBytes(text, 16), static_cast<std::uint32_t>(text.size()),
+            index};
 }
 
-// Sorts keys by prefix, then by the whole text for equal prefixes, and reorders the tasks.
+// Sorts keys by prefix, then by the whole text for equal prefixes, and puts the slots in that order.
 template <typename TextOf>
-void sortByKeys(std::vector<task>& tasks, std::vector<TextKey>& keys, TextOf textOf, bool ascending)
+void sortByKeys(std::vector<std::uint32_t>& slots, std::vector<TextKey>& keys, TextOf textOf, bool ascending)
 {
     auto less = [&](const TextKey& a, const TextKey& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.mid != b.mid)
+            return a.mid < b.mid;
+        if (a.low != b.low)
+            return a.low < b.low;
+        if (a.length <= 24 && b.length <= 24)
+            return a.length < b.length;
         return textOf(a.index) < textOf(b.index);
     };
-    if (ascending)
-        std::stable_sort(keys.begin(), keys.end(), less);
-    else
-        std::stable_sort(keys.begin(), keys.end(), [&](const TextKey& a, const TextKey& b) { return less(b, a); });
-    std::vector<std::uint32_t> order(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        order[i] = keys[i].index;
-    permute(tasks, order);
-}
-
-// Texts by code point with canonically equivalent texts equal: NFD forms compared byte by byte
-// (UTF-8 byte order is code point order). The NFD forms are gathered in one buffer first, so
-// that comparisons of texts with equal prefixes stay within it instead of visiting the tasks.
-void sortByText(std::vector<task>& tasks, std::string task::*field, bool ascending)
-{
-    const size_t n = tasks.size();
-    size_t total = 0;
-    for (const task& t : tasks)
-        total += (t.*field).size();
-    std::string arena;
-    arena.reserve(total + total / 8);
-    std::vector<std::pair<size_t, size_t>> spans(n); // offset and length in `arena`
-    std::vector<TextKey> keys(n);
-    for (size_t i = 0; i < n; ++i) {
-        const std::string& text = tasks[i].*field;
-        const size_t offset = arena.size();
-        if (platform::isNfd(text))
-            arena += text;
+    // First a stable distribution by the first two bytes (in the direction of the sort), then a
+    // stable sort within each group: the groups are small enough to stay in the cache, and the
+    // first two bytes need no comparing.
+    constexpr std::size_t kGroups = 65536;
+    auto group = [ascending](const TextKey& k) {
+        const auto g = static_cast<std::size_t>(k.high >> 48);
+        return ascending ? g : kGroups - 1 - g;
+    };
+    std::vector<std::uint32_t> start(kGroups + 1, 0);
+    for (const TextKey& k : keys)
+        ++start[group(k) + 1];
+    for (std::size_t g = 1; g <= kGroups; ++g)
+        start[g] += start[g - 1];
+    std::vector<TextKey> grouped(keys.size());
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (const TextKey& k : keys)
+        grouped[next[group(k)]++] = k;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        if (start[g + 1] - start[g] < 2)
+            continue;
+        const auto first = grouped.begin() + static_cast<std::ptrdiff_t>(start[g]);
+        const auto last = grouped.begin() + static_cast<std::ptrdiff_t>(start[g + 1]);
+        if (ascending)
+            std::stable_sort(first, last, less);
         else
-            arena += platform::nfd(text);
-        spans[i] = {offset, arena.size() - offset};
+            std::stable_sort(first, last, [&](const TextKey& a, const TextKey& b) { return less(b, a); });
     }
-    for (size_t i = 0; i < n; ++i)
-        keys[i] = {prefixOf(std::string_view(arena).substr(spans[i].first, spans[i].second)),
-                   static_cast<std::uint32_t>(i)};
-    const std::string_view all(arena);
-    sortByKeys(
-        tasks, keys, [&](std::uint32_t i) { return all.substr(spans[i].first, spans[i].second); }, ascending);
+    std::vector<std::uint32_t> sorted(grouped.size());
+    for (size_t i = 0; i < grouped.size(); ++i)
+        sorted[i] = slots[grouped[i].index];
+    slots = std::move(sorted);
 }
 
-template <typename Key> void sortByNumber(std::vector<task>& tasks, Key key, bool ascending)
+template <typename Key>
+void sortByNumber(std::vector<std::uint32_t>& slots, const std::vector<TaskRecord>& records, Key key, bool ascending)
 {
-    using K = decltype(key(tasks.front()));
-    std::vector<std::pair<K, std::uint32_t>> keys(tasks.size());
-    for (size_t i = 0; i < tasks.size(); ++i)
-        keys[i] = {key(tasks[i]), static_cast<std::uint32_t>(i)};
+    using K = decltype(key(records.front().value));
+    std::vector<std::pair<K, std::uint32_t>> keys(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i)
+        keys[i] = {key(records[slots[i]].value), slots[i]};
     if (ascending)
         std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     else
         std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
-    std::vector<std::uint32_t> order(tasks.size());
-    for (size_t i = 0; i < tasks.size(); ++i)
-        order[i] = keys[i].second;
-    permute(tasks, order);
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i] = keys[i].second;
 }
 
-void sortByTime(std::vector<task>& tasks, bool start, bool ascending)
+void sortByTime(std::vector<std::uint32_t>& slots, const std::vector<TaskRecord>& records, bool start, bool ascending)
 {
     // Ascending compares "8:5"-style texts, descending the digits without the colon ("85"),
-    // so both are text orders, not times of day.
-    const size_t n = tasks.size();
+    // so both are text orders, not times of day. Such a text is at most 41 bytes but in practice
+    // four or five, so its first eight bytes decide nearly every comparison.
+    const size_t n = slots.size();
     std::vector<std::string> texts(n);
     std::vector<TextKey> keys(n);
     for (size_t i = 0; i < n; ++i) {
-        const task& t = tasks[i];
+        const task& t = records[slots[i]].value;
         timeText(texts[i], start ? t.startHour : t.endHour, start ? t.startMin : t.endMin, ascending);
-        keys[i] = {prefixOf(texts[i]), static_cast<std::uint32_t>(i)};
+        keys[i] = keyOf(texts[i], static_cast<std::uint32_t>(i));
     }
     sortByKeys(
-        tasks, keys, [&](std::uint32_t i) -> std::string_view { return texts[i]; }, ascending);
+        slots, keys, [&](std::uint32_t i) -> std::string_view { return texts[i]; }, ascending);
 }
 } // namespace
 
+// Texts by code point with canonically equivalent texts equal: decomposed forms compared byte by
+// byte (UTF-8 byte order is code point order). Whether a text is decomposed already is kept per
+// task until it changes, so a sort normalises only the texts that need it. The forms are gathered
+// in one buffer first, so that comparisons of texts with equal prefixes stay within it instead of
+// visiting the tasks.
+void TaskManager::sortByText(std::string task::*field, unsigned fieldBit, bool ascending)
+{
+    auto& slots = tasks.m_slots;
+    const size_t n = slots.size();
+    // The texts as compared: the task's own text where it is decomposed already (nearly always),
+    // else its decomposed form, kept here for the length of the sort.
+    std::vector<std::string_view> texts(n);
+    std::vector<std::string> decomposed;
+    std::vector<TextKey> keys(n);
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << fieldBit);
+    for (size_t i = 0; i < n; ++i) {
+        const TaskRecord& r = m_records[slots[i]];
+        const std::string& text = r.value.*field;
+        if (!(r.nfdKnown & bit)) {
+            r.nfdKnown |= bit;
+            r.nfdYes = static_cast<std::uint8_t>(platform::isNfd(text) ? r.nfdYes | bit : r.nfdYes & ~bit);
+        }
+        if (r.nfdYes & bit) {
+            texts[i] = text;
+        } else {
+            decomposed.reserve(n); // so that the views into it stay valid
+            texts[i] = decomposed.emplace_back(platform::nfd(text));
+        }
+        keys[i] = keyOf(texts[i], static_cast<std::uint32_t>(i));
+    }
+    sortByKeys(
+        slots, keys, [&](std::uint32_t i) { return texts[i]; }, ascending);
+}
+
 void TaskManager::sortTasks(const std::string& columnId, bool ascending)
 {
-    if (tasks.size() < 2)
+    auto& slots = tasks.m_slots;
+    if (slots.size() < 2)
         return;
+    m_searchNarrowable = false; // the search result is no longer in the full list's order
     if (columnId == "NameCellID")
-        sortByText(tasks, &task::name, ascending);
+        sortByText(&task::name, 0, ascending);
     else if (columnId == "DescCellID")
-        sortByText(tasks, &task::desc, ascending);
+        sortByText(&task::desc, 1, ascending);
     else if (columnId == "ClientCellID")
-        sortByText(tasks, &task::client, ascending);
+        sortByText(&task::client, 2, ascending);
     else if (columnId == "TeamMemberCellID")
-        sortByText(tasks, &task::teamMember, ascending);
+        sortByText(&task::teamMember, 3, ascending);
     else if (columnId == "KeyCellID")
-        sortByText(tasks, &task::key, ascending);
+        sortByText(&task::key, 4, ascending);
     else if (columnId == "StatusCellID")
         sortByNumber(
-            tasks, [](const task& t) { return t.status; }, ascending);
+            slots, m_records, [](const task& t) { return t.status; }, ascending);
     else if (columnId == "PriorityCellID")
         sortByNumber(
-            tasks, [](const task& t) { return t.priority; }, ascending);
+            slots, m_records, [](const task& t) { return t.priority; }, ascending);
     else if (columnId == "DateCellID")
         sortByNumber(
-            tasks, [](const task& t) { return t.date; }, ascending);
+            slots, m_records, [](const task& t) { return t.date; }, ascending);
     else if (columnId == "DueCellID")
         sortByNumber(
-            tasks, [](const task& t) { return t.due; }, ascending);
+            slots, m_records, [](const task& t) { return t.due; }, ascending);
     else if (columnId == "StartTimeID")
-        sortByTime(tasks, true, ascending);
+        sortByTime(slots, m_records, true, ascending);
     else if (columnId == "EndTimeID")
-        sortByTime(tasks, false, ascending);
+        sortByTime(slots, m_records, false, ascending);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -451,22 +714,6 @@ bool matchesLowered(const task& t, const std::string& lowered)
            platform::containsLowered(t.client, lowered) || platform::containsLowered(t.teamMember, lowered);
 }
 
-// Rebuilds `out` with the tasks of `all` that match, reusing the elements `out` already holds.
-void rebuildMatching(std::vector<task>& out, const std::vector<task>& all, const std::string& term)
-{
-    const std::string lowered = platform::lowerCase(term);
-    size_t count = 0;
-    for (const task& t : all) {
-        if (!matchesLowered(t, lowered))
-            continue;
-        if (count < out.size())
-            assignIfDifferent(out[count], t);
-        else
-            out.push_back(t);
-        ++count;
-    }
-    out.resize(count);
-}
 } // namespace
 
 bool TaskManager::taskMatchesSearch(const task& t, const std::string& term)
@@ -474,31 +721,83 @@ bool TaskManager::taskMatchesSearch(const task& t, const std::string& term)
     return matchesLowered(t, platform::lowerCase(term));
 }
 
+const std::string& TaskManager::searchText(std::uint32_t slot) const
+{
+    const TaskRecord& r = m_records[slot];
+    if (m_folded.size() <= slot)
+        m_folded.resize(m_records.size());
+    std::string& folded = m_folded[slot];
+    if (!r.foldedValid) {
+        folded.clear();
+        for (const std::string* field : {&r.value.name, &r.value.desc, &r.value.client, &r.value.teamMember}) {
+            if (platform::isAscii(*field)) {
+                const std::size_t at = folded.size();
+                folded += *field;
+                for (std::size_t i = at; i < folded.size(); ++i)
+                    if (folded[i] >= 'A' && folded[i] <= 'Z')
+                        folded[i] = static_cast<char>(folded[i] - 'A' + 'a');
+            } else {
+                folded += platform::lowerCase(*field);
+            }
+            folded += '\0';
+        }
+        r.foldedValid = true;
+    }
+    return folded;
+}
+
+void TaskManager::rebuildMatching()
+{
+    const std::string lowered = platform::lowerCase(searchTerm);
+    auto& out = tasks.m_slots;
+    // A term that holds a zero byte could match across two fields of the cached text.
+    const bool cached = lowered.find('\0') == std::string::npos;
+    auto matches = [&](std::uint32_t slot) {
+        return cached ? searchText(slot).find(lowered) != std::string::npos
+                      : matchesLowered(m_records[slot].value, lowered);
+    };
+    if (m_searchNarrowable && lowered.find(m_resultTerm) != std::string::npos) {
+        // Whatever holds the longer term holds the shorter one: look only among the last matches.
+        std::erase_if(out, [&](std::uint32_t slot) { return !matches(slot); });
+    } else {
+        out.clear();
+        for (std::uint32_t slot : backupTasks.m_slots)
+            if (matches(slot))
+                out.push_back(slot);
+    }
+    m_resultTerm = lowered;
+    m_searchNarrowable = true;
+}
+
 void TaskManager::search(const std::string& term)
 {
     if (!term.empty()) {
-        // The full list moves aside whole; `tasks` then holds copies of the matches.
+        // The full list's order moves aside whole; `tasks` then lists the matches.
         if (!isSearching) {
-            backupTasks = std::move(tasks);
-            tasks.clear();
+            backupTasks.m_slots = std::move(tasks.m_slots);
+            tasks.m_slots.clear();
+            m_searchNarrowable = false;
         }
         isSearching = true;
         searchTerm = term;
-        rebuildMatching(tasks, backupTasks, term);
+        rebuildMatching();
     } else {
         TAMSEL_TRACE("isEmpty");
         if (isSearching) {
-            tasks = std::move(backupTasks);
-            backupTasks.clear();
+            tasks.m_slots = std::move(backupTasks.m_slots);
+            backupTasks.m_slots.clear();
         }
         isSearching = false;
+        m_searchNarrowable = false;
     }
 }
 
 void TaskManager::refreshSearchResults()
 {
+    // The store may have changed in ways the narrowing cannot see (a clone, a new file): afresh.
+    m_searchNarrowable = false;
     if (isSearching)
-        rebuildMatching(tasks, backupTasks, searchTerm);
+        rebuildMatching();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,23 +3,171 @@
 #include "model/task.h"
 #include "platform/settings.h"
 
+#include <algorithm>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
 namespace tamsel {
 
+class TaskManager;
+
+/// One stored task and what sorting and searching need of it, worked out once per change.
+struct TaskRecord
+{
+    TaskRecord() = default;
+    explicit TaskRecord(task&& t) : value(std::move(t)), live(true) {}
+
+    task value;
+    std::uint32_t generation = 0; // bumped when the slot is freed, so an old reference to it fails
+    bool live = false;
+    // Which text fields are known to be in decomposed form already (bit per `TextField`), and
+    // whether that has been worked out; cleared on every change of the task.
+    mutable std::uint8_t nfdKnown = 0;
+    mutable std::uint8_t nfdYes = 0;
+    // The store's lower-cased text of the task for searching is up to date.
+    mutable bool foldedValid = false;
+    // The task is unchanged since it was loaded from a row that the writer would write the same
+    // way; the row is at `rowOffset` in the store's loaded text.
+    bool asLoaded = false;
+    std::uint32_t rowLength = 0;
+    std::uint64_t rowOffset = 0;
+};
+
+/// A list of the store's tasks in some order: slots into the store's records, read as tasks. Views,
+/// search results and sorts reorder these numbers; the tasks themselves never move or get copied.
+class TaskList
+{
+public:
+    using value_type = task;
+    using size_type = std::size_t;
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = task;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const task*;
+        using reference = const task&;
+        const_iterator() = default;
+        const_iterator(const std::vector<TaskRecord>* records, const std::uint32_t* slot)
+            : m_records(records), m_slot(slot)
+        {
+        }
+        reference operator*() const { return (*m_records)[*m_slot].value; }
+        pointer operator->() const { return &**this; }
+        reference operator[](difference_type n) const { return (*m_records)[m_slot[n]].value; }
+        const_iterator& operator++()
+        {
+            ++m_slot;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            auto old = *this;
+            ++m_slot;
+            return old;
+        }
+        const_iterator& operator--()
+        {
+            --m_slot;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            auto old = *this;
+            --m_slot;
+            return old;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            m_slot += n;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n)
+        {
+            m_slot -= n;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+        friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+        friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return a.m_slot - b.m_slot;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_slot == b.m_slot; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_slot <=> b.m_slot; }
+
+    private:
+        const std::vector<TaskRecord>* m_records = nullptr;
+        const std::uint32_t* m_slot = nullptr;
+    };
+    using iterator = const_iterator;
+
+    TaskList() = default;
+    // A list is a part of its store: copying one on its own would leave it reading the other
+    // store's records. Take `std::vector<task>(list)` for a snapshot.
+    TaskList(const TaskList&) = delete;
+    TaskList& operator=(const TaskList&) = delete;
+
+    std::size_t size() const { return m_slots.size(); }
+    bool empty() const { return m_slots.empty(); }
+    const task& operator[](std::size_t i) const { return (*m_records)[m_slots[i]].value; }
+    const task& at(std::size_t i) const;
+    const task& front() const { return (*this)[0]; }
+    const task& back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {m_records, m_slots.data()}; }
+    const_iterator end() const { return {m_records, m_slots.data() + m_slots.size()}; }
+    /// The slot of the task at a place in the list; slots identify tasks while they exist.
+    std::uint32_t slotAt(std::size_t i) const { return m_slots[i]; }
+    const std::vector<std::uint32_t>& slotOrder() const { return m_slots; }
+    /// A snapshot of the tasks, in order.
+    std::vector<task> toVector() const { return {begin(), end()}; }
+    operator std::vector<task>() const { return toVector(); }
+
+    friend bool operator==(const TaskList& a, const TaskList& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const TaskList& a, const std::vector<task>& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    friend class TaskManager;
+    const std::vector<TaskRecord>* m_records = nullptr;
+    std::vector<std::uint32_t> m_slots;
+};
+
 /// The task store: every task of the running program, the selection, the current view, the search
 /// state and the default hours of a new task. One shared instance, `taskManager()`, used from the
 /// main thread only; it has no lock and does no input or output of its own.
+///
+/// Every task is held once, in a record that never moves while the task exists; `tasks`,
+/// `tasksInView` and `backupTasks` are lists of those records. The selection is a task (its slot and
+/// the slot's generation), so it follows its task through sorts, views, searches and moves; its row
+/// in the full list, `selected()`, is worked out when asked for.
 class TaskManager
 {
 public:
+    TaskManager();
+    TaskManager(const TaskManager& other);
+    TaskManager& operator=(const TaskManager& other);
+    TaskManager(TaskManager&& other) noexcept;
+    TaskManager& operator=(TaskManager&& other) noexcept;
+
     // The full list is `tasks` while no search is active and `backupTasks` while one is.
-    std::vector<task> tasks;
-    std::vector<task> tasksInView;
-    std::vector<task> backupTasks;
-    std::int64_t selected = -1;
+    TaskList tasks;
+    TaskList tasksInView;
+    TaskList backupTasks;
     std::int64_t defaultStartHour = 8;
     std::int64_t defaultStartMin = 0;
     std::int64_t defaultEndHour = 17;
@@ -32,9 +180,46 @@ public:
     platform::Settings& defaults() const;
 
     /// The full list: `backupTasks` during a search, else `tasks`.
-    std::vector<task>& fullList() { return isSearching ? backupTasks : tasks; }
-    const std::vector<task>& fullList() const { return isSearching ? backupTasks : tasks; }
+    const TaskList& fullList() const { return isSearching ? backupTasks : tasks; }
     bool hasSelection() const;
+
+    // --- the selection ----------------------------------------------------------------------
+    /// The selected task's place in the full list; -1 when none is selected.
+    std::int64_t selected() const;
+    /// Selects the task at a place in the full list; a place outside it selects none.
+    void selectIndex(std::int64_t index);
+    /// Selects the task in a slot (as given by `TaskList::slotAt`); a free slot selects none.
+    void selectSlot(std::uint32_t slot);
+    void clearSelection() { m_selectedSlot = kNoSlot; }
+    /// The first place in `list` that shows the selected task; -1 when none does.
+    std::int64_t rowOfSelected(const TaskList& list) const;
+
+    /// The task in a slot, for callers holding a slot from a list; null for a free slot.
+    const task* taskInSlot(std::uint32_t slot) const;
+    /// Changes the task in a slot in place: `change` gets the task to edit (its key stays the
+    /// caller's business). Views and searches see the change at once; nothing happens for a free slot.
+    template <typename Change> void updateSlot(std::uint32_t slot, Change change)
+    {
+        if (TaskRecord* r = liveRecord(slot)) {
+            change(r->value);
+            touch(*r);
+        }
+    }
+    /// Keeps a loaded file's text for `appendLoadedTask`; the tasks loaded from an earlier text are
+    /// from then on written anew. `dateWindow` is the loader's two-digit year window.
+    void keepLoadedText(std::shared_ptr<const std::string> text, int dateWindow);
+    /// `appendTask` for a task read from the row at `offset` of the kept text, which the writer
+    /// would write back exactly so: until the task changes, its row is copied, not composed.
+    void appendLoadedTask(task&& t, std::size_t offset, std::size_t length);
+    /// The kept row of the task at a place in the full list, when it is still the task's row;
+    /// empty otherwise.
+    std::string_view loadedRowAt(std::size_t index) const;
+    /// The year window of the kept text's dates.
+    int loadedDateWindow() const { return m_loadedDateWindow; }
+    /// Makes room for this many more tasks.
+    void reserve(std::size_t more);
+    /// Empties the store of tasks, lists and selection (the search state and defaults stay).
+    void removeAllTasks();
 
     // --- single tasks -----------------------------------------------------------------------
     /// Appends a task to the full list; an empty key gets a fresh UUID. Sets the default hours.
@@ -55,7 +240,7 @@ public:
     /// The same from a task's values: the fifteen editable fields of `values`; its key and hidden flag
     /// are ignored.
     void editTask(const task& values);
-    /// Selects the last task of the full list with this key; returns `selected` (-1 when none).
+    /// Selects the last task of the full list with this key; returns `selected()` (-1 when none).
     std::int64_t findTask(const std::string& key);
     /// A copy of the selected task, or a blank task.
     task selectedTask() const;
@@ -93,6 +278,43 @@ public:
     // --- appearance --------------------------------------------------------------------------
     /// The settings value "AppleInterfaceStyle" is "Dark".
     bool isDarkMode() const;
+
+    static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+
+private:
+    TaskRecord* liveRecord(std::uint32_t slot);
+    const TaskRecord* liveRecord(std::uint32_t slot) const;
+    void touch(TaskRecord& r)
+    {
+        r.asLoaded = false;
+        r.nfdKnown = 0;
+        r.foldedValid = false;
+        m_searchNarrowable = false;
+    }
+    const std::string& searchText(std::uint32_t slot) const;
+    TaskRecord* selectedRecord();
+    const TaskRecord* selectedRecord() const;
+    std::vector<std::uint32_t>& fullSlots() { return isSearching ? backupTasks.m_slots : tasks.m_slots; }
+    const std::vector<std::uint32_t>& fullSlots() const { return isSearching ? backupTasks.m_slots : tasks.m_slots; }
+    std::uint32_t storeRecord(task&& t);
+    void sortByText(std::string task::*field, unsigned fieldBit, bool ascending);
+    void rebuildMatching();
+    void freeSlot(std::uint32_t slot);
+    void bindLists();
+
+    std::vector<TaskRecord> m_records;
+    std::vector<std::uint32_t> m_freeSlots;
+    std::uint32_t m_selectedSlot = kNoSlot;
+    std::uint32_t m_selectedGeneration = 0;
+    // `tasks` holds, in the full list's order, the matches of `m_resultTerm` (lower-cased) from an
+    // unchanged store, so a longer term that contains it only has to look among them.
+    bool m_searchNarrowable = false;
+    std::string m_resultTerm;
+    // By slot: the searched fields lower-cased, each followed by a zero byte, made by the first
+    // search after a change. Kept apart from the records, which the other work reads.
+    mutable std::vector<std::string> m_folded;
+    std::shared_ptr<const std::string> m_loadedText;
+    int m_loadedDateWindow = 0;
 };
 
 /// The shared store, made on first use.

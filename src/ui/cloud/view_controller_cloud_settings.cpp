@@ -1,5 +1,6 @@
 #include "ui/cloud/view_controller_cloud_settings.h"
 
+#include "cloud/caldav_database.h"
 #include "cloud/cloud_settings.h"
 #include "cloud/cloudkit_database.h"
 #include "platform/paths.h"
@@ -62,6 +63,7 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, 
     m_backend->setObjectName("backendChoice");
     m_backend->addItem(tr("Local database file"), QString(cloud::kBackendLocal));
     m_backend->addItem(tr("CloudKit (iCloud)"), QString(cloud::kBackendCloudKit));
+    m_backend->addItem(tr("CalDAV server (Nextcloud, Radicale, …)"), QString(cloud::kBackendCalDav));
 
     m_localFile = field(this, "localFile", QString());
     m_browse = new QPushButton(tr("Choose…"), this);
@@ -111,6 +113,30 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, 
     ckForm->addRow(tr("Token:"), pasteRow);
     ckForm->addRow(QString(), m_signInStatus);
 
+    m_calDav = new QGroupBox(tr("CalDAV"), this);
+    m_calDav->setObjectName("calDavGroup");
+    m_calDavServer = field(this, "calDavServer", tr("https://dav.example.com/"));
+    m_calDavUser = field(this, "calDavUser", QString());
+    m_calDavPassword = field(this, "calDavPassword", tr("Password or app password"));
+    m_calDavPassword->setEchoMode(QLineEdit::Password);
+    m_calDavCalendar = new QComboBox(this);
+    m_calDavCalendar->setObjectName("calDavCalendar");
+    m_calDavCalendar->setEditable(true);
+    m_findTaskLists = new QPushButton(tr("Find Task Lists"), this);
+    m_findTaskLists->setObjectName("findTaskListsButton");
+    m_calDavStatus = new QLabel(this);
+    m_calDavStatus->setObjectName("calDavStatus");
+    m_calDavStatus->setWordWrap(true);
+    auto* davForm = new QFormLayout(m_calDav);
+    davForm->addRow(tr("Server:"), m_calDavServer);
+    davForm->addRow(tr("User name:"), m_calDavUser);
+    davForm->addRow(tr("Password:"), m_calDavPassword);
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(m_calDavCalendar, 1);
+    listRow->addWidget(m_findTaskLists);
+    davForm->addRow(tr("Task list:"), listRow);
+    davForm->addRow(QString(), m_calDavStatus);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Save)->setObjectName("saveButton");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancelButton");
@@ -118,9 +144,10 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(localForm);
     layout->addWidget(m_cloudKit);
+    layout->addWidget(m_calDav);
     layout->addStretch(1);
     layout->addWidget(buttons);
-    resize(560, 420);
+    resize(560, 560);
 
     connect(m_backend, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
     connect(m_browse, &QPushButton::clicked, this, [this] {
@@ -132,6 +159,7 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, 
     connect(m_signIn, &QPushButton::clicked, this, &ViewControllerCloudSettings::signIn);
     connect(m_signOut, &QPushButton::clicked, this, &ViewControllerCloudSettings::signOut);
     connect(m_useToken, &QPushButton::clicked, this, &ViewControllerCloudSettings::useToken);
+    connect(m_findTaskLists, &QPushButton::clicked, this, &ViewControllerCloudSettings::findTaskLists);
     connect(buttons, &QDialogButtonBox::accepted, this, &ViewControllerCloudSettings::saveSettings);
     connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
 }
@@ -156,7 +184,7 @@ void ViewControllerCloudSettings::showEvent(QShowEvent* event)
 
 void ViewControllerCloudSettings::viewWillAppear()
 {
-    m_backend->setCurrentIndex(cloud::chosenBackend() == cloud::kBackendCloudKit ? 1 : 0);
+    m_backend->setCurrentIndex(std::max(0, m_backend->findData(qs(cloud::chosenBackend()))));
     m_localFile->setText(qs(cloud::localDatabaseFile().string()));
     const cloud::CloudKitSettings ck = cloud::cloudKitSettings();
     m_container->setText(qs(ck.container));
@@ -168,8 +196,27 @@ void ViewControllerCloudSettings::viewWillAppear()
         !ck.container.empty() && m_services.credentials.lookup(cloud::kApiTokenKind, ck.container).has_value();
     m_apiToken->setPlaceholderText(haveApiToken ? tr("Kept in the keyring; type a new one to replace it")
                                                 : tr("API token of the container"));
+    const cloud::CalDavSettings dav = cloud::calDavSettings();
+    m_calDavServer->setText(qs(dav.server));
+    m_calDavUser->setText(qs(dav.user));
+    m_calDavPassword->clear();
+    const bool havePassword =
+        !dav.user.empty() && m_services.credentials.lookup(cloud::kCalDavPasswordKind, cloud::calDavAccount(dav));
+    m_calDavPassword->setPlaceholderText(havePassword ? tr("Kept in the keyring; type a new one to replace it")
+                                                      : tr("Password or app password"));
+    m_calDavCalendar->clear();
+    m_calDavCalendar->addItem(tr("The \"Tamsel\" task list (made when missing)"), QString());
+    if (!dav.calendar.empty())
+        m_calDavCalendar->addItem(qs(dav.calendar), qs(dav.calendar));
+    m_calDavCalendar->setCurrentIndex(dav.calendar.empty() ? 0 : 1);
+    m_calDavStatus->clear();
     updateEnabled();
     showSignInState();
+}
+
+std::string ViewControllerCloudSettings::chosenBackend() const
+{
+    return str(m_backend->currentData().toString());
 }
 
 quint16 ViewControllerCloudSettings::callbackPort() const
@@ -179,10 +226,11 @@ quint16 ViewControllerCloudSettings::callbackPort() const
 
 void ViewControllerCloudSettings::updateEnabled()
 {
-    const bool cloudKit = m_backend->currentIndex() == 1;
-    m_localFile->setEnabled(!cloudKit);
-    m_browse->setEnabled(!cloudKit);
-    m_cloudKit->setEnabled(cloudKit);
+    const std::string backend = chosenBackend();
+    m_localFile->setEnabled(backend == cloud::kBackendLocal);
+    m_browse->setEnabled(backend == cloud::kBackendLocal);
+    m_cloudKit->setEnabled(backend == cloud::kBackendCloudKit);
+    m_calDav->setEnabled(backend == cloud::kBackendCalDav);
 }
 
 void ViewControllerCloudSettings::showSignInState()
@@ -224,17 +272,84 @@ bool ViewControllerCloudSettings::saveCloudKitValues()
 void ViewControllerCloudSettings::saveSettings()
 {
     auto& s = m_services.settings;
-    const bool cloudKit = m_backend->currentIndex() == 1;
-    s.setString(cloud::kCloudBackendKey, cloudKit ? cloud::kBackendCloudKit : cloud::kBackendLocal);
+    s.setString(cloud::kCloudBackendKey, chosenBackend());
     const std::string file = str(m_localFile->text());
     const std::string defaultFile = (platform::dataDir() / "cloud.sqlite").string();
     if (file.empty() || file == defaultFile)
         s.remove(cloud::kCloudLocalFileKey);
     else
         s.setString(cloud::kCloudLocalFileKey, file);
-    if (!saveCloudKitValues())
+    if (!saveCloudKitValues() || !saveCalDavValues())
         return;
     close();
+}
+
+bool ViewControllerCloudSettings::saveCalDavValues()
+{
+    auto& s = m_services.settings;
+    cloud::CalDavSettings dav;
+    dav.server = str(m_calDavServer->text());
+    dav.user = str(m_calDavUser->text());
+    // A list picked from those found carries its address; one typed in is its own address.
+    const int picked = m_calDavCalendar->findText(m_calDavCalendar->currentText());
+    dav.calendar =
+        picked >= 0 ? str(m_calDavCalendar->itemData(picked).toString()) : str(m_calDavCalendar->currentText());
+    s.setString(cloud::kCalDavServerKey, dav.server);
+    s.setString(cloud::kCalDavUserKey, dav.user);
+    s.setString(cloud::kCalDavCalendarKey, dav.calendar);
+    const std::string password = m_calDavPassword->text().toStdString();
+    if (password.empty())
+        return true;
+    if (dav.user.empty() || dav.server.empty() ||
+        !m_services.credentials.store(cloud::kCalDavPasswordKind, cloud::calDavAccount(dav), password)) {
+        m_services.alerts.notice(dav.user.empty() || dav.server.empty()
+                                     ? tr("Enter the server and the user name before the password.")
+                                     : tr("The password could not be kept in the keyring."));
+        return false;
+    }
+    m_calDavPassword->clear();
+    m_calDavPassword->setPlaceholderText(tr("Kept in the keyring; type a new one to replace it"));
+    return true;
+}
+
+void ViewControllerCloudSettings::findTaskLists()
+{
+    if (!saveCalDavValues())
+        return;
+    cloud::CalDavSettings dav = cloud::calDavSettings();
+    if (std::string why = cloud::CalDavDatabase::checkSettings(dav); !why.empty()) {
+        m_calDavStatus->setText(tr("Cannot ask the server: %1.").arg(qs(why)));
+        return;
+    }
+    m_calDavStatus->setText(tr("Asking the server for your task lists…"));
+    QPointer<ViewControllerCloudSettings> self(this);
+    auto db = std::make_shared<cloud::CalDavDatabase>(dav);
+    platform::MainThread& mainThread = m_services.mainThread;
+    db->findCalendars([self, &mainThread](std::vector<cloud::CalendarInfo> found,
+                                          std::optional<cloud::CloudError> error) {
+        mainThread.post([self, found = std::move(found), error] {
+            if (!self)
+                return;
+            if (error) {
+                self->m_calDavStatus->setText(tr("The server did not list the task lists: %1").arg(qs(error->message)));
+                return;
+            }
+            const QString current = self->m_calDavCalendar->currentText();
+            self->m_calDavCalendar->clear();
+            self->m_calDavCalendar->addItem(tr("The \"Tamsel\" task list (made when missing)"), QString());
+            int lists = 0;
+            for (const cloud::CalendarInfo& c : found) {
+                if (!c.holdsTasks)
+                    continue;
+                self->m_calDavCalendar->addItem(qs(c.displayName.empty() ? c.url : c.displayName + "  (" + c.url + ")"),
+                                                qs(c.url));
+                ++lists;
+            }
+            self->m_calDavCalendar->setCurrentIndex(std::max(0, self->m_calDavCalendar->findText(current)));
+            self->m_calDavStatus->setText(lists ? tr("Found %n task list(s).", nullptr, lists)
+                                                : tr("No task list yet: Tamsel will make one."));
+        });
+    });
 }
 
 void ViewControllerCloudSettings::signIn()

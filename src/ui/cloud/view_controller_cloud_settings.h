@@ -17,10 +17,12 @@ namespace tamsel::ui {
 struct AppServices;
 
 /// The Cloud settings window (Edit > Cloud Settings…): where the cloud copy of the tasks is kept,
-/// either a local database file (the default, which may lie on a shared drive) or CloudKit, with
-/// the container, environment, server and API token, and signing the user in and out. The form is
-/// filled from the settings each time the window appears; only Save writes the choices. The API
-/// token and the user's web auth token go to the keyring, never to the settings file.
+/// either a local database file (the default, which may lie on a shared drive), CloudKit, with
+/// the container, environment, server and API token, and signing the user in and out, or a CalDAV
+/// server, with its address, the user name, the password and the task list (found on the server,
+/// or the "Tamsel" list, made when missing). The form is filled from the settings each time the
+/// window appears; only Save writes the choices. The API token, the user's web auth token and the
+/// CalDAV password go to the keyring, never to the settings file.
 class ViewControllerCloudSettings : public QWidget
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ public slots:
     void signIn();
     /// Forgets the user's web auth token.
     void signOut();
+    /// Asks the CalDAV server for the user's task lists and offers them.
+    void findTaskLists();
     /// Keeps the token (or the callback address holding it) pasted into the field.
     void useToken();
 
@@ -54,6 +58,10 @@ protected:
 private:
     /// Writes the CloudKit values of the form; false when the keyring refused the API token.
     bool saveCloudKitValues();
+    /// Writes the CalDAV values of the form; false when the keyring refused the password.
+    bool saveCalDavValues();
+    /// The backend the form has chosen: "local", "cloudkit" or "caldav".
+    std::string chosenBackend() const;
     void updateEnabled();
     void showSignInState();
     void acceptCallbackConnection();
@@ -75,6 +83,13 @@ private:
     QPushButton* m_useToken = nullptr;
     QLabel* m_signInStatus = nullptr;
     QTcpServer* m_callback = nullptr;
+    QGroupBox* m_calDav = nullptr;
+    QLineEdit* m_calDavServer = nullptr;
+    QLineEdit* m_calDavUser = nullptr;
+    QLineEdit* m_calDavPassword = nullptr;
+    QComboBox* m_calDavCalendar = nullptr;
+    QPushButton* m_findTaskLists = nullptr;
+    QLabel* m_calDavStatus = nullptr;
 };
 
 } // namespace tamsel::ui

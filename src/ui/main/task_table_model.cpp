@@ -74,8 +74,7 @@ QVariant TaskTableModel::data(const QModelIndex& index, int role) const
             return qs(t->name);
         return {};
     case Qt::TextAlignmentRole:
-        if (column == 1 || column == 2)
-            return int(Qt::AlignCenter);
+        // Every cell lines up with its left-aligned header.
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::AccessibleTextRole:
         return qs(cellText(*t, column));

@@ -1,5 +1,6 @@
 #include "ui/main/view_controller.h"
 
+#include "cloud/cloud_sync.h"
 #include "model/change_writer.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
@@ -72,7 +73,16 @@ ViewController::ViewController(AppServices& services, std::optional<std::filesys
         m_watcher = new TaskFileWatcher(*path, this);
         connect(m_watcher, &TaskFileWatcher::changedOnDisk, this, &ViewController::taskFileChangedOnDisk);
     }
+    if (m_services.cloud) {
+        QPointer<ViewController> self(this);
+        m_services.cloud->setProgress([self](std::size_t done, std::size_t total) {
+            if (self)
+                self->showCloudProgress(done, total);
+        });
+    }
     restoreLayout();
+    // The keyboard starts in the table, where the arrow keys pick a task and Return edits it.
+    m_tblView->setFocus(Qt::OtherFocusReason);
 }
 
 ViewController::~ViewController()

@@ -23,6 +23,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 class QToolButton;
@@ -148,10 +149,14 @@ private:
     /// Writes the tasks to a file the user chooses.
     void exportToChosenFile(const std::vector<task>& tasks, const QString& caption);
 
-    /// Rebuilds the view and the rows; the highlighted row stays where it was, as far as it exists.
+    /// Rebuilds the view and the rows, then shows the store's selection again: the keyboard's
+    /// current row is the selected task's row, and while the user's pick stands, that row is
+    /// highlighted and the task buttons are on exactly when the task is among the rows.
     void reloadTable();
-    /// Rebuilds the rows and keeps the highlight on the row of the same task (the search field).
-    void reloadTableFollowingSelection();
+    /// Puts the highlight, the current row and the task buttons in agreement with the selection.
+    void showSelection();
+    /// The store's selected task is among the rows shown; only then may a command act on it.
+    bool selectionShown() const;
     void writeTaskFile();
     void clearSortIndicator();
     /// Empties the store and loads the file again, keeping an active search applied.
@@ -161,9 +166,19 @@ private:
     void setHideButtonState(bool hidden);
     int selectedRow() const;
     void selectRowByCode(int row);
+    void setTaskButtonsEnabled(bool on);
     void refreshTaskCount();
+    /// Picks the task of this key after an add or a clone: highlighted, scrolled to, focused.
+    void showNewTask(const std::string& key);
     void showKeptAsideNotice();
     void move(bool up);
+
+    /// The status bar's part of a push or pull: its text, its progress (a busy bar while the
+    /// amount is not known) and its Cancel button, shown while the run goes on.
+    void beginCloudRun(const QString& what);
+    void showCloudProgress(std::size_t done, std::size_t total);
+    void cancelCloudRun();
+    void endCloudRun();
 
     /// Deletes the task's records in the cloud, if it has any; the local delete does not wait.
     void deleteTaskFromCloud(const std::string& key);
@@ -213,6 +228,9 @@ private:
     TaskFileWatcher* m_watcher = nullptr;
     std::vector<platform::NotificationCenter::Token> m_observers;
     bool m_keptAsideNoticeShown = false;
+    /// The user picked the selected task and no command has finished since: its row is highlighted
+    /// whenever it is shown (a search that hides it and ends gives the highlight back).
+    bool m_selectionArmed = false;
 
     // Outlets.
     QTableView* m_tblView = nullptr;
@@ -232,6 +250,9 @@ private:
     QLabel* m_statusMessageLabel = nullptr;
     QLabel* m_statusMessage = nullptr;
     QLabel* m_emptyHint = nullptr;
+    QLabel* m_cloudProgressText = nullptr;
+    QProgressBar* m_cloudProgress = nullptr;
+    QToolButton* m_cancelCloudButton = nullptr;
 
     // Actions reachable by name.
     QAction* m_addAction = nullptr;

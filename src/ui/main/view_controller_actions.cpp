@@ -109,7 +109,7 @@ void ViewController::createActions()
          Qt::CTRL | Qt::Key_H, "", &ViewController::hideClicked},
         {&ViewController::m_deleteAction, "btnDeleteTask_ClickWithSender", "&Delete Task...",
          "Delete the selected task", QKeySequence::Delete, "delete", &ViewController::btnDeleteTask_Click},
-        {&ViewController::m_upperAction, "upper", "Move &Up", "Move the selected task one place up",
+        {&ViewController::m_upperAction, "upper", "Move U&p", "Move the selected task one place up",
          Qt::ALT | Qt::Key_Up, "move-up", &ViewController::upper},
         {&ViewController::m_downerAction, "downer", "Move Do&wn", "Move the selected task one place down",
          Qt::ALT | Qt::Key_Down, "move-down", &ViewController::downer},
@@ -267,7 +267,7 @@ void ViewController::buildWindowMenu()
     for (const ScreenActionSpec& s : screens)
         window->addAction(makeScreenAction(s.name, s.text, s.tip, s.screen));
     window->addSeparator();
-    auto* minimize = window->addAction(QStringLiteral("Mi&nimize"), this, &QWidget::showMinimized);
+    auto* minimize = window->addAction(QStringLiteral("&Minimize"), this, &QWidget::showMinimized);
     minimize->setObjectName(QStringLiteral("minimizeWindow"));
     minimize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
 }

@@ -21,6 +21,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -42,7 +45,7 @@ const QString kPullDetail = QStringLiteral(
 
 void ViewController::sharingTask()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     const QString text = qs(m_store.taskMessage());
     const QString subject = QStringLiteral("ToDo: ") + qs(m_store.selectedTask().name);
@@ -59,16 +62,20 @@ void ViewController::sharingTask()
 
 void ViewController::cloneTask()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
-    commitChange(changes::clone(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected)));
+    const Change change = changes::clone(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()));
+    if (commitChange(change) && change.steps.back().after) {
+        showNewTask(change.steps.back().after->key);
+        return;
+    }
     reloadTable();
     disableTaskButtons();
 }
 
 void ViewController::closeTask()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     TAMSEL_TRACE("Close Task");
     if (m_store.selectedTask().status != 0) {
@@ -77,19 +84,19 @@ void ViewController::closeTask()
     }
     if (SoundPlayer* sound = m_services.sound.player())
         sound->play();
-    commitChange(changes::close(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected)));
+    commitChange(changes::close(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected())));
     reloadTable();
     disableTaskButtons();
 }
 
 void ViewController::hideClicked()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     TAMSEL_TRACE("Hide Pressed!");
     const bool hide = !m_store.isSelectedTaskHidden();
     setHideButtonState(hide);
-    commitChange(changes::setHidden(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected), hide));
+    commitChange(changes::setHidden(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()), hide));
     m_store.refreshSearchResults();
     reloadTable();
     disableTaskButtons();
@@ -97,7 +104,7 @@ void ViewController::hideClicked()
 
 void ViewController::btnDeleteTask_Click()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     const task doomed = m_store.selectedTask();
     const bool yes = confirmYesNo(kDeleteQuestion, qs(doomed.name));
@@ -106,7 +113,7 @@ void ViewController::btnDeleteTask_Click()
         // The question may have waited while another program changed the list: the task is found
         // again, and its cloud copy goes only with a local delete that was made.
         if (m_store.findTask(doomed.key) >= 0 &&
-            commitChange(changes::remove(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected))))
+            commitChange(changes::remove(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()))))
             deleteTaskFromCloud(doomed.key);
     }
     m_store.refreshSearchResults();
@@ -128,23 +135,22 @@ void ViewController::downer()
 
 void ViewController::move(bool up)
 {
-    const std::string key = m_store.selectedTask().key;
-    if (m_store.hasSelection() && currentView() == kGlobalAllView) {
+    if (selectionShown() && currentView() == kGlobalAllView) {
         std::string why;
-        const auto change = changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected), up, &why);
+        const auto change = changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()), up, &why);
         if (!why.empty()) {
             // Every load puts the list in start-date order, so this move would not last.
             alerts().notice(QStringLiteral("This task cannot be moved there: ") + qs(why) + QLatin1Char('.'));
             return;
         }
+        // The selection moves with its task; its row is selected again, which turns the buttons back
+        // on through the selection handling.
         if (change)
             commitChange(*change);
         reloadTable();
         disableTaskButtons();
-        const std::int64_t index = m_store.findTask(key);
-        // Without a search the rows of this view follow the stored order; during one, find the row.
-        const int row = m_store.isSearching ? m_model->rowOfKey(key) : static_cast<int>(index);
-        if (row >= 0 && row < m_model->rowCount())
+        const int row = static_cast<int>(m_store.rowOfSelected(m_store.tasksInView));
+        if (row >= 0)
             selectRowByCode(row);
         if (!change)
             writeTaskFile();
@@ -170,7 +176,7 @@ void ViewController::ChangeView()
 void ViewController::search(const QString& term)
 {
     m_store.search(ss(term));
-    reloadTableFollowingSelection();
+    reloadTable();
 }
 
 void ViewController::doubleClickTable(const QModelIndex& index)
@@ -195,7 +201,7 @@ void ViewController::openAddForm()
 
 void ViewController::openEditForm()
 {
-    if (!m_store.hasSelection())
+    if (!selectionShown())
         return;
     auto* form = new ViewControllerEdit(m_services, this);
     watchOutsideChange(form);
@@ -211,14 +217,21 @@ void ViewController::UpdateToCloud()
     if (!m_services.cloud || m_cloudRunning)
         return;
     // The window stays usable while the push runs; only a second push or pull waits for its end.
-    m_cloudRunning = true;
-    updateScreenActions();
+    beginCloudRun(tr("Pushing to the cloud..."));
     QPointer<ViewController> self(this);
     m_services.cloud->syncToCloud([self](bool ok) {
         if (!self)
             return;
-        self->m_cloudRunning = false;
-        self->updateScreenActions();
+        self->endCloudRun();
+        const cloud::RunReport& report = self->m_services.cloud->lastReport();
+        if (report.cancelled) {
+            const auto notSent = static_cast<qsizetype>(report.notSaved.size());
+            self->alerts().notice(tr("Push cancelled") + QStringLiteral("\n\n") +
+                                  tr("%n task(s) were not saved to the cloud; every task that was sent is saved "
+                                     "whole. Push again to send the rest.",
+                                     nullptr, static_cast<int>(notSent)));
+            return;
+        }
         self->alerts().notice(ok ? QStringLiteral("Sync to iCloud succesfully!")
                                  : QStringLiteral("Error sync to iCloud!"));
     });
@@ -231,8 +244,7 @@ void ViewController::UpdateFromCoud()
     if (!confirmYesNo(kPullQuestion, kPullDetail))
         return;
     TAMSEL_TRACE("Ok Pressed!");
-    m_cloudRunning = true;
-    updateScreenActions();
+    beginCloudRun(tr("Pulling from the cloud..."));
     // The records the pull applies are one change, undone as one.
     beginOutsideChange();
     m_pullRunning = true;
@@ -242,11 +254,58 @@ void ViewController::UpdateFromCoud()
             return;
         self->m_pullRunning = false;
         self->endOutsideChange();
-        self->m_cloudRunning = false;
-        self->updateScreenActions();
+        self->endCloudRun();
+        if (self->m_services.cloud->lastReport().cancelled) {
+            self->alerts().notice(tr("Pull cancelled") + QStringLiteral("\n\n") +
+                                  tr("No task was changed by the pull."));
+            return;
+        }
         self->alerts().notice(ok ? QStringLiteral("Sync from iCloud succesfully!")
                                  : QStringLiteral("Error sync from iCloud!"));
     });
+}
+
+void ViewController::beginCloudRun(const QString& what)
+{
+    m_cloudRunning = true;
+    updateScreenActions();
+    m_cloudProgressText->setText(what);
+    m_cloudProgress->setRange(0, 0);
+    m_cancelCloudButton->setEnabled(true);
+    for (QWidget* w : {static_cast<QWidget*>(m_cloudProgressText), static_cast<QWidget*>(m_cloudProgress),
+                       static_cast<QWidget*>(m_cancelCloudButton)})
+        w->show();
+}
+
+void ViewController::showCloudProgress(std::size_t done, std::size_t total)
+{
+    if (!m_cloudRunning)
+        return;
+    if (total == 0) {
+        m_cloudProgress->setRange(0, 0); // busy: the amount of work is not known yet
+        return;
+    }
+    m_cloudProgress->setRange(0, static_cast<int>(total));
+    m_cloudProgress->setValue(static_cast<int>(done));
+    m_cloudProgress->setFormat(tr("%1 of %2 tasks").arg(done).arg(total));
+}
+
+void ViewController::cancelCloudRun()
+{
+    if (!m_cloudRunning || !m_services.cloud)
+        return;
+    m_services.cloud->cancel();
+    m_cancelCloudButton->setEnabled(false);
+    m_cloudProgressText->setText(tr("Cancelling..."));
+}
+
+void ViewController::endCloudRun()
+{
+    m_cloudRunning = false;
+    updateScreenActions();
+    for (QWidget* w : {static_cast<QWidget*>(m_cloudProgressText), static_cast<QWidget*>(m_cloudProgress),
+                       static_cast<QWidget*>(m_cancelCloudButton)})
+        w->hide();
 }
 
 void ViewController::deleteTaskFromCloud(const std::string& key)

@@ -6,6 +6,7 @@
 #include "model/task_columns.h"
 #include "ui/main/main_window_views.h"
 #include "ui/main/task_table_model.h"
+#include "ui/util/named_combo_accessible.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -15,12 +16,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace tamsel::ui {
 
@@ -104,8 +108,8 @@ QHBoxLayout* ViewController::buildCommandBar()
          "Clone task", "clone", &ViewController::cloneTask},
         {&ViewController::m_closeButton, "closeButton", "Close Task", "Mark the selected task closed (Ctrl+K)",
          "Close task", "close-task", &ViewController::closeTask},
-        {&ViewController::m_hideButton, "hideButton", "", "HIDE", "Hide or show task", "",
-         &ViewController::hideClicked},
+        {&ViewController::m_hideButton, "hideButton", "Hide", "Hide the selected task (Ctrl+H)", "Hide or show task",
+         "", &ViewController::hideClicked},
         {&ViewController::m_deleteButton, "deleteButton", "Delete", "Delete the selected task (Delete)", "Delete task",
          "delete", &ViewController::btnDeleteTask_Click},
     };
@@ -117,7 +121,6 @@ QHBoxLayout* ViewController::buildCommandBar()
         bar->addWidget(this->*b.outlet);
     }
     m_hideButton->setIconSize(QSize(20, 20));
-    m_hideButton->setMinimumWidth(40);
     m_addButton->setDefault(false);
     m_addButton->setAutoDefault(false);
 
@@ -148,6 +151,7 @@ void ViewController::addViewSearchAndCloud(QHBoxLayout* bar)
         m_viewSelection->addItem(QString::fromLatin1(name));
     m_viewSelection->setMinimumContentsLength(16);
     viewLabel->setBuddy(m_viewSelection);
+    installNamedComboAccessibility();
     bar->addWidget(viewLabel);
     bar->addWidget(m_viewSelection);
 
@@ -157,6 +161,11 @@ void ViewController::addViewSearchAndCloud(QHBoxLayout* bar)
     m_searchField->setToolTip(QStringLiteral("Find tasks by name, description, client or team member (Ctrl+F)"));
     m_searchField->setAccessibleName(QStringLiteral("Search tasks"));
     m_searchField->setClearButtonEnabled(true);
+    // The clear button is an icon only: it is named for assistive technology and the tool tip.
+    for (QToolButton* clear : m_searchField->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(tr("Clear search"));
+        clear->setToolTip(tr("Clear search"));
+    }
     m_searchField->setMinimumWidth(160);
     m_searchField->installEventFilter(this);
     bar->addWidget(m_searchField);
@@ -229,6 +238,26 @@ void ViewController::buildStatusLine()
     m_statusMessage->setObjectName(QStringLiteral("statusMessage"));
     m_statusMessage->setAccessibleName(QStringLiteral("Task count"));
     statusBar()->addWidget(m_statusMessageLabel, 1);
+
+    // A push or pull under way: what it does, how far it has got, and a way to stop it.
+    m_cloudProgressText = new QLabel;
+    m_cloudProgressText->setObjectName(QStringLiteral("cloudProgressText"));
+    m_cloudProgress = new QProgressBar;
+    m_cloudProgress->setObjectName(QStringLiteral("cloudProgress"));
+    m_cloudProgress->setAccessibleName(tr("Cloud progress"));
+    m_cloudProgress->setMaximumWidth(220);
+    m_cloudProgress->setTextVisible(true);
+    m_cancelCloudButton = new QToolButton;
+    m_cancelCloudButton->setObjectName(QStringLiteral("cancelCloudButton"));
+    m_cancelCloudButton->setText(tr("Cancel"));
+    m_cancelCloudButton->setToolTip(tr("Stop the push or pull; what was already sent stays saved"));
+    m_cancelCloudButton->setAccessibleName(tr("Cancel cloud run"));
+    connect(m_cancelCloudButton, &QToolButton::clicked, this, &ViewController::cancelCloudRun);
+    for (QWidget* w : {static_cast<QWidget*>(m_cloudProgressText), static_cast<QWidget*>(m_cloudProgress),
+                       static_cast<QWidget*>(m_cancelCloudButton)}) {
+        statusBar()->addPermanentWidget(w);
+        w->hide();
+    }
     statusBar()->addPermanentWidget(m_statusMessage);
 }
 
@@ -249,6 +278,13 @@ void ViewController::connectControls()
             &ViewController::sortDescriptorsDidChange);
     // The sharing menu opens as the mouse button goes down, like a menu button.
     connect(m_shareButton, &QPushButton::pressed, this, &ViewController::sharingTask);
+
+    // Tab goes through the command bar left to right, then into the table.
+    QWidget* const order[] = {m_addButton,    m_editButton,  m_cloneButton,  m_closeButton,   m_hideButton,
+                              m_deleteButton, m_upperButton, m_downerButton, m_viewSelection, m_searchField,
+                              m_shareButton,  m_pushButton,  m_pullButton,   m_tblView};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 } // namespace tamsel::ui

@@ -38,34 +38,39 @@ int ViewController::selectedRow() const
 
 void ViewController::reloadTable()
 {
-    // The platform table keeps its highlighted row across a reload; a model reset forgets it, so it
-    // is put back quietly: a reload is not a selection change.
-    const int row = selectedRow();
     m_model->reload();
-    if (row >= 0 && row < m_model->rowCount()) {
-        QSignalBlocker block(m_tblView->selectionModel());
-        m_tblView->selectionModel()->select(m_model->index(row, 0),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_tblView->viewport()->update();
-    }
+    showSelection();
     refreshTaskCount();
 }
 
-void ViewController::reloadTableFollowingSelection()
+bool ViewController::selectionShown() const
 {
-    const int before = selectedRow();
-    const task* shown = m_model->taskAt(before);
-    const std::string key = shown ? shown->key : std::string();
-    m_model->reload();
-    const int row = key.empty() ? -1 : m_model->rowOfKey(key);
-    if (row >= 0) {
-        QSignalBlocker block(m_tblView->selectionModel());
-        m_tblView->selectionModel()->select(m_model->index(row, 0),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_tblView->scrollTo(m_model->index(row, 0));
-        m_tblView->viewport()->update();
+    return m_store.rowOfSelected(m_store.tasksInView) >= 0;
+}
+
+void ViewController::showSelection()
+{
+    // The rows are rebuilt from the view, so the selected task's row is found again by the task,
+    // not by the row number it had before a sort, a search or a reload moved it.
+    const auto row = static_cast<int>(m_store.rowOfSelected(m_store.tasksInView));
+    QItemSelectionModel* selection = m_tblView->selectionModel();
+    {
+        QSignalBlocker block(selection);
+        if (row >= 0) {
+            const QModelIndex index = m_model->index(row, 0);
+            selection->setCurrentIndex(index, m_selectionArmed
+                                                  ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                                  : QItemSelectionModel::Clear);
+            m_tblView->scrollTo(index);
+        } else {
+            selection->clearSelection();
+        }
     }
-    refreshTaskCount();
+    m_tblView->viewport()->update();
+    const bool on = m_selectionArmed && row >= 0;
+    if (on)
+        setHideButtonState(m_store.isSelectedTaskHidden());
+    setTaskButtonsEnabled(on);
 }
 
 void ViewController::selectRowByCode(int row)
@@ -74,6 +79,23 @@ void ViewController::selectRowByCode(int row)
                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_tblView->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
     m_tblView->scrollTo(m_model->index(row, 0));
+}
+
+void ViewController::showNewTask(const std::string& key)
+{
+    // A task the user just added or cloned is the one picked: its row is highlighted, scrolled to
+    // and has the keyboard, so the next command acts on it.
+    if (m_store.findTask(key) >= 0)
+        m_selectionArmed = true;
+    reloadTable();
+    if (!m_selectionArmed)
+        disableTaskButtons();
+    // The table lays out its new row count later; scrolling to a row past the old end needs the
+    // layout now.
+    m_tblView->doItemsLayout();
+    if (selectionShown())
+        m_tblView->scrollTo(m_tblView->currentIndex());
+    m_tblView->setFocus(Qt::OtherFocusReason);
 }
 
 void ViewController::refreshTaskCount()
@@ -97,13 +119,14 @@ void ViewController::tableViewSelectionDidChange()
     const int row = selectedRow();
     if (row < 0)
         return;
-    const task* t = m_model->taskAt(row);
-    if (!t)
+    if (!m_model->taskAt(row))
         return;
-    const std::string key = t->key;
-    const std::int64_t found = m_store.findTask(key);
+    // The row's own task, even where another task has the same key.
+    m_store.selectSlot(m_store.tasksInView.slotAt(static_cast<std::size_t>(row)));
+    const std::int64_t found = m_store.selected();
     TAMSEL_TRACE("Selected row " << row << " index " << found);
     if (found >= 0) {
+        m_selectionArmed = true;
         setHideButtonState(m_store.isSelectedTaskHidden());
         enableTaskButtons();
     } else {
@@ -126,12 +149,33 @@ void ViewController::setHideButtonState(bool hidden)
     const QString image = hidden ? QStringLiteral("AppHideIcon") : QStringLiteral("AppShowIcon");
     m_hideButton->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(image)));
     m_hideButton->setProperty("imageName", image);
-    m_hideButton->setToolTip(hidden ? QStringLiteral("UNHIDE") : QStringLiteral("HIDE"));
+    // The button says what a click does: a hidden task is shown again, any other is hidden.
+    m_hideButton->setText(hidden ? tr("Show") : tr("Hide"));
+    m_hideButton->setToolTip(hidden ? tr("Show the selected task again (Ctrl+H)")
+                                    : tr("Hide the selected task (Ctrl+H)"));
     m_hideAction->setText(hidden ? QStringLiteral("Show &Hidden Task") : QStringLiteral("&Hide Task"));
 }
 
 void ViewController::disableTaskButtons()
 {
+    // The user picks a row again before the next command; until then no row is highlighted, so the
+    // highlight never suggests a command that the buttons refuse. The keyboard's current row stays
+    // on the task, so the arrow keys go on from there.
+    m_selectionArmed = false;
+    {
+        QSignalBlocker block(m_tblView->selectionModel());
+        m_tblView->selectionModel()->clearSelection();
+    }
+    m_tblView->viewport()->update();
+    setTaskButtonsEnabled(false);
+}
+
+void ViewController::setTaskButtonsEnabled(bool on)
+{
+    if (on) {
+        enableTaskButtons();
+        return;
+    }
     for (QPushButton* b : {m_editButton, m_deleteButton, m_hideButton, m_shareButton, m_closeButton, m_cloneButton})
         b->setEnabled(false);
     for (QAction* a : {m_editAction, m_deleteAction, m_hideAction, m_shareAction, m_closeAction, m_cloneAction})
@@ -203,8 +247,9 @@ void ViewController::showKeptAsideNotice()
 
 void ViewController::taskFileChangedOnDisk()
 {
+    // Another program's change is not a command of this window: the user's pick stays, on the same
+    // task wherever the new file has put it, or goes if the task is gone.
     reloadFromFile();
-    disableTaskButtons();
     reloadTable();
     statusBar()->showMessage(QStringLiteral("The task list was changed by another program and has been reloaded."),
                              6000);

@@ -104,7 +104,11 @@ void ViewController::writeTaskFile()
             // Back to the list as it was, so that the commit applies the change by key, to the
             // file's version when another program replaced it.
             applyChange(m_store, m_taskFile, change.inverse());
-            commitChange(change);
+            if (commitChange(change) && change.kind == ChangeKind::Add) {
+                m_store.refreshSearchResults();
+                showNewTask(change.steps[0].after->key);
+                return;
+            }
             m_store.refreshSearchResults();
             reloadTable();
             return;

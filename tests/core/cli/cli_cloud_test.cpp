@@ -179,7 +179,7 @@ protected:
         if (!keyring.available())
             GTEST_SKIP() << "no keyring";
         // A container of this test process alone: tests running side by side share the keyring.
-        server.container = "iCloud.test.cli" + std::to_string(::getpid());
+        server.setContainer("iCloud.test.cli" + std::to_string(::getpid()));
         auto& s = platform::settings();
         s.setString(cloud::kCloudBackendKey, cloud::kBackendCloudKit);
         s.setString(cloud::kCloudKitServerKey, server.address());

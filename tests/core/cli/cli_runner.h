@@ -1,16 +1,13 @@
 #pragma once
 
+#include "support/run_program.h"
+
 #include <string>
 #include <vector>
 
 namespace tamsel::testing {
 
-struct CliResult
-{
-    int status = -1; ///< the exit status, or -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
+using CliResult = ProgramResult;
 
 /// Runs the real tamsel-cli with the arguments, in the current environment (the test's HOME, XDG
 /// folders, time zone and locale), and collects its output and exit status. Its standard input

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <set>
 
 namespace tamsel {
 namespace {
@@ -384,7 +386,7 @@ TEST_F(CloudSyncTest, PullWithNoRecordsOrAQueryErrorChangesNothingAndPostsNothin
                     return CloudError{"THROTTLED", ""};
                 return std::nullopt;
             };
-        const auto before = store().tasks;
+        const std::vector<task> before = store().tasks;
         NotificationCount notes;
         EXPECT_FALSE(pull());
         EXPECT_EQ(store().tasks, before);
@@ -583,6 +585,85 @@ TEST_F(CloudSyncTest, ARunOpensTheDatabaseTheSettingsChooseWhenNoneIsSet)
     add(sampleTask("K", "a"));
     ASSERT_TRUE(push());
     EXPECT_TRUE(std::filesystem::exists(tamsel::testing::environment().dataDir / "cloud.sqlite"));
+}
+
+// A watched push goes in parts, tells its progress after each, and a cancel between two parts
+// leaves the sent tasks saved whole and names every other one.
+TEST_F(CloudSyncTest, AWatchedPushTellsItsProgressAndStopsCleanlyWhenCancelled)
+{
+    const std::size_t part = cloud::CloudSync::kPushPartTasks;
+    const std::size_t total = 2 * part + 37;
+    for (std::size_t i = 0; i < total; ++i)
+        add(sampleTask("K-" + std::to_string(i), "task " + std::to_string(i)));
+    std::vector<std::pair<std::size_t, std::size_t>> seen;
+    sync->setProgress([&](std::size_t done, std::size_t of) {
+        seen.emplace_back(done, of);
+        if (done == part)
+            sync->cancel();
+    });
+    NotificationCount notes;
+    EXPECT_FALSE(push());
+
+    const std::vector<std::pair<std::size_t, std::size_t>> expected = {{0, total}, {part, total}};
+    EXPECT_EQ(seen, expected);
+    const cloud::RunReport& report = sync->lastReport();
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(report.notSaved.size(), total - part);
+    // The first part is in the cloud, every record of it whole; none of the rest is.
+    const std::vector<CloudRecord> stored = db->stored();
+    ASSERT_EQ(stored.size(), part);
+    std::set<std::string> sent;
+    for (const CloudRecord& r : stored) {
+        std::string why;
+        const std::optional<task> t = cloud::readTaskRecord(r, false, &why);
+        ASSERT_TRUE(t) << why;
+        store().findTask(t->key);
+        EXPECT_EQ(*t, store().selectedTask());
+        sent.insert(t->key);
+    }
+    for (const std::string& key : report.notSaved)
+        EXPECT_EQ(sent.count(key), 0u) << key << " was sent and named as not saved";
+    EXPECT_EQ(store().lastMessage, "----iCloud:Push cancelled, " + std::to_string(part) + " of " +
+                                       std::to_string(total) + " task(s) saved, " + std::to_string(total - part) +
+                                       " not saved----");
+    EXPECT_GE(notes.update, 1);
+
+    // The next push, not cancelled, sends the rest and is told to the end of its parts.
+    seen.clear();
+    sync->setProgress([&](std::size_t done, std::size_t of) { seen.emplace_back(done, of); });
+    EXPECT_TRUE(push());
+    EXPECT_EQ(db->stored().size(), total);
+    const std::vector<std::pair<std::size_t, std::size_t>> all = {{0, total}, {part, total}, {2 * part, total}};
+    EXPECT_EQ(seen, all);
+    EXPECT_FALSE(sync->lastReport().cancelled);
+}
+
+TEST_F(CloudSyncTest, ACancelledPullChangesNothing)
+{
+    db->put(recordOf(sampleTask("K-1", "from the cloud"), "R1"));
+    add(sampleTask("K-1", "local"));
+    std::vector<std::pair<std::size_t, std::size_t>> seen;
+    sync->setProgress([&](std::size_t done, std::size_t of) { seen.emplace_back(done, of); });
+    bool done = false, outcome = true;
+    NotificationCount notes;
+    sync->updateFromCloud([&](bool ok) {
+        done = true;
+        outcome = ok;
+    });
+    sync->cancel();
+    ASSERT_TRUE(drain(done));
+    EXPECT_FALSE(outcome);
+    EXPECT_TRUE(sync->lastReport().cancelled);
+    const std::vector<std::pair<std::size_t, std::size_t>> busy = {{0, 0}};
+    EXPECT_EQ(seen, busy) << "a pull's amount is not known: a busy indicator";
+    ASSERT_EQ(store().tasks.size(), 1u);
+    EXPECT_EQ(store().tasks[0].name, "local");
+    EXPECT_EQ(notes.reload, 0);
+    EXPECT_EQ(store().lastMessage, "----iCloud:Pull cancelled, nothing changed----");
+
+    // A cancel reaches only the run under way: the next pull applies the record.
+    EXPECT_TRUE(pull());
+    EXPECT_EQ(store().tasks[0].name, "from the cloud");
 }
 
 } // namespace

@@ -37,6 +37,12 @@ std::string FakeCloudKitServer::address() const
     return "http://127.0.0.1:" + std::to_string(m_port);
 }
 
+void FakeCloudKitServer::setContainer(const std::string& name)
+{
+    std::lock_guard lock(m_mutex);
+    container = name;
+}
+
 void FakeCloudKitServer::signIn(const std::string& token)
 {
     std::lock_guard lock(m_mutex);

@@ -36,6 +36,10 @@ public:
     std::string redirectUrl = "https://idmsa.example.com/signin?x=1";
     std::size_t pageSize = 200;
 
+    /// Changes the container the service answers for while it runs: under the lock the request
+    /// handler reads it with, since the programs that send requests are started after the change.
+    void setContainer(const std::string& name);
+
     /// Signs the user in: this token is accepted (once; each answer hands out its successor).
     void signIn(const std::string& token);
     std::string currentToken() const;

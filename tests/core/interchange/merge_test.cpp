@@ -21,7 +21,7 @@ task named(const std::string& key, const std::string& name)
     return t;
 }
 
-std::vector<std::string> names(const std::vector<task>& list)
+template <typename List> std::vector<std::string> names(const List& list)
 {
     std::vector<std::string> out;
     for (const task& t : list)
@@ -35,7 +35,8 @@ protected:
     void SetUp() override
     {
         tamsel::testing::resetEnvironment();
-        store.tasks = {named("A", "alpha"), named("B", "beta"), named("C", "gamma")};
+        for (task t : {named("A", "alpha"), named("B", "beta"), named("C", "gamma")})
+            store.appendTask(std::move(t));
     }
     TaskManager store;
 };
@@ -76,7 +77,7 @@ TEST_F(MergeTest, AKeyTwiceInTheImportAddsOnceThenUpdates)
 
 TEST_F(MergeTest, OfTasksSharingAKeyTheLastIsTheOneUpdated)
 {
-    store.tasks.push_back(named("A", "alpha twin"));
+    store.appendTask(named("A", "alpha twin"));
     mergeTasks(store, {named("A", "new alpha")});
     EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"alpha", "beta", "gamma", "new alpha"}));
 }

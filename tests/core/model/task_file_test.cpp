@@ -248,6 +248,46 @@ TEST_F(TaskFileTest, ProgramWrittenRowsAreWrittenBackByteForByte)
     EXPECT_EQ(readBytes(path), text);
 }
 
+// A loaded row may go back by copying only where composing it would give the same bytes: rows in
+// another form are written in the program's form, and a changed task is written as it now is.
+TEST_F(TaskFileTest, OnlyUnchangedRowsInTheWritersFormAreWrittenAsRead)
+{
+    const std::vector<std::string> rows = {row(),
+                                           row({{0, "01/05/24"}}),      // leading zero in a date
+                                           row({{3, "0.20"}}),          // a longer decimal than needed
+                                           row({{8, "+0"}}),            // a sign on a number
+                                           row({{15, "030"}}),          // a leading zero on a minute
+                                           row({{13, "TRUE"}}),         // a hidden flag in another spelling
+                                           row({{1, "pipe \\p here"}}), // an escape
+                                           rowOf(18),                   // no client and team member
+                                           row({{1, "Unchanged last"}})};
+    std::string text;
+    for (const std::string& r : rows)
+        text += r;
+    writeBytes(path, text);
+    TaskFile file(path);
+    file.loadTaskFile(file.readTaskFile(), store);
+    ASSERT_EQ(store.tasks.size(), rows.size());
+    // The same tasks in a store that never saw the file: everything composed.
+    TaskManager composed;
+    for (const task& t : store.tasks)
+        composed.appendTask(task(t));
+    const std::string expected = TaskFile(std::nullopt).taskFileText(composed);
+    EXPECT_EQ(file.taskFileText(store), expected);
+    EXPECT_EQ(expected.substr(0, row().size()), row()) << "the program's own row is unchanged";
+
+    // Changes through each kind of store operation are written, not the row as read.
+    store.selectIndex(0);
+    store.closeSelectedTask();
+    store.selectIndex(static_cast<std::int64_t>(rows.size()) - 1);
+    store.hideSelectedTask();
+    const std::string written = file.taskFileText(store);
+    const std::string closed = row({{8, "1"}, {10, "Closed"}});
+    EXPECT_EQ(written.substr(0, closed.size()), closed);
+    const std::string hidden = row({{1, "Unchanged last"}, {13, "true"}});
+    EXPECT_EQ(written.substr(written.size() - hidden.size()), hidden);
+}
+
 TEST_F(TaskFileTest, ComponentsAreShortestDecimalsWithAPoint)
 {
     const std::vector<std::pair<double, std::string>> cases = {

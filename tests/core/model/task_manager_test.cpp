@@ -38,7 +38,7 @@ protected:
 TEST_F(TaskManagerTest, StartsEmptyWithTheStandardDefaults)
 {
     EXPECT_TRUE(store.tasks.empty());
-    EXPECT_EQ(store.selected, -1);
+    EXPECT_EQ(store.selected(), -1);
     EXPECT_EQ((std::vector<std::int64_t>{store.defaultStartHour, store.defaultStartMin, store.defaultEndHour,
                                          store.defaultEndMin}),
               (std::vector<std::int64_t>{8, 0, 17, 0}));
@@ -56,7 +56,7 @@ TEST_F(TaskManagerTest, AddGivesAFreshUpperCaseUuidOnlyToAnEmptyKey)
     EXPECT_EQ(add("SAME", "c"), "SAME");
     EXPECT_EQ(add("SAME", "d"), "SAME") << "keys need not be unique";
     EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(store.selected, -1) << "adding never selects";
+    EXPECT_EQ(store.selected(), -1) << "adding never selects";
 }
 
 TEST_F(TaskManagerTest, AddKeepsEveryValueAndSetsTheDefaultHours)
@@ -97,7 +97,7 @@ TEST_F(TaskManagerTest, FindTaskSelectsTheLastTaskWithTheKey)
     EXPECT_EQ(store.findTask("A"), 2);
     EXPECT_EQ(store.selectedTask().name, "second");
     EXPECT_EQ(store.findTask("missing"), -1);
-    EXPECT_EQ(store.selected, -1);
+    EXPECT_EQ(store.selected(), -1);
     EXPECT_EQ(store.findTask("a"), -1) << "exact comparison";
 }
 
@@ -132,7 +132,7 @@ TEST_F(TaskManagerTest, EditFromATaskAgreesWithThePositionalForm)
         TaskManager positional, fromTask;
         for (TaskManager* s : {&positional, &fromTask}) {
             s->addTask("K", 1000.0, "old", "od", Color{}, 2000.0, 0, 2, "Open", "High", true, 9, 30, 12, 15, "c", "t");
-            s->selected = selected ? 0 : -1;
+            s->selectIndex(selected ? 0 : -1);
         }
         positional.editTask(values.date, values.name, values.desc, values.color, values.due, values.status,
                             values.priority, values.statusName, values.priorityName, values.startHour, values.startMin,
@@ -152,9 +152,9 @@ TEST_F(TaskManagerTest, OperationsWithoutSelectionDoNothing)
 {
     add("A", "a");
     add("B", "b");
-    const auto before = store.tasks;
+    const std::vector<task> before = store.tasks;
     for (std::int64_t sel : {-1, 2, 99}) {
-        store.selected = sel;
+        store.selectIndex(sel);
         store.hideSelectedTask();
         store.closeSelectedTask();
         store.cloneSelectedTask();
@@ -194,10 +194,10 @@ TEST_F(TaskManagerTest, CloneAppendsACopyWithANewKeyHiddenFlagIncluded)
     EXPECT_EQ(copy.key.size(), 36u);
     copy.key = "A";
     EXPECT_EQ(copy, store.tasks[0]);
-    EXPECT_EQ(store.selected, 0) << "the selection stays on the original";
+    EXPECT_EQ(store.selected(), 0) << "the selection stays on the original";
 }
 
-TEST_F(TaskManagerTest, DeleteRemovesTheSelectedTaskAndKeepsTheIndex)
+TEST_F(TaskManagerTest, DeleteRemovesTheSelectedTaskAndItsSelection)
 {
     add("A", "a");
     add("B", "b");
@@ -205,11 +205,16 @@ TEST_F(TaskManagerTest, DeleteRemovesTheSelectedTaskAndKeepsTheIndex)
     store.findTask("B");
     store.deleteSelectedTask();
     EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(store.selected, 1);
-    EXPECT_EQ(store.selectedTask().name, "c") << "the index now designates the next task";
+    EXPECT_EQ(store.selected(), -1) << "no other task takes the deleted one's place";
+    EXPECT_FALSE(store.hasSelection());
     store.deleteSelectedTask();
-    EXPECT_EQ(store.selected, 1);
-    EXPECT_FALSE(store.hasSelection()) << "the index equal to the length is no selection";
+    EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"a", "c"}));
+    // A task added into the freed record is a different task: the old selection does not reach it.
+    store.findTask("C");
+    store.deleteSelectedTask();
+    add("D", "d");
+    EXPECT_FALSE(store.hasSelection());
+    EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"a", "d"}));
 }
 
 TEST_F(TaskManagerTest, MoveExchangesWithTheNeighbourAndStopsAtTheEnds)
@@ -229,10 +234,13 @@ TEST_F(TaskManagerTest, MoveExchangesWithTheNeighbourAndStopsAtTheEnds)
         for (const char* k : {"A", "B", "C"})
             s.addTask(k, 0, std::string(1, static_cast<char>(k[0] - 'A' + 'a')), "", Color{}, 0, 0, 0, "", "", false, 8,
                       0, 17, 0, "", "");
-        const std::int64_t index = s.findTask(c.key);
+        s.findTask(c.key);
         s.moveTask(c.up);
         EXPECT_EQ(names(s.tasks), c.expected) << c.key << (c.up ? " up" : " down");
-        EXPECT_EQ(s.selected, index) << "selected keeps its value";
+        const std::string name(1, static_cast<char>(c.key[0] - 'A' + 'a'));
+        const auto at = std::find(c.expected.begin(), c.expected.end(), name) - c.expected.begin();
+        EXPECT_EQ(s.selected(), at) << "the selection moves with its task";
+        EXPECT_EQ(s.selectedTask().key, c.key);
     }
 }
 

@@ -92,6 +92,60 @@ INSTANTIATE_TEST_SUITE_P(TenViews, TaskViewTest,
                                     std::to_string(std::abs(info.param.view));
                          });
 
+// Each view with each task selected in turn: the selection stays on its task through a sort, a
+// search that starts, narrows, finds nothing and ends, and a move. Its row in the view shows that
+// task, and there is no row exactly when the view leaves the task out.
+class TaskViewSelectionTest : public ::testing::TestWithParam<std::int64_t>
+{
+protected:
+    void SetUp() override { tamsel::testing::resetEnvironment(); }
+};
+
+TEST_P(TaskViewSelectionTest, SelectionStaysOnItsTaskAndItsRowShowsIt)
+{
+    const std::int64_t view = GetParam();
+    for (const Fixture& f : fixtures()) {
+        const std::string key = f.name;
+        SCOPED_TRACE("selected " + key);
+        TaskManager store;
+        load(store, fixtures());
+        store.findTask(key);
+        auto check = [&](const char* step) {
+            SCOPED_TRACE(step);
+            store.refreshTasksInView(view);
+            EXPECT_EQ(store.selectedTask().key, key);
+            const std::int64_t at = store.selected();
+            EXPECT_GE(at, 0);
+            if (at >= 0) {
+                EXPECT_EQ(store.fullList()[static_cast<std::size_t>(at)].key, key);
+            }
+            const std::vector<std::string> shown = names(store.tasksInView);
+            const std::int64_t row = store.rowOfSelected(store.tasksInView);
+            EXPECT_EQ(row >= 0, std::count(shown.begin(), shown.end(), key) > 0);
+            if (row >= 0) {
+                EXPECT_EQ(store.tasksInView[static_cast<std::size_t>(row)].key, key);
+            }
+            return row;
+        };
+        check("loaded");
+        store.sortTasks("NameCellID", false);
+        check("sorted");
+        store.search(key.substr(0, 1));
+        check("search started");
+        store.search(key);
+        EXPECT_GE(store.rowOfSelected(store.tasks), 0) << "the search result holds the task";
+        check("search narrowed");
+        store.search("zzzz");
+        EXPECT_EQ(check("nothing found"), -1);
+        store.search("");
+        check("search ended");
+        store.moveTask(true);
+        check("moved");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TenViews, TaskViewSelectionTest, ::testing::Range<std::int64_t>(0, 10));
+
 class TaskViewsTest : public ::testing::Test
 {
 protected:
@@ -119,17 +173,22 @@ TEST_F(TaskViewsTest, DueTodayFollowsTheTimeZoneAndTheClock)
     EXPECT_EQ(names(store.tasksInView), (std::vector<std::string>{"tomorrow"}));
 }
 
-TEST_F(TaskViewsTest, ViewHoldsCopiesThatFollowTheStoreOnTheNextRebuild)
+TEST_F(TaskViewsTest, ViewReadsTheStoresTasksAndNeverKeepsADeletedOne)
 {
     load(store, fixtures());
     store.refreshTasksInView(6);
     EXPECT_EQ(store.tasksInView, store.tasks) << "view 6 without a search is the full list";
-    store.tasks[0].name = "renamed";
-    EXPECT_EQ(store.tasksInView[0].name, "O");
-    store.refreshTasksInView(6);
+    // The view holds the store's tasks, not copies: a change shows before the next rebuild.
+    store.selectIndex(0);
+    task renamed = store.selectedTask();
+    renamed.name = "renamed";
+    store.editTask(renamed);
     EXPECT_EQ(store.tasksInView[0].name, "renamed");
-    store.tasks.pop_back();
-    store.refreshTasksInView(6);
+    // A deleted task leaves the view at once, so no row reads a freed task.
+    const std::size_t rows = store.tasksInView.size();
+    store.selectIndex(static_cast<std::int64_t>(store.tasks.size()) - 1);
+    store.deleteSelectedTask();
+    EXPECT_EQ(store.tasksInView.size(), rows - 1);
     EXPECT_EQ(store.tasksInView, store.tasks);
     store.refreshTasksInView(2);
     EXPECT_EQ(names(store.tasksInView), (std::vector<std::string>{"C"}));
@@ -215,6 +274,15 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {{"x", 8, 0, 17, 0, 0, 0, 0, "", "", "b"}, {"y", 8, 0, 17, 0, 0, 0, 0, "", "", "a"}},
                  {"y", "x"}},
+        // Long texts alike in their first 24 bytes and more, one of them a prefix of the others.
+        SortCase{"NameCellID",
+                 false,
+                 {{"Quarterly report for the board, part b"},
+                  {"Quarterly report for the board"},
+                  {"Quarterly report for the board, part a"},
+                  {"Quarterly report for the"}},
+                 {"Quarterly report for the board, part b", "Quarterly report for the board, part a",
+                  "Quarterly report for the board", "Quarterly report for the"}},
         SortCase{"ClientCellID",
                  false,
                  {{"x", 8, 0, 17, 0, 0, 0, 0, "Acme"}, {"y", 8, 0, 17, 0, 0, 0, 0, "Zed"}},
@@ -376,7 +444,7 @@ TEST_F(TaskViewsTest, SearchFoldsCaseBeyondAscii)
 TEST_F(TaskViewsTest, SearchStartsNarrowsAndEndsKeepingTheFullListAside)
 {
     loadRows(store, {{"alpha"}, {"beta"}, {"alphabet"}, {"gamma"}});
-    const auto full = store.tasks;
+    const std::vector<task> full = store.tasks;
     store.findTask("beta");
     store.search("al");
     EXPECT_TRUE(store.isSearching);
@@ -394,9 +462,32 @@ TEST_F(TaskViewsTest, SearchStartsNarrowsAndEndsKeepingTheFullListAside)
     EXPECT_FALSE(store.isSearching);
     EXPECT_EQ(store.searchTerm, "zzz") << "the term keeps its text";
     EXPECT_EQ(store.tasks, full);
-    EXPECT_EQ(store.selected, 1);
+    EXPECT_EQ(store.selected(), 1);
     store.search(""); // ending when none is active changes nothing
     EXPECT_EQ(store.tasks, full);
+}
+
+// A longer term is looked for among the last matches only while that is the same as filtering the
+// full list afresh: not after a change to the tasks, nor after a sort of the result.
+TEST_F(TaskViewsTest, LongerTermFindsWhatFilteringAfreshWould)
+{
+    loadRows(store, {{"red one"}, {"blue"}, {"red two"}, {"Red Three"}});
+    store.search("re");
+    store.findTask("blue");
+    store.editTask(0, "reddish", "", Color{}, 0, 0, 0, "", "", 8, 0, 17, 0, "", "");
+    store.search("red");
+    EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"red one", "reddish", "red two", "Red Three"}));
+    store.findTask("red two");
+    store.cloneSelectedTask();
+    store.search("red t");
+    EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"red two", "Red Three", "red two"}));
+    store.sortTasks("NameCellID", false);
+    EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"red two", "red two", "Red Three"}));
+    store.search("red t");
+    EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"red two", "Red Three", "red two"}))
+        << "the full list's order again";
+    store.search("RED TWO");
+    EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"red two", "red two"}));
 }
 
 TEST_F(TaskViewsTest, RefreshSearchResultsFollowsEditsClonesAndDeletes)

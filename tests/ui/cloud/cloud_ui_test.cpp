@@ -1,3 +1,4 @@
+#include "cloud/caldav_database.h"
 #include "cloud/cloud_settings.h"
 #include "cloud/cloud_sync.h"
 #include "cloud/sqlite_cloud_database.h"
@@ -16,10 +17,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 #include <future>
@@ -126,6 +129,62 @@ private slots:
         QVERIFY(file.find("Quarterly report, revised") != std::string::npos);
     }
 
+    void aLongPushShowsItsProgressAndCanBeCancelled()
+    {
+        // Enough tasks for the push to go in three parts.
+        const std::size_t total = 2 * cloud::CloudSync::kPushPartTasks + 200;
+        std::string list;
+        for (std::size_t i = 0; i < total; ++i)
+            list += "01/08/24|Task " + std::to_string(i) + "||1.0|0.5|0.25|1.0|01/12/24|0|2|Open|High|KEY-" +
+                    std::to_string(i) + "|false|9|0|12|30|Acme Corp|Dana^";
+        tamsel::testing::writeBytes(tamsel::testing::environment().documents / "tamsellist.txt", list);
+        m_window = std::make_unique<ui::ViewController>(m_services->app);
+        m_window->show();
+        auto* progress = m_window->findChild<QProgressBar*>("cloudProgress");
+        auto* cancel = m_window->findChild<QToolButton*>("cancelCloudButton");
+        QVERIFY(progress && cancel);
+        QVERIFY(!progress->isVisible());
+
+        // The user cancels once the first part is in.
+        QList<int> values;
+        connect(progress, &QProgressBar::valueChanged, this, [&](int v) {
+            values << v;
+            if (v == static_cast<int>(cloud::CloudSync::kPushPartTasks))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        action("UpdateToCloud")->trigger();
+        QVERIFY(progress->isVisible());
+        QVERIFY(cancel->isVisible() && cancel->isEnabled());
+        QCOMPARE(progress->maximum(), static_cast<int>(total));
+        QTRY_VERIFY((drain(), !m_alerts->notices.isEmpty()));
+        QCOMPARE(values, (QList<int>{0, static_cast<int>(cloud::CloudSync::kPushPartTasks)}));
+        QCOMPARE(m_alerts->notices,
+                 QStringList{QStringLiteral("Push cancelled\n\n%1 task(s) were not saved to the cloud; every task "
+                                            "that was sent is saved whole. Push again to send the rest.")
+                                 .arg(total - cloud::CloudSync::kPushPartTasks)});
+        QCOMPARE(cloudRecords().size(), cloud::CloudSync::kPushPartTasks);
+        QCOMPARE(statusLine(), QStringLiteral("----iCloud:Push cancelled, %1 of %2 task(s) saved, %3 not saved----")
+                                   .arg(cloud::CloudSync::kPushPartTasks)
+                                   .arg(total)
+                                   .arg(total - cloud::CloudSync::kPushPartTasks));
+        QVERIFY(!progress->isVisible() && !cancel->isVisible());
+        QVERIFY(action("UpdateToCloud")->isEnabled());
+
+        // A pull does not know its amount: the bar is busy until the user cancels, and nothing changes.
+        m_alerts->notices.clear();
+        m_alerts->answers = {true};
+        const std::string before =
+            tamsel::testing::readBytes(tamsel::testing::environment().documents / "tamsellist.txt");
+        action("UpdateFromCoud")->trigger();
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->maximum(), 0);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY((drain(), !m_alerts->notices.isEmpty()));
+        QCOMPARE(m_alerts->notices, QStringList{QStringLiteral("Pull cancelled\n\nNo task was changed by the pull.")});
+        QCOMPARE(tamsel::testing::readBytes(tamsel::testing::environment().documents / "tamsellist.txt"), before);
+        QVERIFY(!progress->isVisible());
+    }
+
     void anUnusableCloudShowsTheErrorAndTheStatusLine()
     {
         std::filesystem::create_directories(m_cloudFile); // a folder where the file should be
@@ -178,6 +237,39 @@ private slots:
         const std::string settingsFile = tamsel::testing::readBytes(platform::settings().file());
         QVERIFY(settingsFile.find("iCloud.com.example.tamsel") != std::string::npos);
         QVERIFY(settingsFile.find("secret-api-token") == std::string::npos);
+    }
+
+    void savesTheCalDavChoicesWithThePasswordInTheKeyring()
+    {
+        ui::ViewControllerCloudSettings window(m_services->app);
+        window.show();
+        QVERIFY(!child<QLineEdit>(&window, "calDavServer")->isEnabled());
+        auto* backend = child<QComboBox>(&window, "backendChoice");
+        backend->setCurrentIndex(backend->findData(QString(cloud::kBackendCalDav)));
+        QVERIFY(child<QLineEdit>(&window, "calDavServer")->isEnabled());
+        QVERIFY(!child<QLineEdit>(&window, "container")->isEnabled());
+        QTest::keyClicks(child<QLineEdit>(&window, "calDavServer"), "https://dav.example.com/");
+        QTest::keyClicks(child<QLineEdit>(&window, "calDavUser"), "alice");
+        QTest::keyClicks(child<QLineEdit>(&window, "calDavPassword"), "app-password-123");
+        QTest::mouseClick(child<QPushButton>(&window, "saveButton"), Qt::LeftButton);
+
+        QCOMPARE(cloud::chosenBackend(), std::string(cloud::kBackendCalDav));
+        const cloud::CalDavSettings dav = cloud::calDavSettings();
+        QCOMPARE(dav.server, std::string("https://dav.example.com/"));
+        QCOMPARE(dav.user, std::string("alice"));
+        QCOMPARE(dav.calendar, std::string()); // the "Tamsel" list, found or made
+        QCOMPARE(platform::credentialStore().lookup(cloud::kCalDavPasswordKind, cloud::calDavAccount(dav)).value_or(""),
+                 std::string("app-password-123"));
+        QVERIFY(tamsel::testing::readBytes(platform::settings().file()).find("app-password-123") == std::string::npos);
+
+        // Opened again, the form shows the choices and a typed task list address is kept as typed.
+        window.viewWillAppear();
+        QCOMPARE(backend->currentData().toString(), QString(cloud::kBackendCalDav));
+        QCOMPARE(child<QLineEdit>(&window, "calDavUser")->text(), QStringLiteral("alice"));
+        QVERIFY(child<QLineEdit>(&window, "calDavPassword")->text().isEmpty());
+        child<QComboBox>(&window, "calDavCalendar")->setEditText("https://dav.example.com/alice/work/");
+        QTest::mouseClick(child<QPushButton>(&window, "saveButton"), Qt::LeftButton);
+        QCOMPARE(cloud::calDavSettings().calendar, std::string("https://dav.example.com/alice/work/"));
     }
 
     void signsInThroughTheBrowserAndTheLoopbackCallback()

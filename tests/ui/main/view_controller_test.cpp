@@ -224,10 +224,10 @@ private slots:
         QTest::addColumn<QString>("tooltip");
         QTest::addColumn<QString>("image");
         QTest::newRow("hidden") << "Plan offsite"
-                                << "UNHIDE"
+                                << "Show the selected task again (Ctrl+H)"
                                 << "AppHideIcon";
         QTest::newRow("visible") << "Invoice Globex"
-                                 << "HIDE"
+                                 << "Hide the selected task (Ctrl+H)"
                                  << "AppShowIcon";
     }
 
@@ -250,9 +250,9 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        const auto selected = m_services->tasks.selected;
+        const auto selected = m_services->tasks.selected();
         table()->clearSelection();
-        QCOMPARE(m_services->tasks.selected, selected);
+        QCOMPARE(m_services->tasks.selected(), selected);
         QCOMPARE(taskButtonsEnabled().size(), 6);
     }
 
@@ -267,7 +267,9 @@ private slots:
         QVERIFY(all.back().key != "KEY-INVOICE");
         QCOMPARE(all.back().key.size(), std::size_t(36));
         QCOMPARE(rowNames().count("Invoice Globex"), 2);
-        QCOMPARE(taskButtonsEnabled(), QStringList());
+        // The copy is the task picked now, ready for the next command.
+        QCOMPARE(m_services->tasks.selectedTask().key, all.back().key);
+        QCOMPARE(taskButtonsEnabled().size(), 6);
         const std::string bytes = fileBytes();
         QVERIFY(bytes.find(all.back().key) != std::string::npos);
         QCOMPARE(std::count(bytes.begin(), bytes.end(), '^'), 6);
@@ -307,7 +309,7 @@ private slots:
         QTest::mouseClick(button("hideButton"), Qt::LeftButton);
         QVERIFY(storeTask("Invoice Globex")->hidden);
         QVERIFY(!rowNames().contains("Invoice Globex"));
-        QCOMPARE(button("hideButton")->toolTip(), QStringLiteral("UNHIDE"));
+        QCOMPARE(button("hideButton")->toolTip(), QStringLiteral("Show the selected task again (Ctrl+H)"));
         QCOMPARE(button("hideButton")->property("imageName").toString(), QStringLiteral("AppHideIcon"));
         QVERIFY(fileBytes().find("|KEY-INVOICE|true|") != std::string::npos);
         QCOMPARE(taskButtonsEnabled(), QStringList());
@@ -317,7 +319,7 @@ private slots:
         clickTask("Invoice Globex");
         QTest::mouseClick(button("hideButton"), Qt::LeftButton);
         QVERIFY(!storeTask("Invoice Globex")->hidden);
-        QCOMPARE(button("hideButton")->toolTip(), QStringLiteral("HIDE"));
+        QCOMPARE(button("hideButton")->toolTip(), QStringLiteral("Hide the selected task (Ctrl+H)"));
         QVERIFY(fileBytes().find("|KEY-INVOICE|false|") != std::string::npos);
     }
 
@@ -396,7 +398,7 @@ private slots:
         QFETCH(QString, notice);
         openWindow();
         clickTask("Call back plumber");
-        const auto before = m_services->tasks.fullList();
+        const std::vector<task> before = m_services->tasks.fullList();
         QTest::mouseClick(button(buttonName.toLatin1().constData()), Qt::LeftButton);
         QCOMPARE(m_alerts->notices, QStringList({notice}));
         QVERIFY(m_services->tasks.fullList() == before);
@@ -441,15 +443,16 @@ private slots:
         QCOMPARE(fileBytes(), bytes);
     }
 
-    void moveFirstTaskUpRewritesUnchangedAndKeepsButtonsDisabled()
+    void moveFirstTaskUpRewritesUnchangedAndKeepsTheTaskPicked()
     {
         openWindow();
         chooseView(6);
         clickTask("Renew domain");
         QTest::keyClick(table(), Qt::Key_Up, Qt::AltModifier);
         QCOMPARE(rowNames().first(), QStringLiteral("Renew domain"));
+        // The row stays highlighted, and the buttons agree with it.
         QCOMPARE(table()->selectionModel()->selectedRows().first().row(), 0);
-        QCOMPARE(taskButtonsEnabled(), QStringList());
+        QCOMPARE(taskButtonsEnabled().size(), 6);
         QVERIFY(fileBytes() != fixtureText());
         QVERIFY(fileBytes().rfind("1/3/24|Renew domain|", 0) == 0);
     }
@@ -458,9 +461,9 @@ private slots:
     {
         openWindow();
         clickTask("Invoice Globex");
-        const auto selected = m_services->tasks.selected;
+        const auto selected = m_services->tasks.selected();
         chooseView(9);
-        QCOMPARE(m_services->tasks.selected, selected);
+        QCOMPARE(m_services->tasks.selected(), selected);
         QCOMPARE(taskButtonsEnabled(), QStringList());
         // Due today (the tests' "now" is 5 January 2024).
         QCOMPARE(rowNames(), QStringList({"Call back plumber"}));

@@ -1,0 +1,559 @@
+#include "cloud/caldav_database.h"
+#include "cloud/cloud_settings.h"
+#include "cloud/cloud_sync.h"
+#include "cloud_test_support.h"
+#include "core/cli/cli_runner.h"
+#include "model/task_file.h"
+#include "model/task_manager.h"
+#include "platform/secret_service_store.h"
+#include "platform/services.h"
+#include "radicale_server.h"
+#include "support/run_program.h"
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace tamsel::cloud {
+namespace {
+
+using testing::LogCapture;
+using testing::RadicaleServer;
+using testing::runToCompletion;
+using testing::sampleTask;
+
+// Tasks whose every field must come back from the server exactly as it went.
+std::vector<task> fixtureTasks()
+{
+    task plain = sampleTask("KEY-PLAIN", "Plain task");
+
+    task marks = sampleTask("KEY-MARKS", "Pipes | and ^ carets ^|^");
+    marks.desc = "line one\nline | two ^\n\nline four, with; commas\\";
+    marks.client = "Client | A^B";
+    marks.teamMember = "Team ^ member |";
+    marks.statusName = "Closed | done";
+    marks.priorityName = "Low ^";
+    marks.status = 1;
+    marks.priority = 0;
+
+    task emoji = sampleTask("KEY-EMOJI", "Emoji 🎉 task ✅ – Ünïcödé");
+    emoji.desc = "👩‍💻 line\n🚀";
+    emoji.hidden = true;
+    emoji.priority = 1;
+    emoji.priorityName = "Medium";
+
+    task dark = sampleTask("KEY-DARK", "Dark colours");
+    dark.color = {0.0, 0.0, 0.0, 1.0};
+    dark.startHour = 0;
+    dark.startMin = 0;
+    dark.endHour = 23;
+    dark.endMin = 59;
+
+    task nearlyBlack = sampleTask("KEY-NEARLY-BLACK", "Nearly black, half transparent");
+    nearlyBlack.color = {0.01, 0.02, 1.0 / 3.0, 0.5};
+    nearlyBlack.desc = "";
+    nearlyBlack.hidden = true;
+    return {plain, marks, emoji, dark, nearlyBlack};
+}
+
+class CalDavTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tamsel::testing::resetEnvironment();
+        CalDavDatabase::forgetListings();
+        server = std::make_unique<RadicaleServer>();
+        settings.server = server->address();
+        settings.user = RadicaleServer::kUser;
+        settings.connectTimeout = std::chrono::milliseconds(3000);
+        settings.timeout = std::chrono::milliseconds(20000);
+        storePassword(RadicaleServer::kPassword);
+        database = std::make_shared<CalDavDatabase>(settings);
+    }
+    void storePassword(const std::string& password)
+    {
+        platform::credentialStore().store(kCalDavPasswordKind, calDavAccount(settings), password);
+    }
+    static void add(const task& t) { taskManager().appendTask(task(t)); }
+    template <typename Start> bool run(Start start)
+    {
+        CloudSync sync(taskManager(), database);
+        return runToCompletion([&](auto done) { start(sync, done); }, 60.0);
+    }
+    bool push()
+    {
+        return run([](CloudSync& sync, auto done) { sync.syncToCloud(done); });
+    }
+    bool pull()
+    {
+        return run([](CloudSync& sync, auto done) { sync.updateFromCloud(done); });
+    }
+    // The task list made by discovery on the test server.
+    std::string calendarAddress() const { return server->address() + RadicaleServer::kUser + "/tamsel/"; }
+    // Runs the second client against the task list; its standard output.
+    std::string peer(std::vector<std::string> args)
+    {
+        std::vector<std::string> all{std::string(TAMSEL_SOURCE_DIR) + "/tests/core/cloud/caldav_peer.py",
+                                     server->address(), RadicaleServer::kUser, RadicaleServer::kPassword,
+                                     calendarAddress()};
+        all.insert(all.end(), args.begin(), args.end());
+        auto result = tamsel::testing::runProgram(tamsel::testing::kSystemPython, all);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    }
+    QueryAnswer queryByKey(const std::string& key)
+    {
+        std::promise<QueryAnswer> answer;
+        database->queryByKey(kTaskRecordType, key, [&](QueryAnswer a) { answer.set_value(std::move(a)); });
+        return answer.get_future().get();
+    }
+    SaveAnswer save(CloudRecord record)
+    {
+        std::promise<SaveAnswer> answer;
+        database->save(std::move(record), [&](SaveAnswer a) { answer.set_value(std::move(a)); });
+        return answer.get_future().get();
+    }
+
+    std::unique_ptr<RadicaleServer> server;
+    CalDavSettings settings;
+    std::shared_ptr<CalDavDatabase> database;
+};
+
+// Every field of every fixture task survives a push and a pull through a fresh database that knows
+// nothing of the push; the task list is found, or made, by discovery.
+TEST_F(CalDavTest, PushThenPullRestoresEveryField)
+{
+    LogCapture log;
+    const std::vector<task> tasks = fixtureTasks();
+    for (const task& t : tasks)
+        add(t);
+    ASSERT_TRUE(push());
+    EXPECT_TRUE(log.anyContains("made the task list \"Tamsel\""));
+    EXPECT_EQ(peer({"count"}), std::to_string(tasks.size()) + "\n");
+
+    taskManager().removeAllTasks();
+    CalDavDatabase::forgetListings();
+    database = std::make_shared<CalDavDatabase>(settings);
+    ASSERT_TRUE(pull());
+    ASSERT_EQ(taskManager().tasks.size(), tasks.size());
+    for (const task& t : tasks) {
+        ASSERT_GE(taskManager().findTask(t.key), 0) << t.key;
+        EXPECT_EQ(taskManager().selectedTask(), t) << t.key;
+    }
+    EXPECT_FALSE(log.anyContains(RadicaleServer::kPassword));
+}
+
+// Another client's edit of a task and a task it made both arrive with the next pull; a pull with no
+// change since asks the server only what changed.
+TEST_F(CalDavTest, PeerEditsAndNewTasksArePulled)
+{
+    task edited = sampleTask("KEY-EDITED", "Before the peer");
+    task untouched = sampleTask("KEY-UNTOUCHED", "Nobody touches this");
+    add(edited);
+    add(untouched);
+    ASSERT_TRUE(push());
+
+    peer({"edit", "KEY-EDITED", "Renamed by the peer | ^ 🎉"});
+    peer({"create", "peer-made-1", "Made by the peer", "20240110T170000Z"});
+    ASSERT_TRUE(pull());
+
+    ASSERT_EQ(taskManager().tasks.size(), 3u);
+    ASSERT_GE(taskManager().findTask("KEY-EDITED"), 0);
+    task expected = edited;
+    expected.name = "Renamed by the peer | ^ 🎉";
+    EXPECT_EQ(taskManager().selectedTask(), expected);
+    ASSERT_GE(taskManager().findTask("KEY-UNTOUCHED"), 0);
+    EXPECT_EQ(taskManager().selectedTask(), untouched);
+    ASSERT_GE(taskManager().findTask("peer-made-1"), 0);
+    const task made = taskManager().selectedTask();
+    EXPECT_EQ(made.name, "Made by the peer");
+    // Due 2024-01-10 17:00 UTC: that day in New York, at noon.
+    EXPECT_EQ(made.due, 1704862800.0);
+    EXPECT_EQ(made.endHour, 12);
+    EXPECT_EQ(made.endMin, 0);
+    EXPECT_EQ(made.status, 0);
+    EXPECT_FALSE(made.hidden);
+
+    const long before = database->requestCount();
+    ASSERT_TRUE(pull());
+    EXPECT_LE(database->requestCount() - before, 1);
+}
+
+// A sync token the server no longer knows is answered with a full listing, which still brings in
+// what changed.
+TEST_F(CalDavTest, AForgottenSyncTokenFallsBackToTheFullListing)
+{
+    add(sampleTask("KEY-KEPT", "Kept"));
+    add(sampleTask("KEY-EDITED", "Before"));
+    ASSERT_TRUE(push());
+    ASSERT_TRUE(pull());
+    std::filesystem::remove_all(server->collections() / RadicaleServer::kUser / "tamsel" / ".Radicale.cache" /
+                                "sync-token");
+    peer({"edit", "KEY-EDITED", "After"});
+
+    LogCapture log;
+    const long before = database->requestCount();
+    ASSERT_TRUE(pull());
+    EXPECT_TRUE(log.anyContains("CalDAV sync token refused (403), listing everything"));
+    EXPECT_EQ(database->requestCount() - before, 3); // the refused sync, the new token, the listing
+    ASSERT_GE(taskManager().findTask("KEY-EDITED"), 0);
+    EXPECT_EQ(taskManager().selectedTask().name, "After");
+    EXPECT_EQ(taskManager().tasks.size(), 2u);
+}
+
+// An update of a task someone else changed since it was read is refused by the server's ETag check,
+// reported as a conflict, and leaves the other client's version in place.
+TEST_F(CalDavTest, ConflictingEditIsReportedAndNothingOverwritten)
+{
+    add(sampleTask("KEY-CONFLICT", "Ours"));
+    ASSERT_TRUE(push());
+    QueryAnswer read = queryByKey("KEY-CONFLICT");
+    ASSERT_FALSE(read.error);
+    ASSERT_EQ(read.records.size(), 1u);
+
+    peer({"edit", "KEY-CONFLICT", "Theirs"});
+    CloudRecord stale = read.records.front();
+    stale.fields["name"] = std::string("Ours, edited later");
+    SaveAnswer saved = save(stale);
+    ASSERT_TRUE(saved.error);
+    EXPECT_EQ(saved.error->code, "CONFLICT");
+    EXPECT_NE(saved.error->message.find("not overwritten"), std::string::npos) << saved.error->message;
+    EXPECT_NE(peer({"get", "KEY-CONFLICT"}).find("SUMMARY:Theirs"), std::string::npos);
+
+    // A second copy of a task that is already there is refused the same way.
+    CloudRecord again = stale;
+    again.changeTag.clear();
+    SaveAnswer created = save(again);
+    ASSERT_TRUE(created.error);
+    EXPECT_EQ(created.error->code, "CONFLICT");
+    EXPECT_NE(peer({"get", "KEY-CONFLICT"}).find("SUMMARY:Theirs"), std::string::npos);
+}
+
+// A push after another client changed a task, and before a pull, is a conflict: the other client's
+// version stays, and once pulled the next push goes through.
+TEST_F(CalDavTest, APushOverAnotherClientsEditIsAConflictUntilPulled)
+{
+    add(sampleTask("KEY-BOTH", "Ours"));
+    add(sampleTask("KEY-OTHER", "Only ours"));
+    ASSERT_TRUE(push());
+    peer({"edit", "KEY-BOTH", "Theirs"});
+    ASSERT_GE(taskManager().findTask("KEY-BOTH"), 0);
+    const TaskList& list = taskManager().fullList();
+    taskManager().updateSlot(list.slotAt(static_cast<size_t>(taskManager().selected())),
+                             [](task& t) { t.desc = "our later edit"; });
+
+    LogCapture log;
+    EXPECT_FALSE(push());
+    EXPECT_TRUE(log.anyContains("changed on the server by someone else since it was read; it was not overwritten"));
+    EXPECT_NE(peer({"get", "KEY-BOTH"}).find("SUMMARY:Theirs"), std::string::npos);
+
+    ASSERT_TRUE(pull());
+    ASSERT_GE(taskManager().findTask("KEY-BOTH"), 0);
+    EXPECT_EQ(taskManager().selectedTask().name, "Theirs");
+    EXPECT_TRUE(push());
+}
+
+// Many keys are looked up at once, and a batch of saves goes on past a conflict (which ends nothing
+// but that one task's update) while every other task is saved.
+TEST_F(CalDavTest, BatchLookupAndSaveGoOnPastAConflict)
+{
+    add(sampleTask("KEY-A", "A"));
+    add(sampleTask("KEY-B", "B"));
+    add(sampleTask("KEY-C", "C"));
+    ASSERT_TRUE(push());
+
+    std::promise<QueryAnswer> looked;
+    database->queryByKeys(kTaskRecordType, {"KEY-A", "KEY-B", "KEY-MISSING"},
+                          [&](QueryAnswer a) { looked.set_value(std::move(a)); });
+    QueryAnswer found = looked.get_future().get();
+    ASSERT_FALSE(found.error);
+    ASSERT_EQ(found.records.size(), 2u);
+
+    peer({"edit", "KEY-B", "B by the peer"});
+    for (CloudRecord& r : found.records)
+        r.fields["name"] = std::string("Renamed by us");
+    std::promise<SaveBatchAnswer> saved;
+    database->saveBatch(found.records, [&](SaveBatchAnswer a) { saved.set_value(std::move(a)); });
+    SaveBatchAnswer answer = saved.get_future().get();
+    EXPECT_FALSE(answer.error);
+    ASSERT_EQ(answer.saves.size(), 2u);
+    int conflicts = 0;
+    for (const SaveAnswer& a : answer.saves)
+        conflicts += a.error && a.error->code == "CONFLICT";
+    EXPECT_EQ(conflicts, 1);
+    EXPECT_NE(peer({"get", "KEY-A"}).find("SUMMARY:Renamed by us"), std::string::npos);
+    EXPECT_NE(peer({"get", "KEY-B"}).find("SUMMARY:B by the peer"), std::string::npos);
+}
+
+// A wrong password fails the push with a message that says so, after one refused request, and the
+// password itself never reaches the log.
+TEST_F(CalDavTest, WrongPasswordIsRefusedWithAClearMessage)
+{
+    storePassword("not-the-password");
+    database = std::make_shared<CalDavDatabase>(settings);
+    for (int i = 0; i < 3; ++i)
+        add(sampleTask("KEY-" + std::to_string(i), "Task"));
+    LogCapture log;
+    EXPECT_FALSE(push());
+    EXPECT_EQ(taskManager().lastMessage, "----iCloud:User is NOT Logged In----");
+    EXPECT_TRUE(log.anyContains("the CalDAV server refused the user name \"alice\" or its password"));
+    EXPECT_LE(database->requestCount(), 2); // the well-known address redirects once first
+    EXPECT_FALSE(log.anyContains("not-the-password"));
+}
+
+// The command line pushes to the server the settings name, with the password from the environment
+// where the keyring holds none, and says so plainly when the password is wrong.
+TEST_F(CalDavTest, CommandLinePushesWithThePasswordFromTheEnvironment)
+{
+    auto& s = platform::settings();
+    s.setString(kCloudBackendKey, kBackendCalDav);
+    s.setString(kCalDavServerKey, server->address());
+    s.setString(kCalDavUserKey, RadicaleServer::kUser);
+    TaskManager store;
+    store.appendTask(sampleTask("KEY-CLI-1", "From the command line"));
+    store.appendTask(sampleTask("KEY-CLI-2", "And another"));
+    ASSERT_TRUE(TaskFile(tamsel::testing::environment().documents / "tamsellist.txt").writeTaskFile(store));
+
+    ::setenv(kCalDavPasswordVariable, "wrong", 1);
+    auto refused = tamsel::testing::runCli({"cloud", "push"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE((refused.out + refused.err).find("refused the user name \"alice\" or its password"), std::string::npos)
+        << refused.out << refused.err;
+
+    ::setenv(kCalDavPasswordVariable, RadicaleServer::kPassword, 1);
+    auto pushed = tamsel::testing::runCli({"cloud", "push"});
+    ::unsetenv(kCalDavPasswordVariable);
+    EXPECT_EQ(pushed.status, 0) << pushed.out << pushed.err;
+    EXPECT_EQ(peer({"count"}), "2\n");
+    EXPECT_EQ((pushed.out + pushed.err).find(RadicaleServer::kPassword), std::string::npos);
+}
+
+// Signing in from the command line tries the password before it keeps it; a kept one serves the
+// next push.
+TEST_F(CalDavTest, CommandLineSignInKeepsOnlyAPasswordTheServerAccepts)
+{
+    auto& s = platform::settings();
+    s.setString(kCloudBackendKey, kBackendCalDav);
+    s.setString(kCalDavServerKey, server->address());
+    s.setString(kCalDavUserKey, RadicaleServer::kUser);
+    TaskManager store;
+    store.appendTask(sampleTask("KEY-SIGNED-IN", "Pushed with the kept password"));
+    ASSERT_TRUE(TaskFile(tamsel::testing::environment().documents / "tamsellist.txt").writeTaskFile(store));
+
+    if (!platform::SecretServiceStore().available()) {
+        // Without a keyring (outside scripts/test's session) the password has nowhere to go.
+        auto noKeyring = tamsel::testing::runCli({"cloud", "sign-in"}, std::string(RadicaleServer::kPassword) + "\n");
+        EXPECT_EQ(noKeyring.status, 1);
+        EXPECT_NE(noKeyring.err.find(kCalDavPasswordVariable), std::string::npos) << noKeyring.err;
+        return;
+    }
+    auto refused = tamsel::testing::runCli({"cloud", "sign-in"}, "wrong\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("refused the user name \"alice\" or the password"), std::string::npos) << refused.err;
+    EXPECT_NE(tamsel::testing::runCli({"cloud", "push"}).status, 0);
+
+    auto signedIn = tamsel::testing::runCli({"cloud", "sign-in"}, std::string(RadicaleServer::kPassword) + "\n");
+    EXPECT_EQ(signedIn.status, 0) << signedIn.err;
+    auto pushed = tamsel::testing::runCli({"cloud", "push"});
+    EXPECT_EQ(pushed.status, 0) << pushed.out << pushed.err;
+    EXPECT_EQ(peer({"count"}), "1\n");
+}
+
+// Deleting a task removes its resource from the task list.
+TEST_F(CalDavTest, DeleteRemovesTheResource)
+{
+    add(sampleTask("KEY-GONE", "Soon gone"));
+    add(sampleTask("KEY-STAYS", "Stays"));
+    ASSERT_TRUE(push());
+    EXPECT_TRUE(run([](CloudSync& sync, auto done) { sync.deleteTaskFromCloud("KEY-GONE", done); }));
+    EXPECT_EQ(peer({"count"}), "1\n");
+    EXPECT_FALSE(run([](CloudSync& sync, auto done) { sync.deleteTaskFromCloud("KEY-GONE", done); }));
+}
+
+// A database opened again finds the task list made before instead of making a second one, and a
+// chosen calendar is used as it is.
+TEST_F(CalDavTest, DiscoveryFindsTheTaskListAgain)
+{
+    add(sampleTask("KEY-1", "One"));
+    ASSERT_TRUE(push());
+    LogCapture log;
+    database = std::make_shared<CalDavDatabase>(settings);
+    add(sampleTask("KEY-2", "Two"));
+    ASSERT_TRUE(push());
+    EXPECT_FALSE(log.anyContains("made the task list"));
+    EXPECT_EQ(peer({"count"}), "2\n");
+
+    CalDavSettings chosen = settings;
+    chosen.calendar = "/alice/tamsel/";
+    database = std::make_shared<CalDavDatabase>(chosen);
+    ASSERT_TRUE(pull());
+    EXPECT_EQ(taskManager().tasks.size(), 2u);
+
+    chosen.calendar = "/alice/no-such-list/";
+    database = std::make_shared<CalDavDatabase>(chosen);
+    EXPECT_FALSE(pull());
+}
+
+// A loopback HTTP server that answers each request, whatever its method, with the next of its
+// canned answers (the last one again once they run out), one request per connection.
+class ScriptedServer
+{
+public:
+    explicit ScriptedServer(std::vector<std::string> answers) : m_answers(std::move(answers))
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_socket, 8) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("no loopback socket");
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ScriptedServer()
+    {
+        m_stop = true;
+        ::shutdown(m_socket, SHUT_RDWR);
+        ::close(m_socket);
+        m_thread.join();
+    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+    int requests() const { return m_requests.load(); }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            int c = ::accept(m_socket, nullptr, nullptr);
+            if (c < 0)
+                return;
+            std::string in;
+            char buf[4096];
+            ssize_t n = 0;
+            // The head, then as much body as it announces.
+            while (in.find("\r\n\r\n") == std::string::npos && (n = ::read(c, buf, sizeof buf)) > 0)
+                in.append(buf, static_cast<size_t>(n));
+            const size_t head = in.find("\r\n\r\n");
+            size_t length = 0;
+            if (auto at = in.find("Content-Length: "); at != std::string::npos)
+                length = std::stoul(in.substr(at + 16));
+            while (head != std::string::npos && in.size() < head + 4 + length && (n = ::read(c, buf, sizeof buf)) > 0)
+                in.append(buf, static_cast<size_t>(n));
+            const int i = m_requests++;
+            const std::string& answer = m_answers[std::min<size_t>(static_cast<size_t>(i), m_answers.size() - 1)];
+            [[maybe_unused]] ssize_t w = ::write(c, answer.data(), answer.size());
+            ::close(c);
+        }
+    }
+    std::vector<std::string> m_answers;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_requests{0};
+    std::thread m_thread;
+};
+
+std::string httpAnswer(const std::string& statusLine, const std::string& headers, const std::string& body = "")
+{
+    return "HTTP/1.1 " + statusLine + "\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+const std::string kBusy = httpAnswer("503 Service Unavailable", "Retry-After: 0\r\n");
+const std::string kThrottledAnswer = httpAnswer("429 Too Many Requests", "Retry-After: 0\r\n");
+const std::string kTaskList = httpAnswer(
+    "207 Multi-Status", "Content-Type: application/xml\r\n",
+    "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">"
+    "<d:response><d:href>/alice/tasks/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/><c:calendar/>"
+    "</d:resourcetype><c:supported-calendar-component-set><c:comp name=\"VTODO\"/>"
+    "</c:supported-calendar-component-set></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+    "</d:response></d:multistatus>");
+
+struct ThrottleCase
+{
+    const char* name;
+    std::vector<std::string> answers;
+    bool available; ///< whether the account check gets through in the end
+    int requests;   ///< how many requests reach the server
+};
+
+class CalDavThrottleTest : public ::testing::TestWithParam<ThrottleCase>
+{
+protected:
+    void SetUp() override { tamsel::testing::resetEnvironment(); }
+};
+
+// A busy server is asked again as its Retry-After says, at most three times; then the request
+// fails with the server's refusal.
+TEST_P(CalDavThrottleTest, WaitsAsTheServerAsksAtMostThreeTimes)
+{
+    ScriptedServer server(GetParam().answers);
+    CalDavSettings s;
+    s.server = server.address();
+    s.user = "alice";
+    s.calendar = "/alice/tasks/";
+    auto db = std::make_shared<CalDavDatabase>(s, "pw");
+    std::promise<AccountAnswer> answered;
+    db->accountStatus([&](AccountAnswer a) { answered.set_value(std::move(a)); });
+    AccountAnswer a = answered.get_future().get();
+    if (GetParam().available) {
+        EXPECT_FALSE(a.error);
+        EXPECT_EQ(a.status, AccountStatus::Available);
+    } else {
+        ASSERT_TRUE(a.error);
+        EXPECT_TRUE(a.error->code == kThrottled || a.error->code == kTryAgainLater) << a.error->code;
+        EXPECT_TRUE(endsRun(*a.error));
+    }
+    EXPECT_EQ(server.requests(), GetParam().requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CalDavThrottleTest,
+    ::testing::Values(ThrottleCase{"BusyTwiceThenFine", {kBusy, kThrottledAnswer, kTaskList}, true, 3},
+                      ThrottleCase{"BusyThriceThenFine", {kBusy, kBusy, kBusy, kTaskList}, true, 4},
+                      ThrottleCase{"AlwaysThrottled", {kThrottledAnswer}, false, 4},
+                      ThrottleCase{
+                          "BusyWithoutRetryAfter", {httpAnswer("503 Service Unavailable", ""), kTaskList}, false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AddressCase
+{
+    const char* server;
+    bool usable;
+};
+
+class CalDavAddressTest : public ::testing::TestWithParam<AddressCase>
+{
+};
+
+// The password goes out over TLS, or in the clear to this machine only.
+TEST_P(CalDavAddressTest, OnlyHttpsOrLoopbackCarriesThePassword)
+{
+    CalDavSettings s;
+    s.server = GetParam().server;
+    s.user = "alice";
+    EXPECT_EQ(CalDavDatabase::checkSettings(s).empty(), GetParam().usable) << s.server;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, CalDavAddressTest,
+    ::testing::Values(AddressCase{"https://dav.example.com/", true},
+                      AddressCase{"https://dav.example.com/remote.php/dav", true},
+                      AddressCase{"http://127.0.0.1:5232/", true}, AddressCase{"http://localhost:5232", true},
+                      AddressCase{"http://[::1]:5232/", true}, AddressCase{"http://dav.example.com/", false},
+                      AddressCase{"http://127.0.0.1.example.com/", false}, AddressCase{"ftp://dav.example.com/", false},
+                      AddressCase{"not an address", false}, AddressCase{"", false}));
+
+} // namespace
+} // namespace tamsel::cloud

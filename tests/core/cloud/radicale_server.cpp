@@ -1,0 +1,124 @@
+#include "radicale_server.h"
+
+#include "support/test_environment.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tamsel::testing {
+
+namespace {
+
+// A port the system has just handed out on loopback, free again once the socket is closed.
+int freeLoopbackPort()
+{
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (s >= 0)
+            ::close(s);
+        throw std::runtime_error("no free loopback port");
+    }
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+bool accepts(int port)
+{
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    bool ok = s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (s >= 0)
+        ::close(s);
+    return ok;
+}
+
+} // namespace
+
+RadicaleServer::RadicaleServer()
+{
+    char pattern[] = "/tmp/tamsel-radicale-XXXXXX";
+    if (!::mkdtemp(pattern))
+        throw std::runtime_error("no temporary folder for Radicale");
+    m_folder = pattern;
+    m_port = freeLoopbackPort();
+    writeBytes(m_folder / "users",
+               std::string(kUser) + ":" + kPassword + "\n" + kOtherUser + ":" + kOtherPassword + "\n");
+    writeBytes(m_folder / "config", "[server]\nhosts = 127.0.0.1:" + std::to_string(m_port) +
+                                        "\n"
+                                        "[auth]\ntype = htpasswd\nhtpasswd_filename = " +
+                                        (m_folder / "users").string() +
+                                        "\nhtpasswd_encryption = plain\n"
+                                        "[rights]\ntype = owner_only\n"
+                                        "[storage]\nfilesystem_folder = " +
+                                        (m_folder / "collections").string() +
+                                        "\n"
+                                        "[logging]\nlevel = warning\n");
+
+    std::vector<std::string> args{kSystemPython, "-m", "radicale", "--config", (m_folder / "config").string()};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string log = (m_folder / "radicale.log").string();
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int spawned = ::posix_spawn(&m_pid, kSystemPython, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error(std::string("could not start Radicale with ") + kSystemPython);
+
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!accepts(m_port)) {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            throw std::runtime_error("Radicale ended at start: " + readBytes(m_folder / "radicale.log"));
+        }
+        if (std::chrono::steady_clock::now() > until)
+            throw std::runtime_error("Radicale did not answer on port " + std::to_string(m_port));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+RadicaleServer::~RadicaleServer()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+}
+
+std::string RadicaleServer::address() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
+
+} // namespace tamsel::testing

@@ -1,0 +1,271 @@
+// The main window from the keyboard and to assistive technology: where the focus starts and goes,
+// which task is picked after an add or a clone, the names the controls report, and the alignment of
+// the cells under their headers.
+#include "ui/main/view_controller.h"
+
+#include "model/task_manager.h"
+#include "support/test_environment.h"
+#include "ui/main/task_table_model.h"
+#include "ui/recording_alerts.h"
+#include "ui/ui_test.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+using namespace tamsel;
+using namespace tamsel::ui;
+
+namespace {
+
+// Forty open tasks, one a day from 1 January: more rows than the window shows at once, so a task
+// added at the end is out of sight unless the table scrolls to it.
+std::string manyTasks()
+{
+    std::string s;
+    for (int i = 1; i <= 40; ++i) {
+        const std::string day = std::to_string(1 + (i - 1) % 28);
+        const std::string month = std::to_string(1 + (i - 1) / 28);
+        s += month + "/" + day + "/24|Task " + std::to_string(i) + "||1.0|1.0|1.0|1.0|" + month + "/" + day +
+             "/24|0|1|Open|Medium|KEY-" + std::to_string(i) + "|false|9|0|10|0|Acme|Dana^";
+    }
+    return s;
+}
+
+} // namespace
+
+class ViewControllerKeyboardTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    std::unique_ptr<ViewController> m_window;
+
+    QTableView* table() const { return m_window->findChild<QTableView*>("tblView"); }
+    QPushButton* button(const char* name) const { return m_window->findChild<QPushButton*>(name); }
+
+    void openWindow()
+    {
+        m_window = std::make_unique<ViewController>(m_services->app);
+        m_window->resize(1040, 430);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCoreApplication::processEvents();
+    }
+
+    /// The task of the table's one highlighted row; empty when none or several are highlighted.
+    std::string highlightedKey() const
+    {
+        const QModelIndexList rows = table()->selectionModel()->selectedRows();
+        if (rows.size() != 1)
+            return {};
+        const task* t = m_window->tableModel()->taskAt(rows.first().row());
+        return t ? t->key : std::string();
+    }
+
+    bool rowInSight(int row) const
+    {
+        const QRect cell = table()->visualRect(table()->model()->index(row, 0));
+        return table()->viewport()->rect().contains(cell);
+    }
+
+    void pickRow(int row)
+    {
+        table()->scrollTo(table()->model()->index(row, 3));
+        const QRect rect = table()->visualRect(table()->model()->index(row, 3));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+private slots:
+    void init()
+    {
+        tamsel::testing::resetEnvironment();
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        tamsel::testing::writeBytes(tamsel::testing::environment().documents / "tamsellist.txt", manyTasks());
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_services.reset();
+    }
+
+    void theKeyboardStartsInTheTableAndTabFollowsTheLayout()
+    {
+        openWindow();
+        QCOMPARE(m_window->focusWidget(), static_cast<QWidget*>(table()));
+
+        // From New Task, Tab visits the controls of the command bar from left to right and ends
+        // in the table below them.
+        const char* bar[] = {"addButton",    "editButton",  "cloneButton",  "closeButton",   "hideButton",
+                             "deleteButton", "upperButton", "downerButton", "viewSelection", "searchField",
+                             "shareButton",  "pushButton",  "pullButton",   "tblView"};
+        QWidget* w = m_window->findChild<QWidget*>(bar[0]);
+        int lastX = -1;
+        for (const char* name : bar) {
+            QCOMPARE(w->objectName(), QString::fromLatin1(name));
+            if (w != table()) {
+                const int x = w->mapTo(m_window.get(), QPoint(0, 0)).x();
+                QVERIFY2(x > lastX, name);
+                lastX = x;
+            }
+            // The next widget that takes Tab.
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(m_window.get()));
+        }
+    }
+
+    void aClonedOrAddedTaskIsPickedAndScrolledTo()
+    {
+        openWindow();
+        // Clone the first task: its copy goes to the end of the list, out of sight.
+        pickRow(0);
+        QVERIFY(button("cloneButton")->isEnabled());
+        QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
+        QCOMPARE(m_services->tasks.fullList().size(), 41u);
+        const std::string copyKey = m_services->tasks.fullList().back().key;
+        QCOMPARE(highlightedKey(), copyKey);
+        const int copyRow = m_window->tableModel()->rowOfKey(copyKey);
+        QVERIFY(copyRow > 20);
+        QVERIFY(rowInSight(copyRow));
+        QVERIFY(button("editButton")->isEnabled());
+        QCOMPARE(m_window->focusWidget(), static_cast<QWidget*>(table()));
+
+        // The add form's task, added from the keyboard's Ctrl+N.
+        table()->scrollToTop();
+        QTest::keyClick(table(), Qt::Key_N, Qt::ControlModifier);
+        auto* add = m_window->findChild<QDialog*>("ViewControllerAdd");
+        QVERIFY(add);
+        add->findChild<QLineEdit*>("txtTaskName")->setText("Water the plants");
+        QTest::mouseClick(add->findChild<QPushButton*>("btnAddTask"), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<QDialog*>("ViewControllerAdd") || !add->isVisible());
+        QCoreApplication::processEvents();
+        const task& added = m_services->tasks.fullList().back();
+        QCOMPARE(QString::fromStdString(added.name), QStringLiteral("Water the plants"));
+        QCOMPARE(highlightedKey(), added.key);
+        QVERIFY(rowInSight(m_window->tableModel()->rowOfKey(added.key)));
+        QVERIFY(button("editButton")->isEnabled());
+    }
+
+    void everyMenuCommandHasAKey()
+    {
+        openWindow();
+        // A menu item is reached from the keyboard by its shortcut or by its menu's mnemonic and its
+        // own; two items of one menu with the same mnemonic make the key cycle between them instead.
+        const auto mnemonic = [](const QString& text) -> QChar {
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] != QLatin1Char('&'))
+                    continue;
+                if (text[i + 1] != QLatin1Char('&'))
+                    return text[i + 1].toLower();
+                ++i;
+            }
+            return {};
+        };
+        std::function<void(QMenu*)> check = [&](QMenu* menu) {
+            QSet<QChar> used;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                const QChar key = mnemonic(a->text());
+                QVERIFY2(!key.isNull() || !a->shortcut().isEmpty(), qPrintable(a->text()));
+                if (!key.isNull()) {
+                    QVERIFY2(!used.contains(key), qPrintable(menu->title() + QStringLiteral(": ") + a->text()));
+                    used.insert(key);
+                }
+                if (a->menu())
+                    check(a->menu());
+            }
+        };
+        QSet<QChar> titles;
+        for (QAction* top : m_window->menuBar()->actions()) {
+            const QChar key = mnemonic(top->text());
+            QVERIFY2(!key.isNull() && !titles.contains(key), qPrintable(top->text()));
+            titles.insert(key);
+            check(top->menu());
+        }
+        QVERIFY(titles.size() >= 5);
+    }
+
+    void controlsReportTheirNames()
+    {
+        openWindow();
+        // The view chooser is "View" whatever it shows; what it shows is its value.
+        auto* view = m_window->findChild<QComboBox*>("viewSelection");
+        QAccessibleInterface* chooser = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(chooser);
+        QCOMPARE(chooser->role(), QAccessible::ComboBox);
+        QCOMPARE(chooser->text(QAccessible::Name), QStringLiteral("View"));
+        QCOMPARE(chooser->text(QAccessible::Value), view->currentText());
+        view->setCurrentIndex(3);
+        QCOMPARE(chooser->text(QAccessible::Name), QStringLiteral("View"));
+        QCOMPARE(chooser->text(QAccessible::Value), view->currentText());
+
+        // The search field's clear button appears once there is text, and has a name.
+        auto* search = m_window->findChild<QLineEdit*>("searchField");
+        search->setText("Task 1");
+        const auto clears = search->findChildren<QToolButton*>();
+        QVERIFY(!clears.isEmpty());
+        for (QToolButton* clear : clears) {
+            QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(clear);
+            QVERIFY(ai);
+            QCOMPARE(ai->text(QAccessible::Name), QStringLiteral("Clear search"));
+        }
+
+        // Every button of the window has a name, whether or not it shows text.
+        for (QAbstractButton* b : m_window->findChildren<QAbstractButton*>()) {
+            if (search->isAncestorOf(b) || !b->isVisibleTo(m_window.get()))
+                continue;
+            QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(b);
+            QVERIFY2(ai && !ai->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(QStringLiteral("%1 %2").arg(b->metaObject()->className(), b->objectName())));
+        }
+    }
+
+    void theHideButtonSaysWhatItDoes()
+    {
+        openWindow();
+        QPushButton* hide = button("hideButton");
+        pickRow(0);
+        QCOMPARE(hide->text(), QStringLiteral("Hide"));
+        QCOMPARE(hide->toolTip(), QStringLiteral("Hide the selected task (Ctrl+H)"));
+        QVERIFY(!hide->icon().isNull());
+        QTest::mouseClick(hide, Qt::LeftButton);
+        // In the view of hidden tasks the button shows it again.
+        m_window->findChild<QComboBox*>("viewSelection")->setCurrentIndex(3);
+        pickRow(0);
+        QCOMPARE(hide->text(), QStringLiteral("Show"));
+        QCOMPARE(hide->toolTip(), QStringLiteral("Show the selected task again (Ctrl+H)"));
+    }
+
+    void cellsLineUpWithTheirHeaders()
+    {
+        openWindow();
+        QHeaderView* header = table()->horizontalHeader();
+        const Qt::Alignment headerSide = header->defaultAlignment() & Qt::AlignHorizontal_Mask;
+        for (int c = 0; c < table()->model()->columnCount(); ++c) {
+            const auto cell = Qt::Alignment(table()->model()->index(0, c).data(Qt::TextAlignmentRole).toInt()) &
+                              Qt::AlignHorizontal_Mask;
+            QVERIFY2(cell == headerSide, qPrintable(table()->model()->headerData(c, Qt::Horizontal).toString()));
+        }
+    }
+};
+
+TAMSEL_UI_TEST(ViewControllerKeyboardTest)
+#include "view_controller_keyboard_test.moc"
