@@ -1,16 +1,13 @@
-# Unity builds: the libraries and test binaries compile their sources in batches, so that the
-# heavy headers (Qt, GoogleTest, nlohmann/json) are parsed once per batch instead of once per file.
-# tamsel-cli stays out: each of its files registers its commands through objects of the same
-# names in an anonymous namespace. Included once the targets exist, for the core and again for
-# the screens.
-option(TAMSEL_UNITY "Compile the libraries and test binaries as unity builds" ON)
-# Files whose file-local helpers share a name with another file's (toQColor, day, ...) compile on
+# Unity builds of the test binaries: their sources compile in batches, so that the heavy test
+# headers (GoogleTest, Qt Test, nlohmann/json) are parsed once per batch instead of once per file.
+# The libraries and tamsel-cli compile file by file: what a batch does to name lookup must never
+# change what the programs do (a unity build of the core did: a cloud push timed out differently).
+# Files whose file-local helpers share a name with another test file's (day, kList, ...) compile on
 # their own. A new clash shows as a redefinition or an ambiguous call in a Unity/unity_N_cxx.cxx
-# file: rename the helper, or add its file here.
+# file: rename the helper, or add its file here. Included once the targets exist, for the core
+# and again for the screens.
+option(TAMSEL_UNITY "Compile the test binaries as unity builds" ON)
 set(TAMSEL_UNITY_ALONE
-    src/cloud/http_client.cpp
-    src/ui/whiteboard/board_line.cpp
-    src/ui/whiteboard/view_controller_whiteboard.cpp
     tests/core/cloud/cloudkit_database_test.cpp
     tests/core/model/task_views_test.cpp
     tests/core/messaging/schedule_run_test.cpp
@@ -19,7 +16,7 @@ set(TAMSEL_UNITY_ALONE
 foreach(f IN LISTS TAMSEL_UNITY_ALONE)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endforeach()
-foreach(target tamsel_core core_tests tamsel_ui ui_tests)
+foreach(target core_tests ui_tests)
     if(TARGET ${target})
         set_target_properties(${target} PROPERTIES UNITY_BUILD ${TAMSEL_UNITY})
     endif()
