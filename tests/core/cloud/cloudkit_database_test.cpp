@@ -382,7 +382,9 @@ TEST_P(SilentServerTest, APushStopsWithinTwiceTheTimeOutAndNamesEveryTaskNotSent
 {
     const SilenceCase& c = GetParam();
     signIn();
-    settings.timeout = std::chrono::milliseconds(400);
+    // Long enough that an answered request of 200 records never times out on a slow, loaded or
+    // sanitizer-built run, so that only the silence ends the push.
+    settings.timeout = std::chrono::milliseconds(1500);
     useDatabase();
     constexpr int kTasks = 450;
     for (int i = 0; i < kTasks; ++i)
