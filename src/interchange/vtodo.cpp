@@ -6,6 +6,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <ctime>
@@ -35,7 +36,10 @@ constexpr const char* kDesc = "X-TAMSEL-DESC";
 
 // libical drops carriage returns and the blanks at either end of a value, and refuses a property
 // with an empty value. X-TAMSEL texts are therefore written with two backslashes for a backslash, "\r" for
-// a carriage return, "\s" and "\t" for a space and a tab at either end, and an empty one is left
+// a carriage return, "\s" and "\t" for a space and a tab at either end, "\c" for a comma
+// (libical leaves commas bare in X- values, escaping only backslashes, and servers read a bare
+// comma as the end of one value of a list, dropping the rest; the colour's four numbers are
+// written with spaces between them for the same reason), and an empty one is left
 // out: in a VTODO this program wrote (it has X-TAMSEL-DATE) a missing text is empty. A name or
 // description that iCalendar would not keep as it is also goes, exact, into X-TAMSEL-NAME or
 // X-TAMSEL-DESC beside the standard property, which other clients show.
@@ -53,6 +57,8 @@ std::string encodeText(std::string_view text)
             out += "\\\\";
         else if (c == '\r')
             out += "\\r";
+        else if (c == ',')
+            out += "\\c";
         else if (atEnd && c == ' ')
             out += "\\s";
         else if (atEnd && c == '\t')
@@ -80,6 +86,9 @@ std::optional<std::string> decodeText(std::string_view text)
             break;
         case 'r':
             out += '\r';
+            break;
+        case 'c':
+            out += ',';
             break;
         case 's':
             out += ' ';
@@ -370,7 +379,9 @@ icalcomponent_impl* taskToComponent(const task& t)
     addX(c, kStatusName, encodeText(t.statusName));
     addX(c, kPriority, std::to_string(t.priority));
     addX(c, kPriorityName, encodeText(t.priorityName));
-    addX(c, kColor, formatColor(t.color));
+    std::string color = formatColor(t.color);
+    std::replace(color.begin(), color.end(), ',', ' ');
+    addX(c, kColor, color);
     addX(c, kHidden, t.hidden ? "TRUE" : "FALSE");
     addX(c, kClient, encodeText(t.client));
     addX(c, kTeamMember, encodeText(t.teamMember));
@@ -424,10 +435,13 @@ task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::st
         t.priorityName = priorityNameFor(t.priority);
     } // 0 or none: undefined, the blank task's priority
 
-    if (auto text = r.x(kColor)) {
-        auto color = parseColor(*text);
+    if (auto raw = r.x(kColor)) {
+        // Written with spaces between the numbers; files from before that held commas.
+        std::string text = *raw;
+        std::replace(text.begin(), text.end(), ' ', ',');
+        auto color = parseColor(text);
         if (!color)
-            r.fail(std::string(kColor) + " needs four numbers from 0 to 1, not \"" + *text + "\"");
+            r.fail(std::string(kColor) + " needs four numbers from 0 to 1, not \"" + *raw + "\"");
         t.color = *color;
     }
     if (auto text = r.x(kHidden)) {

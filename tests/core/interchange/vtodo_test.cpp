@@ -54,6 +54,32 @@ task sample()
     return t;
 }
 
+/// Whether an X-TAMSEL-* line of the text holds a comma not escaped by a backslash: a server that
+/// does not know the property reads such a value as a list and keeps only what comes before it.
+bool ownValueHoldsABareComma(std::string text)
+{
+    for (std::size_t fold; (fold = text.find("\r\n ")) != std::string::npos;)
+        text.erase(fold, 3);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find("\r\n", start), text.size());
+        const std::string_view line(text.data() + start, end - start);
+        if (line.starts_with("X-TAMSEL-")) {
+            for (std::size_t i = line.find(':'); i < line.size(); ++i) {
+                if (line[i] != ',')
+                    continue;
+                std::size_t slashes = 0;
+                while (slashes < i && line[i - 1 - slashes] == '\\')
+                    ++slashes;
+                if (slashes % 2 == 0)
+                    return true;
+            }
+        }
+        start = end + 2;
+    }
+    return false;
+}
+
 struct RoundTrip
 {
     const char* what;
@@ -72,6 +98,7 @@ TEST_P(VtodoRoundTrip, TaskComesBackExactly)
     GetParam().change(t);
     const std::string text = taskToVtodo(t);
     EXPECT_EQ(text.rfind("BEGIN:VTODO\r\n", 0), 0u) << text;
+    EXPECT_FALSE(ownValueHoldsABareComma(text)) << text;
     expectSameTask(vtodoToTask(text, blank()), t);
     // The same through a whole calendar.
     const ImportResult back = vcalendarToTasks(tasksToVcalendar({t, sample()}), blank());
