@@ -2,6 +2,7 @@
 // reading it back and merging it into an empty list. The tasks have the mix of a long-used list:
 // descriptions of one to several lines, a palette of colours, a tenth hidden, a third closed.
 
+#include "sample_text.h"
 #include "interchange/formats.h"
 #include "interchange/merge.h"
 #include "model/task_manager.h"
@@ -31,23 +32,9 @@ void pinPlatform()
     (void)done;
 }
 
-const char* const kWords[] = {"call",    "client", "invoice", "review", "draft",    "meeting", "send",
-                              "report",  "follow", "up",      "order",  "parts",    "check",   "site",
-                              "plan",    "budget", "quarter", "email",  "Dana",     "Acme",    "fix",
-                              "printer", "update", "website", "photos", "contract", "sign",    "café"};
-const char* const kContacts[] = {"UnAssigned", "Acme Corp", "Dana Lee", "Jordan", "Northwind", "Sam Patel"};
+using bench::kContacts;
+using bench::words;
 const Color kPalette[] = {{1, 1, 1, 1}, {0.2, 0.4, 1.0, 0.5}, {0.2627450980392157, 0.8, 0.4, 1}, {1, 0.6, 0, 1}};
-
-std::string words(std::mt19937& rng, int count)
-{
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            out += (rng() % 12 == 0) ? "\n" : " ";
-        out += kWords[rng() % std::size(kWords)];
-    }
-    return out;
-}
 
 const std::vector<task>& generatedTasks(std::size_t count)
 {

@@ -3,6 +3,7 @@
 // has: short and long descriptions (some of several lines), colours from a palette, a tenth of the
 // tasks hidden, a third closed, dates over four years.
 
+#include "sample_text.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
@@ -45,23 +46,9 @@ const fs::path& benchFolder()
     return folder;
 }
 
-const char* const kWords[] = {"call",    "client", "invoice", "review", "draft",    "meeting", "send",
-                              "report",  "follow", "up",      "order",  "parts",    "check",   "site",
-                              "plan",    "budget", "quarter", "email",  "Dana",     "Acme",    "fix",
-                              "printer", "update", "website", "photos", "contract", "sign",    "café"};
-const char* const kContacts[] = {"UnAssigned", "Acme Corp", "Dana Lee", "Jordan", "Northwind", "Sam Patel"};
+using bench::kContacts;
+using bench::words;
 const char* const kPriorities[] = {"Low", "Normal", "High", "Urgent"};
-
-std::string words(std::mt19937& rng, int count)
-{
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            out += (rng() % 12 == 0) ? "\n" : " ";
-        out += kWords[rng() % std::size(kWords)];
-    }
-    return out;
-}
 
 // The text of a task list file of `count` tasks, about 200 bytes a row.
 std::string generateFile(std::size_t count)

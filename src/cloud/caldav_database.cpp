@@ -327,6 +327,19 @@ HttpResponse CalDavDatabase::send(const std::string& method, const std::string& 
     }
 }
 
+std::optional<CloudError> CalDavDatabase::multistatusOf(const HttpResponse& r, const std::string& what,
+                                                        wd::Multistatus& out)
+{
+    if (auto e = problem(r, what))
+        return e;
+    std::string why;
+    auto ms = wd::parseMultistatus(r.body, &why);
+    if (!ms)
+        return CloudError{"BAD_RESPONSE", why};
+    out = std::move(*ms);
+    return std::nullopt;
+}
+
 std::optional<CloudError> CalDavDatabase::problem(const HttpResponse& r, const std::string& what)
 {
     if (r.error) {
@@ -394,15 +407,10 @@ std::optional<CloudError> CalDavDatabase::discoverHome(std::string& home)
         }
         if (r.status == 401)
             return problem(r, "finding the user's calendars");
-        if ((last = problem(r, "finding the user's calendars")))
+        wd::Multistatus ms;
+        if ((last = multistatusOf(r, "finding the user's calendars", ms)))
             continue;
-        std::string why;
-        auto ms = wd::parseMultistatus(r.body, &why);
-        if (!ms) {
-            last = CloudError{"BAD_RESPONSE", why};
-            continue;
-        }
-        for (const wd::Response& resp : ms->responses)
+        for (const wd::Response& resp : ms.responses)
             if (const wd::Property* p = resp.prop(wd::kDav, "current-user-principal"); p && !p->hrefs.empty())
                 principal = resolveAddress(url, p->hrefs.front());
         if (!principal.empty())
@@ -413,13 +421,10 @@ std::optional<CloudError> CalDavDatabase::discoverHome(std::string& home)
         return last;
 
     HttpResponse r = send("PROPFIND", principal, wd::propfindBody({kHomeSet}), {"Depth: 0"});
-    if (auto e = problem(r, "finding the user's calendar home"))
+    wd::Multistatus ms;
+    if (auto e = multistatusOf(r, "finding the user's calendar home", ms))
         return e;
-    std::string why;
-    auto ms = wd::parseMultistatus(r.body, &why);
-    if (!ms)
-        return CloudError{"BAD_RESPONSE", why};
-    for (const wd::Response& resp : ms->responses)
+    for (const wd::Response& resp : ms.responses)
         if (const wd::Property* p = resp.prop(wd::kCalDav, "calendar-home-set"); p && !p->hrefs.empty())
             home = withSlash(resolveAddress(principal, p->hrefs.front()));
     if (home.empty())
@@ -431,13 +436,10 @@ std::optional<CloudError> CalDavDatabase::listCalendars(const std::string& home,
 {
     HttpResponse r =
         send("PROPFIND", home, wd::propfindBody({kDisplayName, kResourceType, kComponents, kSyncToken}), {"Depth: 1"});
-    if (auto e = problem(r, "listing the calendars"))
+    wd::Multistatus ms;
+    if (auto e = multistatusOf(r, "listing the calendars", ms))
         return e;
-    std::string why;
-    auto ms = wd::parseMultistatus(r.body, &why);
-    if (!ms)
-        return CloudError{"BAD_RESPONSE", why};
-    for (const wd::Response& resp : ms->responses)
+    for (const wd::Response& resp : ms.responses)
         if (isCalendar(resp))
             out.push_back(calendarOf(resp, home));
     return std::nullopt;
@@ -481,13 +483,12 @@ std::optional<CloudError> CalDavDatabase::ensureCalendar()
     // what changed since a sync token.
     HttpResponse r =
         send("PROPFIND", calendar, wd::propfindBody({kResourceType, kComponents, kSyncToken}), {"Depth: 0"});
-    if (auto e = problem(r, "opening the task list"))
+    wd::Multistatus ms;
+    if (auto e = multistatusOf(r, "opening the task list", ms))
         return e;
-    std::string why;
-    auto ms = wd::parseMultistatus(r.body, &why);
-    if (!ms || ms->responses.empty())
-        return CloudError{"BAD_RESPONSE", ms ? "the server said nothing of the task list" : why};
-    const wd::Response& self = ms->responses.front();
+    if (ms.responses.empty())
+        return CloudError{"BAD_RESPONSE", "the server said nothing of the task list"};
+    const wd::Response& self = ms.responses.front();
     if (!isCalendar(self))
         return CloudError{"NOT_FOUND", addressForDisplay(calendar) + " is not a calendar"};
     if (!calendarOf(self, calendar).holdsTasks)
@@ -533,15 +534,12 @@ std::optional<CloudError> CalDavDatabase::fullListing()
                 token = p->text;
     }
     HttpResponse r = send("REPORT", m_calendar, wd::calendarQueryBody(), {"Depth: 1"});
-    if (auto e = problem(r, "listing the tasks"))
+    wd::Multistatus ms;
+    if (auto e = multistatusOf(r, "listing the tasks", ms))
         return e;
-    std::string why;
-    auto ms = wd::parseMultistatus(r.body, &why);
-    if (!ms)
-        return CloudError{"BAD_RESPONSE", why};
     // Entries the listing still holds keep the version last synced; the others are gone.
     std::set<std::string> listed;
-    for (const wd::Response& resp : ms->responses) {
+    for (const wd::Response& resp : ms.responses) {
         const wd::Property* etag = resp.prop(wd::kDav, "getetag");
         const wd::Property* data = resp.prop(wd::kCalDav, "calendar-data");
         if (etag && data) {
@@ -563,13 +561,10 @@ std::optional<CloudError> CalDavDatabase::fetchChanged(const std::vector<std::st
                                        hrefs.begin() +
                                            static_cast<std::ptrdiff_t>(std::min(at + kMultigetBatch, hrefs.size())));
         HttpResponse r = send("REPORT", m_calendar, wd::multigetBody(batch), {"Depth: 1"});
-        if (auto e = problem(r, "reading the changed tasks"))
+        wd::Multistatus ms;
+        if (auto e = multistatusOf(r, "reading the changed tasks", ms))
             return e;
-        std::string why;
-        auto ms = wd::parseMultistatus(r.body, &why);
-        if (!ms)
-            return CloudError{"BAD_RESPONSE", why};
-        for (const wd::Response& resp : ms->responses) {
+        for (const wd::Response& resp : ms.responses) {
             const wd::Property* etag = resp.prop(wd::kDav, "getetag");
             const wd::Property* data = resp.prop(wd::kCalDav, "calendar-data");
             if (resp.status == 404)
@@ -595,14 +590,11 @@ std::optional<CloudError> CalDavDatabase::refreshIndex(bool always)
         TAMSEL_TRACE("CalDAV sync token refused (" << r.status << "), listing everything");
         return fullListing();
     }
-    if (auto e = problem(r, "asking the task list what changed"))
+    wd::Multistatus ms;
+    if (auto e = multistatusOf(r, "asking the task list what changed", ms))
         return e;
-    std::string why;
-    auto ms = wd::parseMultistatus(r.body, &why);
-    if (!ms)
-        return CloudError{"BAD_RESPONSE", why};
     std::vector<std::string> changed;
-    for (const wd::Response& resp : ms->responses) {
+    for (const wd::Response& resp : ms.responses) {
         const std::string key = pathKey(resolveAddress(m_calendar, resp.href));
         if (key == pathKey(m_calendar))
             continue;
@@ -617,8 +609,8 @@ std::optional<CloudError> CalDavDatabase::refreshIndex(bool always)
     }
     if (auto e = fetchChanged(changed))
         return e;
-    if (!ms->syncToken.empty())
-        index.syncToken = ms->syncToken;
+    if (!ms.syncToken.empty())
+        index.syncToken = ms.syncToken;
     index.listedAt = std::chrono::steady_clock::now();
     return std::nullopt;
 }

@@ -15,6 +15,10 @@
 
 namespace tamsel::cloud {
 
+namespace webdav {
+struct Multistatus;
+}
+
 /// Where the tasks live on a CalDAV server, as the settings give it.
 struct CalDavSettings
 {
@@ -99,6 +103,9 @@ private:
     HttpResponse send(const std::string& method, const std::string& url, const std::string& body,
                       std::vector<std::string> headers = {});
     std::optional<CloudError> problem(const HttpResponse& response, const std::string& what);
+    /// `problem`, or the answer's body read as a WebDAV multistatus (an error when it is not one).
+    std::optional<CloudError> multistatusOf(const HttpResponse& response, const std::string& what,
+                                            webdav::Multistatus& out);
     void loadPassword();
     std::optional<CloudError> ensureCalendar();
     SaveAnswer saveOne(CloudRecord record);
