@@ -10,6 +10,7 @@
 #include "ui/util/screens.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -47,9 +48,14 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& placeholder)
     return f;
 }
 
-const char* const kSignedInPage =
-    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tamsel</title></head>"
-    "<body><p>Tamsel is signed in to CloudKit. You can close this page.</p></body></html>";
+/// The page the browser shows once the sign-in came back, in the user's language.
+QByteArray signedInPage()
+{
+    const QString text = QCoreApplication::translate("tamsel::ui::ViewControllerCloudSettings",
+                                                     "Tamsel is signed in to CloudKit. You can close this page.");
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tamsel</title></head><body><p>" +
+           text.toHtmlEscaped().toUtf8() + "</p></body></html>";
+}
 
 } // namespace
 
@@ -72,9 +78,10 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, 
     fileRow->addWidget(m_localFile, 1);
     fileRow->addWidget(m_browse);
 
-    m_container = field(this, "container", tr("iCloud.com.example.tamsel"));
+    m_container = field(this, "container", QStringLiteral("iCloud.com.example.tamsel"));
     m_environment = new QComboBox(this);
     m_environment->setObjectName("environment");
+    // CloudKit's own names of its environments, written to the settings as shown.
     m_environment->addItems({QStringLiteral("development"), QStringLiteral("production")});
     m_server = field(this, "server", qs(cloud::kDefaultCloudKitServer));
     m_apiToken = field(this, "apiToken", tr("API token of the container"));
@@ -115,7 +122,7 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, 
 
     m_calDav = new QGroupBox(tr("CalDAV"), this);
     m_calDav->setObjectName("calDavGroup");
-    m_calDavServer = field(this, "calDavServer", tr("https://dav.example.com/"));
+    m_calDavServer = field(this, "calDavServer", QStringLiteral("https://dav.example.com/"));
     m_calDavUser = field(this, "calDavUser", QString());
     m_calDavPassword = field(this, "calDavPassword", tr("Password or app password"));
     m_calDavPassword->setEchoMode(QLineEdit::Password);
@@ -140,6 +147,10 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Save)->setObjectName("saveButton");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancelButton");
+    // The standard buttons' own texts are translated only where Qt's translations are installed;
+    // these follow the program's language wherever it has one.
+    buttons->button(QDialogButtonBox::Save)->setText(tr("&Save"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("&Cancel"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(localForm);
@@ -420,7 +431,7 @@ void ViewControllerCloudSettings::acceptCallbackConnection()
                 socket->disconnectFromHost();
                 return;
             }
-            const QByteArray page(kSignedInPage);
+            const QByteArray page = signedInPage();
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
                           "Content-Length: " +
                           QByteArray::number(page.size()) + "\r\n\r\n" + page);

@@ -13,7 +13,7 @@ namespace tamsel::ui {
 TaskColorWell::TaskColorWell(QWidget* parent) : QToolButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("The task's row colour: click to choose"));
+    setToolTip(tr("The task's row colour: click to choose"));
     connect(this, &QToolButton::clicked, this, &TaskColorWell::openChooser);
 }
 
@@ -37,8 +37,8 @@ void TaskColorWell::choose(const Color& color)
 
 void TaskColorWell::openChooser()
 {
-    const QColor picked = QColorDialog::getColor(toQColor(m_color), window(), QStringLiteral("Task Colour"),
-                                                 QColorDialog::ShowAlphaChannel);
+    const QColor picked =
+        QColorDialog::getColor(toQColor(m_color), window(), tr("Task Colour"), QColorDialog::ShowAlphaChannel);
     if (picked.isValid())
         choose(fromQColor(picked));
 }

@@ -9,6 +9,7 @@
 #include "ui/util/ui_util_qt.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,7 +44,9 @@ QDateTimeEdit* datePicker()
 {
     auto* p = new QDateTimeEdit;
     p->setCalendarPopup(true);
-    p->setDisplayFormat(QStringLiteral("ddd, MMM d, yyyy"));
+    //: The date fields' display format (QDateTime format letters); the names of days and months
+    //: follow the system locale.
+    p->setDisplayFormat(QCoreApplication::translate("tamsel::ui::TaskForm", "ddd, MMM d, yyyy"));
     p->setMinimumWidth(170);
     return p;
 }
@@ -57,6 +60,9 @@ QTimeEdit* timePicker()
 }
 } // namespace
 
+// The item texts become a task's status and priority names, stored in the task list file and the
+// cloud copy beside the names the close command ("Closed") and other programs write: they are data,
+// the same in every language, and stay untranslated.
 const QStringList& TaskForm::statusItems()
 {
     static const QStringList items = {QStringLiteral("Open"), QStringLiteral("Closed")};
@@ -75,37 +81,33 @@ TaskForm::TaskForm(AppServices& services, DateCheck check, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(true);
 
-    m_txtTaskName = named(new QLineEdit, "txtTaskName", QStringLiteral("Task name"));
-    m_txtTaskName->setPlaceholderText(QStringLiteral("What needs doing?"));
-    m_dtTaskDate = named(datePicker(), "dtTaskDate", QStringLiteral("Start date"));
-    m_dtTaskDueDate = named(datePicker(), "dtTaskDueDate", QStringLiteral("Due date"));
-    m_startTime = named(timePicker(), "startTime", QStringLiteral("Start time"));
-    m_endTime = named(timePicker(), "endTime", QStringLiteral("End time"));
+    m_txtTaskName = named(new QLineEdit, "txtTaskName", tr("Task name"));
+    m_txtTaskName->setPlaceholderText(tr("What needs doing?"));
+    m_dtTaskDate = named(datePicker(), "dtTaskDate", tr("Start date"));
+    m_dtTaskDueDate = named(datePicker(), "dtTaskDueDate", tr("Due date"));
+    m_startTime = named(timePicker(), "startTime", tr("Start time"));
+    m_endTime = named(timePicker(), "endTime", tr("End time"));
     // Status and priority are chosen from their lists or typed: a task may carry a name (and a
     // number) that the lists do not hold, written by the command line or another program.
-    m_inTaskStatus =
-        named(new QComboBox, "inTaskStatus", QStringLiteral("Status"), QStringLiteral("Choose a status or type one"));
+    m_inTaskStatus = named(new QComboBox, "inTaskStatus", tr("Status"), tr("Choose a status or type one"));
     m_inTaskStatus->addItems(statusItems());
-    m_inTaskPriority = named(new QComboBox, "inTaskPriority", QStringLiteral("Priority"),
-                             QStringLiteral("Choose a priority or type one"));
+    m_inTaskPriority = named(new QComboBox, "inTaskPriority", tr("Priority"), tr("Choose a priority or type one"));
     m_inTaskPriority->addItems(priorityItems());
     for (QComboBox* box : {m_inTaskStatus, m_inTaskPriority}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
     }
-    m_client =
-        named(new QComboBox, "client", QStringLiteral("Client"), QStringLiteral("Choose a client or type a name"));
+    m_client = named(new QComboBox, "client", tr("Client"), tr("Choose a client or type a name"));
     m_client->setEditable(true);
     m_client->setInsertPolicy(QComboBox::NoInsert);
-    m_teamMember = named(new QComboBox, "teamMember", QStringLiteral("Team member"),
-                         QStringLiteral("Choose a team member or type a name"));
+    m_teamMember = named(new QComboBox, "teamMember", tr("Team member"), tr("Choose a team member or type a name"));
     m_teamMember->setEditable(true);
     m_teamMember->setInsertPolicy(QComboBox::NoInsert);
-    m_color = named(new TaskColorWell, "color", QStringLiteral("Task colour"));
-    m_txtTaskDescription = named(new QPlainTextEdit, "txtTaskDescription", QStringLiteral("Description"));
-    m_txtTaskDescription->setPlaceholderText(QStringLiteral("Notes, steps, addresses..."));
+    m_color = named(new TaskColorWell, "color", tr("Task colour"));
+    m_txtTaskDescription = named(new QPlainTextEdit, "txtTaskDescription", tr("Description"));
+    m_txtTaskDescription->setPlaceholderText(tr("Notes, steps, addresses..."));
     m_txtTaskDescription->setTabChangesFocus(true);
-    m_resetButton = named(new QPushButton(QStringLiteral("Reset")), "resetButton", QStringLiteral("Reset"));
+    m_resetButton = named(new QPushButton(tr("Reset")), "resetButton", tr("Reset"));
     m_resetButton->setAutoDefault(false);
 
     auto* outer = new QVBoxLayout(this);
@@ -117,27 +119,27 @@ TaskForm::TaskForm(AppServices& services, DateCheck check, QWidget* parent)
     m_grid->setColumnStretch(1, 1);
     m_grid->setColumnStretch(3, 1);
     int row = 0;
-    m_grid->addWidget(label(QStringLiteral("&Task:"), m_txtTaskName), row, 0);
+    m_grid->addWidget(label(tr("&Task:"), m_txtTaskName), row, 0);
     m_grid->addWidget(m_txtTaskName, row++, 1, 1, 3);
-    m_grid->addWidget(label(QStringLiteral("&Start date:"), m_dtTaskDate), row, 0);
+    m_grid->addWidget(label(tr("&Start date:"), m_dtTaskDate), row, 0);
     m_grid->addWidget(m_dtTaskDate, row, 1);
-    m_grid->addWidget(label(QStringLiteral("D&ue date:"), m_dtTaskDueDate), row, 2);
+    m_grid->addWidget(label(tr("D&ue date:"), m_dtTaskDueDate), row, 2);
     m_grid->addWidget(m_dtTaskDueDate, row++, 3);
-    m_grid->addWidget(label(QStringLiteral("Start t&ime:"), m_startTime), row, 0);
+    m_grid->addWidget(label(tr("Start t&ime:"), m_startTime), row, 0);
     m_grid->addWidget(m_startTime, row, 1);
-    m_grid->addWidget(label(QStringLiteral("E&nd time:"), m_endTime), row, 2);
+    m_grid->addWidget(label(tr("E&nd time:"), m_endTime), row, 2);
     m_grid->addWidget(m_endTime, row++, 3);
-    m_grid->addWidget(label(QStringLiteral("St&atus:"), m_inTaskStatus), row, 0);
+    m_grid->addWidget(label(tr("St&atus:"), m_inTaskStatus), row, 0);
     m_grid->addWidget(m_inTaskStatus, row, 1);
-    m_grid->addWidget(label(QStringLiteral("&Priority:"), m_inTaskPriority), row, 2);
+    m_grid->addWidget(label(tr("&Priority:"), m_inTaskPriority), row, 2);
     m_grid->addWidget(m_inTaskPriority, row++, 3);
-    m_grid->addWidget(label(QStringLiteral("&Client:"), m_client), row, 0);
+    m_grid->addWidget(label(tr("&Client:"), m_client), row, 0);
     m_grid->addWidget(m_client, row, 1);
-    m_grid->addWidget(label(QStringLiteral("Tea&m member:"), m_teamMember), row, 2);
+    m_grid->addWidget(label(tr("Tea&m member:"), m_teamMember), row, 2);
     m_grid->addWidget(m_teamMember, row++, 3);
-    m_grid->addWidget(label(QStringLiteral("C&olour:"), m_color), row, 0);
+    m_grid->addWidget(label(tr("C&olour:"), m_color), row, 0);
     m_grid->addWidget(m_color, row++, 1, Qt::AlignLeft);
-    auto* descLabel = label(QStringLiteral("&Description:"), m_txtTaskDescription);
+    auto* descLabel = label(tr("&Description:"), m_txtTaskDescription);
     descLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_grid->addWidget(descLabel, row, 0);
     m_grid->addWidget(m_txtTaskDescription, row++, 1, 1, 3);
@@ -248,7 +250,7 @@ bool TaskForm::SelectDate()
     TAMSEL_TRACE("Due Date: " << due);
     const bool refused = startDateRefused(start, due, m_check);
     if (refused) {
-        m_services.alerts.notice(QStringLiteral("Select a Start Date prior to Due Date"));
+        m_services.alerts.notice(tr("Select a Start Date prior to Due Date"));
         setPickerQuietly(m_dtTaskDate, m_previousDate);
     }
     m_previousDate = fromQDateTime(m_dtTaskDate->dateTime());
@@ -263,7 +265,7 @@ bool TaskForm::SelectDueDate()
     TAMSEL_TRACE("Due Date: " << due);
     const bool refused = dueDateRefused(start, due, m_check);
     if (refused) {
-        m_services.alerts.notice(QStringLiteral("Select a Due Date after Start Date"));
+        m_services.alerts.notice(tr("Select a Due Date after Start Date"));
         setPickerQuietly(m_dtTaskDueDate, m_previousDueDate);
     }
     m_previousDueDate = fromQDateTime(m_dtTaskDueDate->dateTime());

@@ -20,15 +20,15 @@ ViewControllerAdd::ViewControllerAdd(AppServices& services, QWidget* parent)
     : TaskForm(services, DateCheck::ByDay, parent)
 {
     setObjectName(QStringLiteral("ViewControllerAdd"));
-    setWindowTitle(QStringLiteral("New Task"));
+    setWindowTitle(tr("New Task"));
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* cancel = new QPushButton(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
-    m_addButton = new QPushButton(QStringLiteral("Add Task"));
+    m_addButton = new QPushButton(tr("Add Task"));
     m_addButton->setObjectName(QStringLiteral("btnAddTask"));
-    m_addButton->setAccessibleName(QStringLiteral("Add task"));
-    m_addButton->setToolTip(QStringLiteral("Add the task to the list (Ctrl+Return)"));
+    m_addButton->setAccessibleName(tr("Add task"));
+    m_addButton->setToolTip(tr("Add the task to the list (Ctrl+Return)"));
     m_addButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     m_addButton->setDefault(true);
     m_buttons->addWidget(cancel);

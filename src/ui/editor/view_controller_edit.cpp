@@ -25,36 +25,36 @@ ViewControllerEdit::ViewControllerEdit(AppServices& services, QWidget* parent)
     : TaskForm(services, DateCheck::ByInstant, parent)
 {
     setObjectName(QStringLiteral("ViewControllerEdit"));
-    setWindowTitle(QStringLiteral("Edit Task"));
+    setWindowTitle(tr("Edit Task"));
 
     m_key = new QLineEdit;
     m_key->setObjectName(QStringLiteral("key"));
-    m_key->setAccessibleName(QStringLiteral("Task key"));
-    m_key->setToolTip(QStringLiteral("The task's identity; it never changes"));
+    m_key->setAccessibleName(tr("Task key"));
+    m_key->setToolTip(tr("The task's identity; it never changes"));
     m_key->setReadOnly(true);
     m_key->setFrame(false);
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     m_key->setFont(mono);
-    auto* keyLabel = new QLabel(QStringLiteral("&Key:"));
+    auto* keyLabel = new QLabel(tr("&Key:"));
     keyLabel->setBuddy(m_key);
     keyLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int row = m_grid->rowCount();
     m_grid->addWidget(keyLabel, row, 0);
     m_grid->addWidget(m_key, row, 1, 1, 3);
 
-    m_shareButton = new QPushButton(QStringLiteral("Share"));
+    m_shareButton = new QPushButton(tr("Share"));
     m_shareButton->setObjectName(QStringLiteral("shareButton"));
-    m_shareButton->setAccessibleName(QStringLiteral("Share task"));
-    m_shareButton->setToolTip(QStringLiteral("Save the changes and share the task: copy, e-mail or save it"));
+    m_shareButton->setAccessibleName(tr("Share task"));
+    m_shareButton->setToolTip(tr("Save the changes and share the task: copy, e-mail or save it"));
     m_shareButton->setAutoDefault(false);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* cancel = new QPushButton(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
-    m_editButton = new QPushButton(QStringLiteral("Save"));
+    m_editButton = new QPushButton(tr("Save"));
     m_editButton->setObjectName(QStringLiteral("btnEditTask"));
-    m_editButton->setAccessibleName(QStringLiteral("Save task"));
-    m_editButton->setToolTip(QStringLiteral("Save the changes (Ctrl+Return)"));
+    m_editButton->setAccessibleName(tr("Save task"));
+    m_editButton->setToolTip(tr("Save the changes (Ctrl+Return)"));
     m_editButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     m_editButton->setDefault(true);
     m_buttons->insertWidget(1, m_shareButton);
@@ -162,6 +162,8 @@ void ViewControllerEdit::shareTask()
     const QString text = qs(store.taskMessage());
     if (text.isEmpty())
         return;
+    // The subject repeats the message's own first line, "ToDo", which the message text keeps in
+    // every language; it is part of what the recipient reads, not of the window.
     ShareMenu* menu =
         ShareMenu::forText(m_services, text, QStringLiteral("ToDo: ") + qs(store.selectedTask().name), this);
     menu->popupAt(m_shareButton);

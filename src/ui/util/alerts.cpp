@@ -1,6 +1,7 @@
 #include "ui/util/alerts.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -45,7 +46,7 @@ void MessageBoxAlerts::notice(const QString& message)
     const NoticeText text = splitNotice(message);
     box.setText(text.headline);
     box.setInformativeText(text.detail);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.addButton(QCoreApplication::translate("tamsel::ui::MessageBoxAlerts", "OK"), QMessageBox::AcceptRole);
     giveRoom(box);
     box.exec();
 }
@@ -58,8 +59,9 @@ bool MessageBoxAlerts::confirmYesNo(const QString& message, const QString& detai
     box.setText(message);
     box.setInformativeText(detail);
     giveRoom(box);
-    QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    QPushButton* yes =
+        box.addButton(QCoreApplication::translate("tamsel::ui::MessageBoxAlerts", "Yes"), QMessageBox::YesRole);
+    box.addButton(QCoreApplication::translate("tamsel::ui::MessageBoxAlerts", "No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.exec();
     return box.clickedButton() == yes;

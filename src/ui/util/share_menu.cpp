@@ -41,29 +41,26 @@ ShareMenu::ShareMenu(QWidget* parent) : QMenu(parent)
 ShareMenu* ShareMenu::forText(AppServices& services, const QString& text, const QString& subject, QWidget* parent)
 {
     auto* menu = new ShareMenu(parent);
-    menu->setAccessibleName(QStringLiteral("Share"));
-    menu->addShareItem(QStringLiteral("Copy"), QStringLiteral("shareCopy"),
-                       [text] { QApplication::clipboard()->setText(text); });
-    menu->addShareItem(QStringLiteral("E-mail"), QStringLiteral("shareEmail"), [&services, text, subject] {
+    menu->setAccessibleName(tr("Share"));
+    menu->addShareItem(tr("Copy"), QStringLiteral("shareCopy"), [text] { QApplication::clipboard()->setText(text); });
+    menu->addShareItem(tr("E-mail"), QStringLiteral("shareEmail"), [&services, text, subject] {
         if (!services.openUrl(mailtoUrl(subject, text)))
-            services.alerts.notice(QStringLiteral("No e-mail program is set up on this computer.\n\nChoose one in "
-                                                  "your desktop's settings for default applications, or use Copy "
-                                                  "and paste the task into a message."));
+            services.alerts.notice(tr("No e-mail program is set up on this computer.\n\nChoose one in your "
+                                      "desktop's settings for default applications, or use Copy and paste the "
+                                      "task into a message."));
     });
-    menu->addShareItem(
-        QStringLiteral("Save to File..."), QStringLiteral("shareSaveToFile"), [&services, text, subject] {
-            const auto docs = platform::documentsDir();
-            const QString folder = docs ? QString::fromStdString(docs->string()) : QDir::homePath();
-            const QString path = services.alerts.saveFileName(QStringLiteral("Save Task"),
-                                                              QDir(folder).filePath(suggestedFileName(subject)),
-                                                              QStringLiteral("Text files (*.txt);;All files (*)"));
-            if (path.isEmpty())
-                return;
-            const platform::WriteResult r = platform::writeFileAtomically(path.toStdString(), text.toStdString());
-            if (!r.ok)
-                services.alerts.notice(QStringLiteral("The file could not be saved: ") +
-                                       QString::fromStdString(r.error));
-        });
+    menu->addShareItem(tr("Save to File..."), QStringLiteral("shareSaveToFile"), [&services, text, subject] {
+        const auto docs = platform::documentsDir();
+        const QString folder = docs ? QString::fromStdString(docs->string()) : QDir::homePath();
+        const QString path =
+            services.alerts.saveFileName(tr("Save Task"), QDir(folder).filePath(suggestedFileName(subject)),
+                                         tr("Text files (*.txt);;All files (*)"));
+        if (path.isEmpty())
+            return;
+        const platform::WriteResult r = platform::writeFileAtomically(path.toStdString(), text.toStdString());
+        if (!r.ok)
+            services.alerts.notice(tr("The file could not be saved: %1").arg(QString::fromStdString(r.error)));
+    });
     return menu;
 }
 

@@ -149,8 +149,12 @@ void ViewControllerWeb::loadTimedOut()
 {
     m_webView->stop();
     const int seconds = (m_timeout->interval() + 999) / 1000;
-    const QString within = seconds == 1 ? tr("1 second") : tr("%1 seconds").arg(seconds);
-    showMessage(tr("The page did not load within %1. Check your internet connection, then try again.").arg(within));
+    // One whole sentence for each case rather than a number phrase put into one, so that each
+    // translates as a sentence.
+    showMessage(seconds == 1
+                    ? tr("The page did not load within 1 second. Check your internet connection, then try again.")
+                    : tr("The page did not load within %1 seconds. Check your internet connection, then try again.")
+                          .arg(seconds));
 }
 
 void ViewControllerWeb::showMessage(const QString& text)
