@@ -59,7 +59,8 @@ QTableWidget* recipientTable(QWidget* parent, const char* name)
 {
     auto* t = new QTableWidget(0, 2, parent);
     t->setObjectName(name);
-    t->setHorizontalHeaderLabels({QObject::tr("Name"), QObject::tr("Phone")});
+    t->setHorizontalHeaderLabels({QCoreApplication::translate("tamsel::ui::ViewControllerSending", "Name"),
+                                  QCoreApplication::translate("tamsel::ui::ViewControllerSending", "Phone")});
     t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     t->verticalHeader()->hide();
