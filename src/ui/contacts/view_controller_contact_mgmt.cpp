@@ -86,9 +86,7 @@ ContactMgmtScreen::ContactMgmtScreen(AppServices& services, contacts::Entity ent
     m_table->horizontalHeader()->resizeSection(ContactTableModel::NameColumn, 240);
 
     // An empty list says what to do instead of showing a blank table.
-    m_emptyHint = new QLabel(entity == contacts::Entity::Clients ? tr("No clients yet. Press Add to create one.")
-                                                                 : tr("No team members yet. Press Add to create one."),
-                             m_table->viewport());
+    m_emptyHint = new QLabel(m_table->viewport());
     m_emptyHint->setObjectName("emptyHint");
     m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_emptyHint->setEnabled(false);
@@ -154,20 +152,18 @@ void ContactMgmtScreen::openStore()
     m_model->setContext(m_context.get());
 }
 
-QString ContactMgmtScreen::listWords() const
-{
-    return m_entity == contacts::Entity::Clients ? tr("client list") : tr("team member list");
-}
-
 void ContactMgmtScreen::reportLoadFailure()
 {
     if (m_loadFailureReported || !m_container || !m_container->loadAttempted() || m_container->isLoaded())
         return;
     m_loadFailureReported = true;
-    m_services.alerts.notice(tr("The %1 could not be opened: %2.\n\nThe file %3 has been left as it is. Nothing is "
-                                "loaded here and nothing can be added; close this window and open it again to "
-                                "try again.")
-                                 .arg(listWords(), QString::fromStdString(m_container->loadError()),
+    // Whole sentences for each list, so that a translation can word each as its language needs.
+    const QString text =
+        clients() ? tr("The client list could not be opened: %1.\n\nThe file %2 has been left as it is. Nothing is "
+                       "loaded here and nothing can be added; close this window and open it again to try again.")
+                  : tr("The team member list could not be opened: %1.\n\nThe file %2 has been left as it is. Nothing "
+                       "is loaded here and nothing can be added; close this window and open it again to try again.");
+    m_services.alerts.notice(text.arg(QString::fromStdString(m_container->loadError()),
                                       QString::fromStdString(m_container->file().string())));
 }
 
@@ -185,15 +181,23 @@ void ContactMgmtScreen::updateButtons()
     m_addButton->setEnabled(open);
     if (open) {
         m_addButton->setToolTip(QString());
-        m_emptyHint->setText(m_entity == contacts::Entity::Clients
-                                 ? tr("No clients yet. Press Add to create one.")
-                                 : tr("No team members yet. Press Add to create one."));
+        m_emptyHint->setText(clients() ? tr("No clients yet. Press Add to create one.")
+                                       : tr("No team members yet. Press Add to create one."));
     } else {
         const QString why = m_container ? QString::fromStdString(m_container->loadError()) : QString();
-        m_addButton->setToolTip(tr("The %1 is not open, so nothing can be added.").arg(listWords()));
-        m_emptyHint->setText(tr("The %1 could not be opened%2.\nNothing can be added until it opens: close this "
-                                "window and open it again to retry.")
-                                 .arg(listWords(), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+        m_addButton->setToolTip(clients() ? tr("The client list is not open, so nothing can be added.")
+                                          : tr("The team member list is not open, so nothing can be added."));
+        QString hint;
+        if (clients()) {
+            //: %1 is ": " followed by the reason, or nothing when no reason is known.
+            hint = tr("The client list could not be opened%1.\nNothing can be added until it opens: close this window "
+                      "and open it again to retry.");
+        } else {
+            //: %1 is ": " followed by the reason, or nothing when no reason is known.
+            hint = tr("The team member list could not be opened%1.\nNothing can be added until it opens: close this "
+                      "window and open it again to retry.");
+        }
+        m_emptyHint->setText(hint.arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     }
     m_emptyHint->setVisible(m_sorted->rowCount() == 0);
 }
@@ -242,11 +246,11 @@ bool ContactMgmtScreen::viewWillDisappear()
         m_closeAskedAboutFailure = false;
         return false;
     }
-    const QString what = m_entity == contacts::Entity::Clients ? tr("clients") : tr("team members");
-    m_services.alerts.notice(
-        tr("The changes to the %1 could not be saved: %2.\n\nThey are kept in this window; open it "
-           "and close it again to retry.")
-            .arg(what, QString::fromStdString(m_context->lastError())));
+    const QString text = clients() ? tr("The changes to the clients could not be saved: %1.\n\nThey are kept in "
+                                        "this window; open it and close it again to retry.")
+                                   : tr("The changes to the team members could not be saved: %1.\n\nThey are kept "
+                                        "in this window; open it and close it again to retry.");
+    m_services.alerts.notice(text.arg(QString::fromStdString(m_context->lastError())));
     return false;
 }
 
@@ -257,12 +261,14 @@ void ContactMgmtScreen::closeEvent(QCloseEvent* event)
     // last moment the rows exist.
     m_table->commitOpenEditor();
     if (m_context && m_context->hasChanges() && !m_context->save()) {
-        const QString what = m_entity == contacts::Entity::Clients ? tr("clients") : tr("team members");
         const QString question =
-            tr("The changes to the %1 could not be saved: %2.\n\nClose the window anyway? What was typed here "
-               "is lost when Tamsel quits, unless it can be saved before: opening and closing the window tries "
-               "again.")
-                .arg(what, QString::fromStdString(m_context->lastError()));
+            (clients() ? tr("The changes to the clients could not be saved: %1.\n\nClose the window anyway? What "
+                            "was typed here is lost when Tamsel quits, unless it can be saved before: opening and "
+                            "closing the window tries again.")
+                       : tr("The changes to the team members could not be saved: %1.\n\nClose the window anyway? "
+                            "What was typed here is lost when Tamsel quits, unless it can be saved before: opening "
+                            "and closing the window tries again."))
+                .arg(QString::fromStdString(m_context->lastError()));
         if (!m_services.alerts.confirmYesNo(question, QString())) {
             event->ignore();
             return;

@@ -84,7 +84,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QString listWords() const;
+    bool clients() const { return m_entity == contacts::Entity::Clients; }
     /// The store is loaded: records can be added and saved.
     bool storeOpen() const;
     void reportLoadFailure();

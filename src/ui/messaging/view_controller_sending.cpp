@@ -59,7 +59,8 @@ QTableWidget* recipientTable(QWidget* parent, const char* name)
 {
     auto* t = new QTableWidget(0, 2, parent);
     t->setObjectName(name);
-    t->setHorizontalHeaderLabels({QObject::tr("Name"), QObject::tr("Phone")});
+    t->setHorizontalHeaderLabels({QCoreApplication::translate("tamsel::ui::ViewControllerSending", "Name"),
+                                  QCoreApplication::translate("tamsel::ui::ViewControllerSending", "Phone")});
     t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     t->verticalHeader()->hide();
@@ -535,9 +536,12 @@ void ViewControllerSending::fitReportColumns()
         int column;
         int share; // at most 1/share of the width
     } fits[] = {{0, 5}, {1, 5}, {3, 3}};
+    QHeaderView* header = m_runReport->horizontalHeader();
     for (const auto& fit : fits) {
         m_runReport->resizeColumnToContents(fit.column);
-        const int cap = std::max(width / fit.share, 60);
+        // Never narrower than the column's title: before the window's first layout the viewport is
+        // still small, and a title longer than the fixed floor would be cut until the first run.
+        const int cap = std::max({width / fit.share, 60, header->sectionSizeHint(fit.column)});
         if (m_runReport->columnWidth(fit.column) > cap)
             m_runReport->setColumnWidth(fit.column, cap);
     }

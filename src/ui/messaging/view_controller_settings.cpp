@@ -35,10 +35,11 @@ ViewControllerSettings::ViewControllerSettings(AppServices& services, QWidget* p
     setObjectName("ViewControllerSettings");
     setWindowTitle(tr("Messaging Settings"));
 
-    m_secureID = field(this, "secureID", tr("AC…"));
+    // The account SID and the sending number show the form of their value, the same in every language.
+    m_secureID = field(this, "secureID", QStringLiteral("AC…"));
     m_passPhrase = field(this, "passPhrase", tr("Auth token"));
     m_passPhrase->setEchoMode(QLineEdit::Password);
-    m_sendingPhoneNo = field(this, "sendingPhoneNo", tr("+15005550006"));
+    m_sendingPhoneNo = field(this, "sendingPhoneNo", QStringLiteral("+15005550006"));
     m_messageTitle = field(this, "messageTitle", tr("First line of each schedule"));
     m_sendSMS = new QCheckBox(tr("Send text messages"), this);
     m_sendSMS->setObjectName("sendSMS");

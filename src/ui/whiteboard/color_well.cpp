@@ -29,7 +29,7 @@ QColorDialog* ColorWell::sharedColorPanel()
     if (!panel) {
         panel = new QColorDialog();
         panel->setObjectName("colorPanel");
-        panel->setWindowTitle(QObject::tr("Colours"));
+        panel->setWindowTitle(tr("Colours"));
         // The same panel on every desktop, and one the program can drive and close itself.
         panel->setOption(QColorDialog::DontUseNativeDialog, true);
         panel->setAttribute(Qt::WA_QuitOnClose, false);

@@ -107,7 +107,7 @@ ViewControllerWhiteboard::ViewControllerWhiteboard(AppServices& services, QWidge
     m_lineButton->setIcon(QIcon(":/icons/AppLineCurveIcon.svg"));
     m_lineButton->setIconSize(QSize(22, 22));
     m_lineButton->setFixedSize(40, 32);
-    m_lineButton->setToolTip("DRAW");
+    m_lineButton->setToolTip(tr("DRAW"));
     connect(m_lineButton, &QToolButton::clicked, this, &ViewControllerWhiteboard::drawLine);
 
     m_revertButton = toolButton("revertButton", tr("Revert"), tr("Show the board as last saved"), band);
@@ -287,12 +287,12 @@ void ViewControllerWhiteboard::drawLine()
         m_layerCursor = QCursor(Qt::CrossCursor);
         whiteboard::toggleStraightLineMode(m_services.drawing);
         m_lineButton->setIcon(QIcon(":/icons/AppLineIcon.svg"));
-        m_lineButton->setToolTip("STRAIGHT LINE");
+        m_lineButton->setToolTip(tr("STRAIGHT LINE"));
     } else {
         m_layerCursor = QCursor(Qt::ArrowCursor);
         whiteboard::toggleStraightLineMode(m_services.drawing);
         m_lineButton->setIcon(QIcon(":/icons/AppLineCurveIcon.svg"));
-        m_lineButton->setToolTip("DRAW");
+        m_lineButton->setToolTip(tr("DRAW"));
     }
     if (m_layer)
         m_layer->setCursor(m_layerCursor);
@@ -307,7 +307,7 @@ void ViewControllerWhiteboard::revertToImage()
 
 void ViewControllerWhiteboard::deleteImage()
 {
-    if (!m_services.alerts.confirmYesNo("Are you sure you want to erase the Whiteboard ?", ""))
+    if (!m_services.alerts.confirmYesNo(tr("Are you sure you want to erase the Whiteboard ?"), QString()))
         return;
     TAMSEL_TRACE("Ok Pressed!");
     TAMSEL_TRACE("Delete Image");

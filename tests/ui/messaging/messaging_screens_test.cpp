@@ -321,6 +321,20 @@ private slots:
                                 .arg(width)));
     }
 
+    void everyReportColumnShowsItsWholeTitleBeforeTheFirstRun()
+    {
+        // Column titles of another language may be longer than the room a narrow first layout gives.
+        auto s = openScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(s.get()));
+        auto* header = child<QTableWidget>(s.get(), "runReport")->horizontalHeader();
+        for (int column : {0, 1, 3})
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(QString("column %1: %2 < %3")
+                                    .arg(column)
+                                    .arg(header->sectionSize(column))
+                                    .arg(header->sectionSizeHint(column))));
+    }
+
     void sendingHintSaysWhatKeepsSendingOff_data()
     {
         QTest::addColumn<QString>("sid");
