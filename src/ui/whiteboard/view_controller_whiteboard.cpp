@@ -108,6 +108,10 @@ ViewControllerWhiteboard::ViewControllerWhiteboard(AppServices& services, QWidge
     m_lineButton->setIconSize(QSize(22, 22));
     m_lineButton->setFixedSize(40, 32);
     m_lineButton->setToolTip(tr("DRAW"));
+    // An icon-only button: screen readers announce the tool by this name and its mode by the
+    // description, which follows the tooltip.
+    m_lineButton->setAccessibleName(tr("Line mode"));
+    m_lineButton->setAccessibleDescription(m_lineButton->toolTip());
     connect(m_lineButton, &QToolButton::clicked, this, &ViewControllerWhiteboard::drawLine);
 
     m_revertButton = toolButton("revertButton", tr("Revert"), tr("Show the board as last saved"), band);
@@ -288,11 +292,13 @@ void ViewControllerWhiteboard::drawLine()
         whiteboard::toggleStraightLineMode(m_services.drawing);
         m_lineButton->setIcon(QIcon(":/icons/AppLineIcon.svg"));
         m_lineButton->setToolTip(tr("STRAIGHT LINE"));
+        m_lineButton->setAccessibleDescription(m_lineButton->toolTip());
     } else {
         m_layerCursor = QCursor(Qt::ArrowCursor);
         whiteboard::toggleStraightLineMode(m_services.drawing);
         m_lineButton->setIcon(QIcon(":/icons/AppLineCurveIcon.svg"));
         m_lineButton->setToolTip(tr("DRAW"));
+        m_lineButton->setAccessibleDescription(m_lineButton->toolTip());
     }
     if (m_layer)
         m_layer->setCursor(m_layerCursor);

@@ -10,6 +10,7 @@
 #include "ui/whiteboard/image_share_menu.h"
 #include "ui/whiteboard/board_line.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -281,6 +282,10 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(m_services->drawing.straightLineMode);
         QCOMPARE(button->toolTip(), QString("STRAIGHT LINE"));
+        QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(announced);
+        QCOMPARE(announced->text(QAccessible::Name), QString("Line mode"));
+        QCOMPARE(announced->text(QAccessible::Description), QString("STRAIGHT LINE"));
         QCOMPARE(button->icon().pixmap(22).toImage(), line);
         QCOMPARE(board->drawingLayer()->cursor().shape(), Qt::CrossCursor);
 
@@ -289,6 +294,7 @@ private slots:
         QCOMPARE(button->toolTip(), QString("DRAW"));
         QCOMPARE(button->icon().pixmap(22).toImage(), curve);
         QCOMPARE(board->drawingLayer()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(announced->text(QAccessible::Description), QString("DRAW"));
         closeBoard(board);
     }
 
