@@ -32,10 +32,10 @@ else()
     message(WARNING "rsvg-convert not found: only the scalable icon is installed (Debian: librsvg2-bin)")
 endif()
 
-# Compiled translations, once the translations/ folder holds any.
-file(GLOB TAMSEL_TRANSLATIONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/translations/*.qm)
-if(TAMSEL_TRANSLATIONS)
-    install(FILES ${TAMSEL_TRANSLATIONS} DESTINATION ${CMAKE_INSTALL_DATADIR}/tamsel/translations COMPONENT app)
+# The compiled translations (lrelease's output, CMakeLists.txt). The program reads the copies embedded
+# in it; these are for translators and tools that look for them on disk.
+if(TAMSEL_QM_FILES)
+    install(FILES ${TAMSEL_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tamsel/translations COMPONENT app)
 endif()
 
 tamsel_man_page(tamsel "a to-do list with clients, schedules by SMS, notes and a whiteboard" "--help" app

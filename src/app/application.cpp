@@ -4,6 +4,7 @@
 #include "app/launch_options.h"
 #include "app/qt_main_thread.h"
 #include "app/screen_wiring.h"
+#include "app/translations.h"
 #include "cloud/cloud_sync.h"
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QIcon>
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,7 +50,9 @@ void nameApplication()
 int runApplication(int argc, char** argv)
 {
     nameProgram();
-    const LaunchOptions options = parseLaunchOptions(argc, argv, std::cout, std::cerr);
+    // The user's language from the locale, read before the command line so that --help answers in it.
+    Translations translations(QLocale::system());
+    const LaunchOptions options = parseLaunchOptions(argc, argv, std::cout, std::cerr, &translations);
     if (options.exitStatus)
         return *options.exitStatus;
 
@@ -57,6 +61,7 @@ int runApplication(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     nameApplication();
+    translations.install();
 
     // The real services: everything the program asks of the platform is built here. The core still
     // reaches the platform through its accessors, so the screens get the very same instances.

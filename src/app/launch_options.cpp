@@ -1,5 +1,7 @@
 #include "app/launch_options.h"
 
+#include "app/translations.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
@@ -10,19 +12,21 @@ namespace tamsel {
 
 namespace {
 
-// After the options: what the manual page made from this help lists as its files and environment.
-constexpr const char* kFilesAndEnvironment = R"(
-Files:
-  ~/Documents/tamsellist.txt              The task list (in the folder of 'xdg-user-dir DOCUMENTS')
-  ~/Documents/tamselnotes.txt             The notes
-  $XDG_CONFIG_HOME/tamsel/settings.json   The settings ('tamsel-cli config list --all' lists them)
-  $XDG_DATA_HOME/tamsel/                  Contacts, the local cloud database and the whiteboard
+constexpr const char* kContext = "tamsel::LaunchOptions";
 
-Environment:
-  TAMSEL_TRACE      When 1, trace output goes to standard error
-  XDG_CONFIG_HOME   Where the settings folder is (default ~/.config)
-  XDG_DATA_HOME     Where the data folder is (default ~/.local/share)
-)";
+// After the options: what the manual page made from this help lists as its files and environment.
+constexpr const char* kFilesAndEnvironment = QT_TRANSLATE_NOOP(
+    "tamsel::LaunchOptions",
+    "Files:\n"
+    "  ~/Documents/tamsellist.txt              The task list (in the folder of 'xdg-user-dir DOCUMENTS')\n"
+    "  ~/Documents/tamselnotes.txt             The notes\n"
+    "  $XDG_CONFIG_HOME/tamsel/settings.json   The settings ('tamsel-cli config list --all' lists them)\n"
+    "  $XDG_DATA_HOME/tamsel/                  Contacts, the local cloud database and the whiteboard\n"
+    "\n"
+    "Environment:\n"
+    "  TAMSEL_TRACE      When 1, trace output goes to standard error\n"
+    "  XDG_CONFIG_HOME   Where the settings folder is (default ~/.config)\n"
+    "  XDG_DATA_HOME     Where the data folder is (default ~/.local/share)\n");
 
 // The options the application object reads itself; declared so that their values are not taken
 // for stray arguments, and hidden from the help, which describes Tamsel's own options.
@@ -43,22 +47,35 @@ void addHidden(QCommandLineParser& parser, const char* name, bool takesValue)
 
 } // namespace
 
-LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::ostream& err)
+LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::ostream& err,
+                                 const Translations* translations)
 {
+    const auto text = [translations](const char* source) {
+        return translations ? translations->translate(kContext, source) : QString::fromUtf8(source);
+    };
+    const auto say = [](std::ostream& to, const QString& text) { to << text.toStdString(); };
+    const QString program = QStringLiteral("tamsel");
+    const QString tryHelp =
+        text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions", "Try '%1 --help' for the options.")).arg(program) + u'\n';
+
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Tamsel, a to-do list: tasks in a table with ten views, search and sorting, cloud "
-                       "copies, contacts, schedules by SMS, a notes pad and a whiteboard. tamsel-cli(1) works "
-                       "on the same task list from the command line. Home page: " TAMSEL_HOME_PAGE));
+        text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions",
+                               "Tamsel, a to-do list: tasks in a table with ten views, search and sorting, cloud "
+                               "copies, contacts, schedules by SMS, a notes pad and a whiteboard. tamsel-cli(1) works "
+                               "on the same task list from the command line. Home page: %1"))
+            .arg(QStringLiteral(TAMSEL_HOME_PAGE)));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
+                                  text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions", "Show this help and exit.")));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
-    const QCommandLineOption file(QStringLiteral("file"),
-                                  QStringLiteral("Open the task list file PATH instead of tamsellist.txt in "
-                                                 "the documents folder."),
-                                  QStringLiteral("PATH"));
+                                     text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions", "Show the version and exit.")));
+    // The value's name stays PATH in every language: it is what the manual page and scripts quote.
+    const QCommandLineOption file(
+        QStringLiteral("file"),
+        text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions", "Open the task list file PATH instead of tamsellist.txt in "
+                                                        "the documents folder.")),
+        QStringLiteral("PATH"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(file);
@@ -70,41 +87,45 @@ LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const QString program = QStringLiteral("tamsel");
 
     LaunchOptions options;
     if (!parser.parse(arguments)) {
-        err << program.toStdString() << ": " << parser.errorText().toStdString() << "\n"
-            << "Try 'tamsel --help' for the options.\n";
+        say(err, program + QStringLiteral(": ") + parser.errorText() + u'\n' + tryHelp);
         options.exitStatus = 2;
         return options;
     }
     if (parser.isSet(help)) {
         // The parser names the program by argv[0] (or not at all before the application object
-        // exists); the help shows the name users type.
-        QString text = parser.helpText();
-        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-        text.replace(0, lineEnd, QStringLiteral("Usage: tamsel [options]"));
-        out << text.toStdString() << kFilesAndEnvironment;
+        // exists), and writes its own headings before any translator can be installed: the help
+        // shows the name users type, and the headings in the user's language.
+        QString helpText = parser.helpText();
+        const qsizetype lineEnd = helpText.indexOf(QLatin1Char('\n'));
+        helpText.replace(0, lineEnd,
+                         text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions", "Usage: %1 [options]")).arg(program));
+        helpText.replace(QStringLiteral("\nOptions:\n"),
+                         u'\n' + text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions", "Options:")) + u'\n');
+        say(out, helpText + u'\n' + text(kFilesAndEnvironment));
         options.exitStatus = 0;
         return options;
     }
     if (parser.isSet(version)) {
-        out << program.toStdString() << ' ' << QCoreApplication::applicationVersion().toStdString() << '\n';
+        say(out, program + u' ' + QCoreApplication::applicationVersion() + u'\n');
         options.exitStatus = 0;
         return options;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        err << program.toStdString() << ": unexpected argument '" << parser.positionalArguments().first().toStdString()
-            << "'\n"
-            << "Try 'tamsel --help' for the options.\n";
+        say(err, program + QStringLiteral(": ") +
+                     text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions", "unexpected argument '%1'"))
+                         .arg(parser.positionalArguments().first()) +
+                     u'\n' + tryHelp);
         options.exitStatus = 2;
         return options;
     }
     if (parser.isSet(file)) {
         const QString path = parser.value(file);
         if (path.isEmpty()) {
-            err << program.toStdString() << ": --file needs a path\n";
+            say(err, program + QStringLiteral(": ") +
+                         text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions", "--file needs a path")) + u'\n');
             options.exitStatus = 2;
             return options;
         }

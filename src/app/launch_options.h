@@ -6,6 +6,8 @@
 
 namespace tamsel {
 
+class Translations;
+
 /// What the command line asks of the window program.
 struct LaunchOptions
 {
@@ -19,7 +21,9 @@ struct LaunchOptions
 /// Reads the program's own options before any window system is reached, so that `--help` and
 /// `--version` answer on a terminal without a display. The options Qt itself understands
 /// (`-platform`, `-style`, ...) are let through for the application object. Help and version go to
-/// `out`, a wrong command line to `err` (exit status 2).
-LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::ostream& err);
+/// `out`, a wrong command line to `err` (exit status 2), in the language of `translations` (English
+/// without).
+LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::ostream& err,
+                                 const Translations* translations = nullptr);
 
 } // namespace tamsel

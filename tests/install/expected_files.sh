@@ -13,8 +13,9 @@ expected_files() {
         for size in 16 24 32 48 64 128 256 512; do
             echo "share/icons/hicolor/${size}x${size}/apps/tamsel.png"
         done
-        for qm in "$source_dir"/translations/*.qm; do
-            [ -e "$qm" ] && echo "share/tamsel/translations/$(basename "$qm")"
+        # One compiled translation for each translation source.
+        for ts in "$source_dir"/translations/*.ts; do
+            [ -e "$ts" ] && echo "share/tamsel/translations/$(basename "$ts" .ts).qm"
         done
         ;;
     esac

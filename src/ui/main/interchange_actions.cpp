@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "ui/app_services.h"
 #include "ui/util/alerts.h"
+#include "ui/util/core_text.h"
 #include "ui/util/ui_util_qt.h"
 
 #include <QDir>
@@ -23,8 +24,8 @@ namespace {
 
 QString interchangeFilters()
 {
-    return QStringLiteral("Task files (*.ics *.csv *.json *.txt);;iCalendar (*.ics);;CSV (*.csv);;JSON (*.json);;"
-                          "todo.txt (*.txt)");
+    return ViewController::tr("Task files (*.ics *.csv *.json *.txt)") +
+           QStringLiteral(";;iCalendar (*.ics);;CSV (*.csv);;JSON (*.json);;todo.txt (*.txt)");
 }
 
 QString startFolder()
@@ -33,12 +34,27 @@ QString startFolder()
     return documents ? qs(documents->string()) : QDir::homePath();
 }
 
+/// "Imported 120 tasks: 100 added, 20 updated" (and ", 3 unchanged" when some are).
+QString importSummary(const interchange::MergeSummary& summary)
+{
+    const std::size_t total = summary.added + summary.updated + summary.unchanged;
+    QString text =
+        total == 1 ? ViewController::tr("Imported 1 task: %1 added, %2 updated").arg(summary.added).arg(summary.updated)
+                   : ViewController::tr("Imported %1 tasks: %2 added, %3 updated")
+                         .arg(total)
+                         .arg(summary.added)
+                         .arg(summary.updated);
+    if (summary.unchanged > 0)
+        text = ViewController::tr("%1, %2 unchanged").arg(text).arg(summary.unchanged);
+    return text;
+}
+
 std::optional<interchange::Format> formatOfChosenFile(Alerts& alerts, const QString& path)
 {
     auto format = interchange::formatFromPath(ss(path).c_str());
     if (!format)
-        alerts.notice(QStringLiteral("Choose a file whose name ends in .ics, .csv, .json or .txt: the ending "
-                                     "tells which format it is in."));
+        alerts.notice(ViewController::tr("Choose a file whose name ends in .ics, .csv, .json or .txt: the ending "
+                                         "tells which format it is in."));
     return format;
 }
 
@@ -46,7 +62,7 @@ std::optional<interchange::Format> formatOfChosenFile(Alerts& alerts, const QStr
 
 void ViewController::importTasks()
 {
-    const QString path = alerts().openFileName(QStringLiteral("Import Tasks"), startFolder(), interchangeFilters());
+    const QString path = alerts().openFileName(tr("Import Tasks"), startFolder(), interchangeFilters());
     if (path.isEmpty())
         return;
     const auto format = formatOfChosenFile(alerts(), path);
@@ -58,7 +74,7 @@ void ViewController::importTasks()
         const std::string bytes = interchange::readImportFile(ss(path).c_str());
         imported = interchange::importTasks(*format, bytes, m_store.blankTask());
     } catch (const interchange::ImportError& e) {
-        alerts().notice(QStringLiteral("Nothing was imported from %1: %2").arg(path, qs(e.what())));
+        alerts().notice(tr("Nothing was imported from %1: %2").arg(path, coreText(e.what())));
         return;
     }
     // The store holds the colours as shown; the file gave the stored ones.
@@ -76,20 +92,20 @@ void ViewController::importTasks()
     reloadTable();
     disableTaskButtons();
 
-    QString text = qs(summary.text());
+    QString text = importSummary(summary);
     for (const std::string& warning : imported.warnings)
-        text += QStringLiteral("\n") + qs(warning);
+        text += QLatin1Char('\n') + coreText(warning);
     alerts().notice(text);
 }
 
 void ViewController::exportTasks()
 {
-    exportToChosenFile(m_store.fullList(), QStringLiteral("Export Tasks"));
+    exportToChosenFile(m_store.fullList(), tr("Export Tasks"));
 }
 
 void ViewController::exportCurrentView()
 {
-    exportToChosenFile(m_store.tasksInView, QStringLiteral("Export Current View"));
+    exportToChosenFile(m_store.tasksInView, tr("Export Current View"));
 }
 
 void ViewController::exportToChosenFile(const std::vector<task>& tasks, const QString& caption)
@@ -108,12 +124,11 @@ void ViewController::exportToChosenFile(const std::vector<task>& tasks, const QS
     const platform::WriteResult written =
         platform::writeFileAtomically(ss(path).c_str(), interchange::exportTasks(*format, stored));
     if (!written.ok) {
-        alerts().notice(QStringLiteral("The tasks could not be saved to %1: %2").arg(path, qs(written.error)));
+        alerts().notice(tr("The tasks could not be saved to %1: %2").arg(path, coreText(written.error)));
         return;
     }
-    alerts().notice(QStringLiteral("Exported %1 %2 to %3")
-                        .arg(stored.size())
-                        .arg(stored.size() == 1 ? QStringLiteral("task") : QStringLiteral("tasks"), path));
+    alerts().notice(stored.size() == 1 ? tr("Exported 1 task to %1").arg(path)
+                                       : tr("Exported %1 tasks to %2").arg(stored.size()).arg(path));
 }
 
 } // namespace tamsel::ui

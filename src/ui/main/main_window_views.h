@@ -1,14 +1,25 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <array>
 #include <cstdint>
 
 namespace tamsel::ui {
 
-/// The ten views of the main window's view chooser and View menu, by view number.
+/// The ten views of the main window's view chooser and View menu, by view number (shown through
+/// `ViewController::tr`).
 inline constexpr std::array<const char*, 10> kViewNames = {
-    "All Tasks",           "Open Tasks", "Closed Tasks",      "Hidden Tasks",        "Hidden Open Tasks",
-    "Hidden Closed Tasks", "Global-All", "Open, with Hidden", "Closed, with Hidden", "Due Today"};
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "All Tasks"),
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Open Tasks"),
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Closed Tasks"),
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Hidden Tasks"),
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Hidden Open Tasks"),
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Hidden Closed Tasks"),
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Global-All"),
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Open, with Hidden"),
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Closed, with Hidden"),
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Due Today")};
 
 /// The view in which tasks can be moved up and down.
 inline constexpr std::int64_t kGlobalAllView = 6;

@@ -3,6 +3,7 @@
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
+#include "ui/util/core_text.h"
 #include "ui/util/ui_util_qt.h"
 
 #include <QApplication>
@@ -89,13 +90,12 @@ QVariant TaskTableModel::headerData(int section, Qt::Orientation orientation, in
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromLatin1(kTaskColumns[static_cast<std::size_t>(section)].title);
+        return columnTitle(static_cast<std::size_t>(section));
     case Qt::InitialSortOrderRole:
         // Every column sorts ascending first; a second click on the same header reverses it.
         return int(Qt::AscendingOrder);
     case Qt::ToolTipRole:
-        return QStringLiteral("Sort by %1")
-            .arg(QString::fromLatin1(kTaskColumns[static_cast<std::size_t>(section)].title));
+        return tr("Sort by %1").arg(columnTitle(static_cast<std::size_t>(section)));
     default:
         return {};
     }

@@ -10,6 +10,7 @@
 #include "ui/main/task_file_watcher.h"
 #include "ui/main/task_table_model.h"
 #include "ui/util/alerts.h"
+#include "ui/util/core_text.h"
 #include "ui/util/appearance.h"
 #include "ui/util/sound.h"
 #include "ui/util/ui_util_qt.h"
@@ -114,7 +115,7 @@ void ViewController::reloadTableData()
 
 void ViewController::updateComplete()
 {
-    m_statusMessageLabel->setText(qs(m_store.lastMessage));
+    m_statusMessageLabel->setText(coreText(m_store.lastMessage));
 }
 
 void ViewController::interfaceModeChanged()

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -179,6 +180,8 @@ private:
     void showCloudProgress(std::size_t done, std::size_t total);
     void cancelCloudRun();
     void endCloudRun();
+    /// The status bar's widgets of a push or pull, in their order there.
+    std::array<QWidget*, 4> cloudRunWidgets() const;
 
     /// Deletes the task's records in the cloud, if it has any; the local delete does not wait.
     void deleteTaskFromCloud(const std::string& key);
@@ -252,6 +255,7 @@ private:
     QLabel* m_emptyHint = nullptr;
     QLabel* m_cloudProgressText = nullptr;
     QProgressBar* m_cloudProgress = nullptr;
+    QLabel* m_cloudProgressCount = nullptr;
     QToolButton* m_cancelCloudButton = nullptr;
 
     // Actions reachable by name.

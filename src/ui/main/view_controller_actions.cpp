@@ -64,7 +64,7 @@ QAction* ViewController::makeAction(const QString& name, const QString& text, co
 
 QAction* ViewController::makeScreenAction(const char* name, const char* text, const char* tip, const char* screen)
 {
-    QAction* action = makeAction(QString::fromLatin1(name), QString::fromUtf8(text), QString::fromUtf8(tip), nullptr);
+    QAction* action = makeAction(QString::fromLatin1(name), tr(text), *tip ? tr(tip) : QString(), nullptr);
     const std::string target = screen;
     connect(action, &QAction::triggered, this, [this, target] { m_services.screens.open(target, this); });
     m_screenActions.emplace_back(action, target);
@@ -90,77 +90,66 @@ void ViewController::focusSearchField()
 void ViewController::createActions()
 {
     const ActionSpec commands[] = {
-        {&ViewController::m_addAction, "addTask", "&New Task...", "Add a new task", QKeySequence::New, "new",
-         &ViewController::openAddForm},
-        {&ViewController::m_editAction, "editTask", "&Edit Task...", "Edit the selected task", Qt::CTRL | Qt::Key_E,
-         "edit", &ViewController::openEditForm},
-        {&ViewController::m_shareAction,
-         "sharingTask",
-         "&Share Task...",
-         "Share the selected task",
-         {},
-         "share",
+        {&ViewController::m_addAction, "addTask", QT_TR_NOOP("&New Task..."), QT_TR_NOOP("Add a new task"),
+         QKeySequence::New, "new", &ViewController::openAddForm},
+        {&ViewController::m_editAction, "editTask", QT_TR_NOOP("&Edit Task..."), QT_TR_NOOP("Edit the selected task"),
+         Qt::CTRL | Qt::Key_E, "edit", &ViewController::openEditForm},
+        {&ViewController::m_shareAction, "sharingTask", QT_TR_NOOP("&Share Task..."),
+         QT_TR_NOOP("Share the selected task"), Qt::CTRL | Qt::SHIFT | Qt::Key_S, "share",
          &ViewController::sharingTask},
-        {&ViewController::m_cloneAction, "cloneTask", "Clo&ne Task", "Add a copy of the selected task",
-         Qt::CTRL | Qt::Key_D, "clone", &ViewController::cloneTask},
-        {&ViewController::m_closeAction, "closeTask", "&Close Task", "Mark the selected task closed",
-         Qt::CTRL | Qt::Key_K, "close-task", &ViewController::closeTask},
-        {&ViewController::m_hideAction, "hideClicked", "&Hide or Show Task", "Hide the selected task, or show it again",
-         Qt::CTRL | Qt::Key_H, "", &ViewController::hideClicked},
-        {&ViewController::m_deleteAction, "btnDeleteTask_ClickWithSender", "&Delete Task...",
-         "Delete the selected task", QKeySequence::Delete, "delete", &ViewController::btnDeleteTask_Click},
-        {&ViewController::m_upperAction, "upper", "Move U&p", "Move the selected task one place up",
-         Qt::ALT | Qt::Key_Up, "move-up", &ViewController::upper},
-        {&ViewController::m_downerAction, "downer", "Move Do&wn", "Move the selected task one place down",
-         Qt::ALT | Qt::Key_Down, "move-down", &ViewController::downer},
-        {&ViewController::m_findAction, "search", "&Find...", "Search the tasks", QKeySequence::Find, "",
-         &ViewController::focusSearchField},
-        {&ViewController::m_pushAction,
-         "UpdateToCloud",
-         "&Push to Cloud",
-         "Save every task to the cloud",
-         {},
-         "cloud-up",
+        {&ViewController::m_cloneAction, "cloneTask", QT_TR_NOOP("Clo&ne Task"),
+         QT_TR_NOOP("Add a copy of the selected task"), Qt::CTRL | Qt::Key_D, "clone", &ViewController::cloneTask},
+        {&ViewController::m_closeAction, "closeTask", QT_TR_NOOP("&Close Task"),
+         QT_TR_NOOP("Mark the selected task closed"), Qt::CTRL | Qt::Key_K, "close-task", &ViewController::closeTask},
+        {&ViewController::m_hideAction, "hideClicked", QT_TR_NOOP("&Hide or Show Task"),
+         QT_TR_NOOP("Hide the selected task, or show it again"), Qt::CTRL | Qt::Key_H, "",
+         &ViewController::hideClicked},
+        {&ViewController::m_deleteAction, "btnDeleteTask_ClickWithSender", QT_TR_NOOP("&Delete Task..."),
+         QT_TR_NOOP("Delete the selected task"), QKeySequence::Delete, "delete", &ViewController::btnDeleteTask_Click},
+        {&ViewController::m_upperAction, "upper", QT_TR_NOOP("Move U&p"),
+         QT_TR_NOOP("Move the selected task one place up"), Qt::ALT | Qt::Key_Up, "move-up", &ViewController::upper},
+        {&ViewController::m_downerAction, "downer", QT_TR_NOOP("Move Do&wn"),
+         QT_TR_NOOP("Move the selected task one place down"), Qt::ALT | Qt::Key_Down, "move-down",
+         &ViewController::downer},
+        {&ViewController::m_findAction, "search", QT_TR_NOOP("&Find..."), QT_TR_NOOP("Search the tasks"),
+         QKeySequence::Find, "", &ViewController::focusSearchField},
+        {&ViewController::m_pushAction, "UpdateToCloud", QT_TR_NOOP("&Push to Cloud"),
+         QT_TR_NOOP("Save every task to the cloud"), Qt::CTRL | Qt::SHIFT | Qt::Key_P, "cloud-up",
          &ViewController::UpdateToCloud},
-        {&ViewController::m_pullAction,
-         "UpdateFromCoud",
-         "P&ull from Cloud...",
-         "Bring the tasks saved in the cloud into this list",
-         {},
-         "cloud-down",
-         &ViewController::UpdateFromCoud},
+        {&ViewController::m_pullAction, "UpdateFromCoud", QT_TR_NOOP("P&ull from Cloud..."),
+         QT_TR_NOOP("Bring the tasks saved in the cloud into this list"), Qt::CTRL | Qt::SHIFT | Qt::Key_L,
+         "cloud-down", &ViewController::UpdateFromCoud},
         {&ViewController::m_importAction,
          "importTasks",
-         "&Import...",
-         "Add and update tasks from an iCalendar, CSV, JSON or todo.txt file",
+         QT_TR_NOOP("&Import..."),
+         QT_TR_NOOP("Add and update tasks from an iCalendar, CSV, JSON or todo.txt file"),
          {},
          "",
          &ViewController::importTasks},
         {&ViewController::m_exportAction,
          "exportTasks",
-         "E&xport...",
-         "Save every task as iCalendar, CSV, JSON or todo.txt",
+         QT_TR_NOOP("E&xport..."),
+         QT_TR_NOOP("Save every task as iCalendar, CSV, JSON or todo.txt"),
          {},
          "",
          &ViewController::exportTasks},
         {&ViewController::m_exportViewAction,
          "exportCurrentView",
-         "Export Current &View...",
-         "Save the tasks of the current view as iCalendar, CSV, JSON or todo.txt",
+         QT_TR_NOOP("Export Current &View..."),
+         QT_TR_NOOP("Save the tasks of the current view as iCalendar, CSV, JSON or todo.txt"),
          {},
          "",
          &ViewController::exportCurrentView},
         {&ViewController::m_enhancementAction,
          "addEnhancement",
-         "Tamsel on the &Web",
-         "Open the Tamsel web page",
+         QT_TR_NOOP("Tamsel on the &Web"),
+         QT_TR_NOOP("Open the Tamsel web page"),
          {},
          "",
          &ViewController::addEnhancement},
     };
     for (const ActionSpec& c : commands) {
-        QAction* action =
-            makeAction(QString::fromLatin1(c.name), QString::fromUtf8(c.text), QString::fromUtf8(c.tip), c.command);
+        QAction* action = makeAction(QString::fromLatin1(c.name), tr(c.text), tr(c.tip), c.command);
         if (!c.shortcut.isEmpty())
             action->setShortcut(c.shortcut);
         if (*c.icon)
@@ -179,10 +168,10 @@ void ViewController::connectCloudButtons()
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(false);
     }
-    m_pushAction->setIconText(QStringLiteral("Push"));
-    m_pullAction->setIconText(QStringLiteral("Pull"));
-    m_pushButton->setAccessibleName(QStringLiteral("Push to cloud"));
-    m_pullButton->setAccessibleName(QStringLiteral("Pull from cloud"));
+    m_pushAction->setIconText(tr("Push"));
+    m_pullAction->setIconText(tr("Pull"));
+    m_pushButton->setAccessibleName(tr("Push to cloud"));
+    m_pullButton->setAccessibleName(tr("Pull from cloud"));
 }
 
 QMenu* ViewController::addMenu(const QString& title, std::initializer_list<QAction*> actions)
@@ -201,21 +190,22 @@ QMenu* ViewController::addMenu(const QString& title, std::initializer_list<QActi
 void ViewController::buildMenus()
 {
     createActions();
-    auto* quit = makeAction(QStringLiteral("quit"), QStringLiteral("&Quit"), QStringLiteral("Quit Tamsel"), nullptr);
+    auto* quit = makeAction(QStringLiteral("quit"), tr("&Quit"), tr("Quit Tamsel"), nullptr);
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, &QWidget::close);
-    addMenu(QStringLiteral("&File"), {m_addAction, m_shareAction, nullptr, m_importAction, m_exportAction,
-                                      m_exportViewAction, nullptr, m_pushAction, m_pullAction, nullptr, quit});
+    addMenu(tr("&File"), {m_addAction, m_shareAction, nullptr, m_importAction, m_exportAction, m_exportViewAction,
+                          nullptr, m_pushAction, m_pullAction, nullptr, quit});
 
-    QAction* messaging = makeScreenAction("openMessagingSettings", "&Messaging Settings...",
-                                          "The SMS account, sender and texts", screen::kMessagingSettings);
-    QAction* cloudSettings = makeScreenAction("openCloudSettings", "C&loud Settings...",
-                                              "Where the cloud copy of the tasks is kept", screen::kCloudSettings);
+    QAction* messaging = makeScreenAction("openMessagingSettings", QT_TR_NOOP("&Messaging Settings..."),
+                                          QT_TR_NOOP("The SMS account, sender and texts"), screen::kMessagingSettings);
+    QAction* cloudSettings =
+        makeScreenAction("openCloudSettings", QT_TR_NOOP("C&loud Settings..."),
+                         QT_TR_NOOP("Where the cloud copy of the tasks is kept"), screen::kCloudSettings);
     buildUndoActions();
-    addMenu(QStringLiteral("&Edit"), {m_undoAction, m_redoAction, nullptr, m_editAction, m_cloneAction, m_closeAction,
-                                      m_hideAction, m_deleteAction, nullptr, m_upperAction, m_downerAction, nullptr,
-                                      m_findAction, nullptr, messaging, cloudSettings});
+    addMenu(tr("&Edit"), {m_undoAction, m_redoAction, nullptr, m_editAction, m_cloneAction, m_closeAction, m_hideAction,
+                          m_deleteAction, nullptr, m_upperAction, m_downerAction, nullptr, m_findAction, nullptr,
+                          messaging, cloudSettings});
 
     buildViewMenu();
     buildWindowMenu();
@@ -226,11 +216,11 @@ void ViewController::buildMenus()
 
 void ViewController::buildViewMenu()
 {
-    QMenu* view = addMenu(QStringLiteral("&View"), {});
+    QMenu* view = addMenu(tr("&View"), {});
     m_viewActions = new QActionGroup(this);
     m_viewActions->setExclusive(true);
     for (int v = 0; v < static_cast<int>(kViewNames.size()); ++v) {
-        auto* a = new QAction(QString::fromLatin1(kViewNames[static_cast<std::size_t>(v)]), m_viewActions);
+        auto* a = new QAction(tr(kViewNames[static_cast<std::size_t>(v)]), m_viewActions);
         a->setObjectName(QStringLiteral("view%1").arg(v));
         a->setCheckable(true);
         a->setChecked(v == 0);
@@ -239,13 +229,13 @@ void ViewController::buildViewMenu()
         view->addAction(a);
     }
     view->addSeparator();
-    QMenu* appearance = view->addMenu(QStringLiteral("&Appearance"));
+    QMenu* appearance = view->addMenu(tr("&Appearance"));
     m_appearanceActions = new QActionGroup(this);
     const std::array<std::pair<AppearanceMode, const char*>, 3> modes = {
-        std::pair{AppearanceMode::Light, "&Light"}, std::pair{AppearanceMode::Dark, "&Dark"},
-        std::pair{AppearanceMode::System, "&Follow System"}};
+        std::pair{AppearanceMode::Light, QT_TR_NOOP("&Light")}, std::pair{AppearanceMode::Dark, QT_TR_NOOP("&Dark")},
+        std::pair{AppearanceMode::System, QT_TR_NOOP("&Follow System")}};
     for (const auto& [mode, title] : modes) {
-        auto* a = new QAction(QString::fromLatin1(title), m_appearanceActions);
+        auto* a = new QAction(tr(title), m_appearanceActions);
         a->setObjectName(QStringLiteral("appearance") + Appearance::modeName(mode));
         a->setCheckable(true);
         a->setChecked(m_services.appearance.mode() == mode);
@@ -257,28 +247,28 @@ void ViewController::buildViewMenu()
 void ViewController::buildWindowMenu()
 {
     const ScreenActionSpec screens[] = {
-        {"openClients", "&Clients", "", screen::kClients},
-        {"openTeamMembers", "&Team Members", "", screen::kTeamMembers},
-        {"openSendSchedule", "&Send Schedule...", "", screen::kSendSchedule},
-        {"openNotes", "&Notes", "", screen::kNotes},
-        {"openWhiteboard", "&Whiteboard", "", screen::kWhiteboard},
+        {"openClients", QT_TR_NOOP("&Clients"), "", screen::kClients},
+        {"openTeamMembers", QT_TR_NOOP("&Team Members"), "", screen::kTeamMembers},
+        {"openSendSchedule", QT_TR_NOOP("&Send Schedule..."), "", screen::kSendSchedule},
+        {"openNotes", QT_TR_NOOP("&Notes"), "", screen::kNotes},
+        {"openWhiteboard", QT_TR_NOOP("&Whiteboard"), "", screen::kWhiteboard},
     };
-    QMenu* window = addMenu(QStringLiteral("&Window"), {});
+    QMenu* window = addMenu(tr("&Window"), {});
     for (const ScreenActionSpec& s : screens)
         window->addAction(makeScreenAction(s.name, s.text, s.tip, s.screen));
     window->addSeparator();
-    auto* minimize = window->addAction(QStringLiteral("&Minimize"), this, &QWidget::showMinimized);
+    auto* minimize = window->addAction(tr("&Minimize"), this, &QWidget::showMinimized);
     minimize->setObjectName(QStringLiteral("minimizeWindow"));
     minimize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
 }
 
 void ViewController::buildHelpMenu()
 {
-    QMenu* help = addMenu(QStringLiteral("&Help"), {m_enhancementAction});
-    auto* about = help->addAction(QStringLiteral("&About Tamsel"), this, [this] {
-        QMessageBox::about(this, QStringLiteral("About Tamsel"),
-                           QStringLiteral("<h3>Tamsel</h3><p>Version %1</p><p>Your tasks, clients and schedules in "
-                                          "one place.</p><p><a href=\"%2\">%2</a></p>")
+    QMenu* help = addMenu(tr("&Help"), {m_enhancementAction});
+    auto* about = help->addAction(tr("&About Tamsel"), this, [this] {
+        QMessageBox::about(this, tr("About Tamsel"),
+                           tr("<h3>Tamsel</h3><p>Version %1</p><p>Your tasks, clients and schedules in "
+                              "one place.</p><p><a href=\"%2\">%2</a></p>")
                                .arg(QApplication::applicationVersion(), QStringLiteral(TAMSEL_HOME_PAGE)));
     });
     about->setObjectName(QStringLiteral("about"));

@@ -13,6 +13,7 @@
 #include "ui/main/main_window_views.h"
 #include "ui/main/task_table_model.h"
 #include "ui/util/alerts.h"
+#include "ui/util/core_text.h"
 #include "ui/util/screens.h"
 #include "ui/util/share_menu.h"
 #include "ui/util/sound.h"
@@ -32,10 +33,13 @@ namespace tamsel::ui {
 
 namespace {
 
-const QString kDeleteQuestion = QStringLiteral(
+const char* const kDeleteQuestion = QT_TRANSLATE_NOOP(
+    "tamsel::ui::ViewController",
     "The task will be deleted locally as well as from the Cloud if present. Are you sure you want to delete ?");
-const QString kPullQuestion = QStringLiteral("Do you want to update from the Cloud?");
-const QString kPullDetail = QStringLiteral(
+const char* const kPullQuestion =
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Do you want to update from the Cloud?");
+const char* const kPullDetail = QT_TRANSLATE_NOOP(
+    "tamsel::ui::ViewController",
     "Your eventual changes on existing tasks will be overwritten. For security reasons, the extra tasks you may "
     "have saved locally vs what is saved in the Cloud will not be deleted. Please delete these manually as needed.");
 
@@ -48,7 +52,7 @@ void ViewController::sharingTask()
     if (!selectionShown())
         return;
     const QString text = qs(m_store.taskMessage());
-    const QString subject = QStringLiteral("ToDo: ") + qs(m_store.selectedTask().name);
+    const QString subject = tr("ToDo: %1").arg(qs(m_store.selectedTask().name));
     ShareMenu* menu = ShareMenu::forText(m_services, text, subject, this);
     // Popping up from inside the button's press would leave the button pressed; open it once the
     // press has been handled.
@@ -79,7 +83,7 @@ void ViewController::closeTask()
         return;
     TAMSEL_TRACE("Close Task");
     if (m_store.selectedTask().status != 0) {
-        alerts().notice(QStringLiteral("Task already closed"));
+        alerts().notice(tr("Task already closed"));
         return;
     }
     if (SoundPlayer* sound = m_services.sound.player())
@@ -107,7 +111,7 @@ void ViewController::btnDeleteTask_Click()
     if (!selectionShown())
         return;
     const task doomed = m_store.selectedTask();
-    const bool yes = confirmYesNo(kDeleteQuestion, qs(doomed.name));
+    const bool yes = confirmYesNo(tr(kDeleteQuestion), qs(doomed.name));
     if (yes) {
         TAMSEL_TRACE("Ok Pressed!");
         // The question may have waited while another program changed the list: the task is found
@@ -140,7 +144,7 @@ void ViewController::move(bool up)
         const auto change = changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()), up, &why);
         if (!why.empty()) {
             // Every load puts the list in start-date order, so this move would not last.
-            alerts().notice(QStringLiteral("This task cannot be moved there: ") + qs(why) + QLatin1Char('.'));
+            alerts().notice(tr("This task cannot be moved there: %1.").arg(coreText(why)));
             return;
         }
         // The selection moves with its task; its row is selected again, which turns the buttons back
@@ -155,10 +159,10 @@ void ViewController::move(bool up)
         if (!change)
             writeTaskFile();
     } else if (currentView() != kGlobalAllView) {
-        alerts().notice(up ? QStringLiteral("Change to Global-All View to order Tasks.")
-                           : QStringLiteral("Change to the Global-All View to order Tasks."));
+        alerts().notice(up ? tr("Change to Global-All View to order Tasks.")
+                           : tr("Change to the Global-All View to order Tasks."));
     } else {
-        alerts().notice(QStringLiteral("Select a Task."));
+        alerts().notice(tr("Select a Task."));
     }
 }
 
@@ -232,8 +236,7 @@ void ViewController::UpdateToCloud()
                                      nullptr, static_cast<int>(notSent)));
             return;
         }
-        self->alerts().notice(ok ? QStringLiteral("Sync to iCloud succesfully!")
-                                 : QStringLiteral("Error sync to iCloud!"));
+        self->alerts().notice(ok ? tr("Sync to iCloud succesfully!") : tr("Error sync to iCloud!"));
     });
 }
 
@@ -241,7 +244,7 @@ void ViewController::UpdateFromCoud()
 {
     if (!m_services.cloud || m_cloudRunning)
         return;
-    if (!confirmYesNo(kPullQuestion, kPullDetail))
+    if (!confirmYesNo(tr(kPullQuestion), tr(kPullDetail)))
         return;
     TAMSEL_TRACE("Ok Pressed!");
     beginCloudRun(tr("Pulling from the cloud..."));
@@ -260,8 +263,7 @@ void ViewController::UpdateFromCoud()
                                   tr("No task was changed by the pull."));
             return;
         }
-        self->alerts().notice(ok ? QStringLiteral("Sync from iCloud succesfully!")
-                                 : QStringLiteral("Error sync from iCloud!"));
+        self->alerts().notice(ok ? tr("Sync from iCloud succesfully!") : tr("Error sync from iCloud!"));
     });
 }
 
@@ -271,9 +273,9 @@ void ViewController::beginCloudRun(const QString& what)
     updateScreenActions();
     m_cloudProgressText->setText(what);
     m_cloudProgress->setRange(0, 0);
+    m_cloudProgressCount->clear();
     m_cancelCloudButton->setEnabled(true);
-    for (QWidget* w : {static_cast<QWidget*>(m_cloudProgressText), static_cast<QWidget*>(m_cloudProgress),
-                       static_cast<QWidget*>(m_cancelCloudButton)})
+    for (QWidget* w : cloudRunWidgets())
         w->show();
 }
 
@@ -287,7 +289,7 @@ void ViewController::showCloudProgress(std::size_t done, std::size_t total)
     }
     m_cloudProgress->setRange(0, static_cast<int>(total));
     m_cloudProgress->setValue(static_cast<int>(done));
-    m_cloudProgress->setFormat(tr("%1 of %2 tasks").arg(done).arg(total));
+    m_cloudProgressCount->setText(tr("%1 of %2 tasks").arg(done).arg(total));
 }
 
 void ViewController::cancelCloudRun()
@@ -303,9 +305,13 @@ void ViewController::endCloudRun()
 {
     m_cloudRunning = false;
     updateScreenActions();
-    for (QWidget* w : {static_cast<QWidget*>(m_cloudProgressText), static_cast<QWidget*>(m_cloudProgress),
-                       static_cast<QWidget*>(m_cancelCloudButton)})
+    for (QWidget* w : cloudRunWidgets())
         w->hide();
+}
+
+std::array<QWidget*, 4> ViewController::cloudRunWidgets() const
+{
+    return {m_cloudProgressText, m_cloudProgress, m_cloudProgressCount, m_cancelCloudButton};
 }
 
 void ViewController::deleteTaskFromCloud(const std::string& key)

@@ -73,10 +73,10 @@ QFrame* separator()
 QPushButton* ViewController::makeButton(const char* name, const char* text, const char* tip, const char* accessible,
                                         const char* icon)
 {
-    auto* b = new QPushButton(QString::fromUtf8(text));
+    auto* b = new QPushButton(*text ? tr(text) : QString());
     b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(QString::fromUtf8(tip));
-    b->setAccessibleName(QString::fromUtf8(accessible));
+    b->setToolTip(tr(tip));
+    b->setAccessibleName(tr(accessible));
     b->setFocusPolicy(Qt::TabFocus);
     if (*icon)
         b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
@@ -100,18 +100,21 @@ QHBoxLayout* ViewController::buildCommandBar()
 {
     // Task commands on the left, view, search, sharing and the cloud on the right.
     static const ButtonSpec kTaskButtons[] = {
-        {&ViewController::m_addButton, "addButton", "New Task", "Add a new task (Ctrl+N)", "New task", "new",
-         &ViewController::openAddForm},
-        {&ViewController::m_editButton, "editButton", "Edit", "Edit the selected task (Ctrl+E)", "Edit task", "edit",
-         &ViewController::openEditForm},
-        {&ViewController::m_cloneButton, "cloneButton", "Clone", "Add a copy of the selected task (Ctrl+D)",
-         "Clone task", "clone", &ViewController::cloneTask},
-        {&ViewController::m_closeButton, "closeButton", "Close Task", "Mark the selected task closed (Ctrl+K)",
-         "Close task", "close-task", &ViewController::closeTask},
-        {&ViewController::m_hideButton, "hideButton", "Hide", "Hide the selected task (Ctrl+H)", "Hide or show task",
-         "", &ViewController::hideClicked},
-        {&ViewController::m_deleteButton, "deleteButton", "Delete", "Delete the selected task (Delete)", "Delete task",
-         "delete", &ViewController::btnDeleteTask_Click},
+        {&ViewController::m_addButton, "addButton", QT_TR_NOOP("New Task"), QT_TR_NOOP("Add a new task (Ctrl+N)"),
+         QT_TR_NOOP("New task"), "new", &ViewController::openAddForm},
+        {&ViewController::m_editButton, "editButton", QT_TR_NOOP("Edit"), QT_TR_NOOP("Edit the selected task (Ctrl+E)"),
+         QT_TR_NOOP("Edit task"), "edit", &ViewController::openEditForm},
+        {&ViewController::m_cloneButton, "cloneButton", QT_TR_NOOP("Clone"),
+         QT_TR_NOOP("Add a copy of the selected task (Ctrl+D)"), QT_TR_NOOP("Clone task"), "clone",
+         &ViewController::cloneTask},
+        {&ViewController::m_closeButton, "closeButton", QT_TR_NOOP("Close Task"),
+         QT_TR_NOOP("Mark the selected task closed (Ctrl+K)"), QT_TR_NOOP("Close task"), "close-task",
+         &ViewController::closeTask},
+        {&ViewController::m_hideButton, "hideButton", QT_TR_NOOP("Hide"), QT_TR_NOOP("Hide the selected task (Ctrl+H)"),
+         QT_TR_NOOP("Hide or show task"), "", &ViewController::hideClicked},
+        {&ViewController::m_deleteButton, "deleteButton", QT_TR_NOOP("Delete"),
+         QT_TR_NOOP("Delete the selected task (Delete)"), QT_TR_NOOP("Delete task"), "delete",
+         &ViewController::btnDeleteTask_Click},
     };
     auto* bar = new QHBoxLayout;
     bar->setSpacing(6);
@@ -125,9 +128,10 @@ QHBoxLayout* ViewController::buildCommandBar()
     m_addButton->setAutoDefault(false);
 
     // The order buttons show their arrows only.
-    m_upperButton = makeButton("upperButton", "", "Move the selected task up (Alt+Up)", "Move task up", "move-up");
-    m_downerButton =
-        makeButton("downerButton", "", "Move the selected task down (Alt+Down)", "Move task down", "move-down");
+    m_upperButton = makeButton("upperButton", "", QT_TR_NOOP("Move the selected task up (Alt+Up)"),
+                               QT_TR_NOOP("Move task up"), "move-up");
+    m_downerButton = makeButton("downerButton", "", QT_TR_NOOP("Move the selected task down (Alt+Down)"),
+                                QT_TR_NOOP("Move task down"), "move-down");
     m_upperButton->setFixedWidth(36);
     m_downerButton->setFixedWidth(36);
     connect(m_upperButton, &QPushButton::clicked, this, &ViewController::upper);
@@ -142,13 +146,13 @@ QHBoxLayout* ViewController::buildCommandBar()
 
 void ViewController::addViewSearchAndCloud(QHBoxLayout* bar)
 {
-    auto* viewLabel = new QLabel(QStringLiteral("View:"));
+    auto* viewLabel = new QLabel(tr("View:"));
     m_viewSelection = new QComboBox;
     m_viewSelection->setObjectName(QStringLiteral("viewSelection"));
-    m_viewSelection->setAccessibleName(QStringLiteral("View"));
-    m_viewSelection->setToolTip(QStringLiteral("Which tasks the table shows"));
+    m_viewSelection->setAccessibleName(tr("View"));
+    m_viewSelection->setToolTip(tr("Which tasks the table shows"));
     for (const char* name : kViewNames)
-        m_viewSelection->addItem(QString::fromLatin1(name));
+        m_viewSelection->addItem(tr(name));
     m_viewSelection->setMinimumContentsLength(16);
     viewLabel->setBuddy(m_viewSelection);
     installNamedComboAccessibility();
@@ -157,9 +161,9 @@ void ViewController::addViewSearchAndCloud(QHBoxLayout* bar)
 
     m_searchField = new QLineEdit;
     m_searchField->setObjectName(QStringLiteral("searchField"));
-    m_searchField->setPlaceholderText(QStringLiteral("Search"));
-    m_searchField->setToolTip(QStringLiteral("Find tasks by name, description, client or team member (Ctrl+F)"));
-    m_searchField->setAccessibleName(QStringLiteral("Search tasks"));
+    m_searchField->setPlaceholderText(tr("Search"));
+    m_searchField->setToolTip(tr("Find tasks by name, description, client or team member (Ctrl+F)"));
+    m_searchField->setAccessibleName(tr("Search tasks"));
     m_searchField->setClearButtonEnabled(true);
     // The clear button is an icon only: it is named for assistive technology and the tool tip.
     for (QToolButton* clear : m_searchField->findChildren<QToolButton*>()) {
@@ -170,8 +174,9 @@ void ViewController::addViewSearchAndCloud(QHBoxLayout* bar)
     m_searchField->installEventFilter(this);
     bar->addWidget(m_searchField);
 
-    m_shareButton =
-        makeButton("shareButton", "Share", "Share the selected task: copy, e-mail or save it", "Share task", "share");
+    m_shareButton = makeButton("shareButton", QT_TR_NOOP("Share"),
+                               QT_TR_NOOP("Share the selected task: copy, e-mail or save it (Ctrl+Shift+S)"),
+                               QT_TR_NOOP("Share task"), "share");
     bar->addWidget(m_shareButton);
     bar->addWidget(separator());
 
@@ -187,7 +192,7 @@ QTableView* ViewController::buildTable()
 {
     m_tblView = new QTableView;
     m_tblView->setObjectName(QStringLiteral("tblView"));
-    m_tblView->setAccessibleName(QStringLiteral("Tasks"));
+    m_tblView->setAccessibleName(tr("Tasks"));
     m_model = new TaskTableModel(
         m_store, [this] { return currentView(); }, this);
     m_tblView->setModel(m_model);
@@ -232,29 +237,35 @@ void ViewController::buildStatusLine()
     // The status line and the count of rows.
     m_statusMessageLabel = new QLabel;
     m_statusMessageLabel->setObjectName(QStringLiteral("statusMessageLabel"));
-    m_statusMessageLabel->setAccessibleName(QStringLiteral("Status"));
+    m_statusMessageLabel->setAccessibleName(tr("Status"));
     m_statusMessageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_statusMessage = new QLabel;
     m_statusMessage->setObjectName(QStringLiteral("statusMessage"));
-    m_statusMessage->setAccessibleName(QStringLiteral("Task count"));
+    m_statusMessage->setAccessibleName(tr("Task count"));
     statusBar()->addWidget(m_statusMessageLabel, 1);
 
-    // A push or pull under way: what it does, how far it has got, and a way to stop it.
+    // A push or pull under way: what it does, how far it has got, and a way to stop it. The count
+    // is a label beside the bar: drawn on the bar, it would lie half on the filled part, where some
+    // styles leave it too little contrast to read.
     m_cloudProgressText = new QLabel;
     m_cloudProgressText->setObjectName(QStringLiteral("cloudProgressText"));
     m_cloudProgress = new QProgressBar;
     m_cloudProgress->setObjectName(QStringLiteral("cloudProgress"));
     m_cloudProgress->setAccessibleName(tr("Cloud progress"));
     m_cloudProgress->setMaximumWidth(220);
-    m_cloudProgress->setTextVisible(true);
+    m_cloudProgress->setTextVisible(false);
+    m_cloudProgressCount = new QLabel;
+    m_cloudProgressCount->setObjectName(QStringLiteral("cloudProgressCount"));
     m_cancelCloudButton = new QToolButton;
     m_cancelCloudButton->setObjectName(QStringLiteral("cancelCloudButton"));
     m_cancelCloudButton->setText(tr("Cancel"));
-    m_cancelCloudButton->setToolTip(tr("Stop the push or pull; what was already sent stays saved"));
+    m_cancelCloudButton->setToolTip(tr("Stop the push or pull; what was already sent stays saved (Esc)"));
+    // Escape stops the run from anywhere in the window; the button's shortcut lives only while the
+    // button is shown, that is while a push or pull runs.
+    m_cancelCloudButton->setShortcut(QKeySequence(Qt::Key_Escape));
     m_cancelCloudButton->setAccessibleName(tr("Cancel cloud run"));
     connect(m_cancelCloudButton, &QToolButton::clicked, this, &ViewController::cancelCloudRun);
-    for (QWidget* w : {static_cast<QWidget*>(m_cloudProgressText), static_cast<QWidget*>(m_cloudProgress),
-                       static_cast<QWidget*>(m_cancelCloudButton)}) {
+    for (QWidget* w : cloudRunWidgets()) {
         statusBar()->addPermanentWidget(w);
         w->hide();
     }

@@ -101,12 +101,12 @@ void ViewController::showNewTask(const std::string& key)
 void ViewController::refreshTaskCount()
 {
     const auto n = m_store.tasksInView.size();
-    m_statusMessage->setText(n == 1 ? QStringLiteral("1 task") : QStringLiteral("%1 tasks").arg(n));
+    m_statusMessage->setText(n == 1 ? tr("1 task") : tr("%1 tasks").arg(n));
     if (n == 0) {
         m_emptyHint->setText(m_store.fullList().empty()
-                                 ? QStringLiteral("No tasks yet.\nPress New Task (Ctrl+N) to add the first one.")
-                             : m_store.isSearching ? QStringLiteral("No task matches the search.")
-                                                   : QStringLiteral("No tasks in this view."));
+                                 ? tr("No tasks yet.\nPress New Task (Ctrl+N) to add the first one.")
+                             : m_store.isSearching ? tr("No task matches the search.")
+                                                   : tr("No tasks in this view."));
         m_emptyHint->setGeometry(m_tblView->viewport()->rect());
         m_emptyHint->show();
     } else {
@@ -153,7 +153,7 @@ void ViewController::setHideButtonState(bool hidden)
     m_hideButton->setText(hidden ? tr("Show") : tr("Hide"));
     m_hideButton->setToolTip(hidden ? tr("Show the selected task again (Ctrl+H)")
                                     : tr("Hide the selected task (Ctrl+H)"));
-    m_hideAction->setText(hidden ? QStringLiteral("Show &Hidden Task") : QStringLiteral("&Hide Task"));
+    m_hideAction->setText(hidden ? tr("Show &Hidden Task") : tr("&Hide Task"));
 }
 
 void ViewController::disableTaskButtons()
@@ -232,15 +232,15 @@ void ViewController::showKeptAsideNotice()
     if (!isVisible())
         return; // shown once the window is on screen
     if (auto kept = m_taskFile.takeKeptAside()) {
-        alerts().notice(QStringLiteral("The task list file could not be read, so Tamsel kept it aside as \"%1\" "
-                                       "and started with an empty list. Your tasks are still in that file.")
+        alerts().notice(tr("The task list file could not be read, so Tamsel kept it aside as \"%1\" "
+                           "and started with an empty list. Your tasks are still in that file.")
                             .arg(QString::fromStdString(kept->string())));
     }
     if (const std::size_t rows = m_taskFile.takeUnreadableRowReport()) {
-        alerts().notice(rows == 1 ? QStringLiteral("1 row of the task list file could not be read. Tamsel keeps it in "
-                                                   "the file as it is, but does not show it.")
-                                  : QStringLiteral("%1 rows of the task list file could not be read. Tamsel keeps "
-                                                   "them in the file as they are, but does not show them.")
+        alerts().notice(rows == 1 ? tr("1 row of the task list file could not be read. Tamsel keeps it in "
+                                       "the file as it is, but does not show it.")
+                                  : tr("%1 rows of the task list file could not be read. Tamsel keeps "
+                                       "them in the file as they are, but does not show them.")
                                         .arg(rows));
     }
 }
@@ -251,8 +251,7 @@ void ViewController::taskFileChangedOnDisk()
     // task wherever the new file has put it, or goes if the task is gone.
     reloadFromFile();
     reloadTable();
-    statusBar()->showMessage(QStringLiteral("The task list was changed by another program and has been reloaded."),
-                             6000);
+    statusBar()->showMessage(tr("The task list was changed by another program and has been reloaded."), 6000);
 }
 
 } // namespace tamsel::ui

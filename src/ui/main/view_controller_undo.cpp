@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "ui/main/task_file_watcher.h"
 #include "ui/util/alerts.h"
+#include "ui/util/core_text.h"
 #include "ui/util/ui_util_qt.h"
 
 #include <QAction>
@@ -21,21 +22,22 @@ namespace {
 /// The window keeps this many of its own changes to undo; the journal keeps more for the command line.
 constexpr std::size_t kUndoDepth = 100;
 
+/// What Edit > Undo and Redo say they do: `verb` has the change's description as its %1.
 QString actionText(const QString& verb, const Change& change)
 {
     // A "&" in a task's name is not a mnemonic.
-    return verb + QLatin1Char(' ') + qs(change.describe()).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return verb.arg(changeText(change).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 } // namespace
 
 void ViewController::buildUndoActions()
 {
     m_writer = std::make_unique<ChangeWriter>(m_taskFile, m_store, "tamsel", [this] { return reloadStoreFromFile(); });
-    m_undoAction = makeAction(QStringLiteral("undo"), QStringLiteral("&Undo"),
-                              QStringLiteral("Take back the last change"), &ViewController::undo);
+    m_undoAction =
+        makeAction(QStringLiteral("undo"), tr("&Undo"), tr("Take back the last change"), &ViewController::undo);
     m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_redoAction = makeAction(QStringLiteral("redo"), QStringLiteral("&Redo"),
-                              QStringLiteral("Make again the change last taken back"), &ViewController::redo);
+    m_redoAction = makeAction(QStringLiteral("redo"), tr("&Redo"), tr("Make again the change last taken back"),
+                              &ViewController::redo);
     m_redoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     updateUndoActions();
 }
@@ -43,11 +45,9 @@ void ViewController::buildUndoActions()
 void ViewController::updateUndoActions()
 {
     m_undoAction->setEnabled(!m_undoStack.empty());
-    m_undoAction->setText(m_undoStack.empty() ? QStringLiteral("&Undo")
-                                              : actionText(QStringLiteral("Undo"), m_undoStack.back().change));
+    m_undoAction->setText(m_undoStack.empty() ? tr("&Undo") : actionText(tr("Undo %1"), m_undoStack.back().change));
     m_redoAction->setEnabled(!m_redoStack.empty());
-    m_redoAction->setText(m_redoStack.empty() ? QStringLiteral("&Redo")
-                                              : actionText(QStringLiteral("Redo"), m_redoStack.back().change));
+    m_redoAction->setText(m_redoStack.empty() ? tr("&Redo") : actionText(tr("Redo %1"), m_redoStack.back().change));
 }
 
 void ViewController::afterWrite(bool reloaded)
@@ -59,7 +59,7 @@ void ViewController::afterWrite(bool reloaded)
         m_watcher->acceptCurrent();
     if (reloaded)
         statusBar()->showMessage(
-            QStringLiteral("The task list was changed by another program; your change was made on its version."), 6000);
+            tr("The task list was changed by another program; your change was made on its version."), 6000);
     showKeptAsideNotice();
 }
 
@@ -68,11 +68,11 @@ bool ViewController::commitChange(const Change& change)
     const ChangeWriter::Outcome outcome = m_writer->commit(change);
     afterWrite(outcome.reloaded);
     if (outcome.status == ChangeWriter::Status::Refused) {
-        alerts().notice(qs(change.describe() + " was not made: " + outcome.why + "."));
+        alerts().notice(tr("%1 was not made: %2.").arg(changeText(change), coreText(outcome.why)));
         return false;
     }
     if (!outcome.written()) {
-        statusBar()->showMessage(QStringLiteral("The task list could not be saved: ") + qs(outcome.why), 15000);
+        statusBar()->showMessage(tr("The task list could not be saved: %1").arg(coreText(outcome.why)), 15000);
         return false;
     }
     if (!change.changesNothing()) {
@@ -117,12 +117,11 @@ void ViewController::writeTaskFile()
     const ChangeWriter::Outcome outcome = m_writer->writeUnchanged();
     afterWrite(false);
     if (!outcome.written()) {
-        statusBar()->showMessage(QStringLiteral("The task list could not be saved: ") + qs(outcome.why), 15000);
+        statusBar()->showMessage(tr("The task list could not be saved: %1").arg(coreText(outcome.why)), 15000);
     } else if (outcome.reloaded) {
         disableTaskButtons();
         reloadTable();
-        statusBar()->showMessage(QStringLiteral("The task list was changed by another program and has been reloaded."),
-                                 6000);
+        statusBar()->showMessage(tr("The task list was changed by another program and has been reloaded."), 6000);
     }
 }
 
@@ -171,11 +170,12 @@ void ViewController::replay(bool undoing)
         to.push_back({std::move(done.change), outcome.entry ? outcome.entry->id : std::string()});
     } else if (outcome.status == ChangeWriter::Status::Refused) {
         // Its tasks changed elsewhere; it can never apply again, so it goes.
-        alerts().notice(qs(std::string(undoing ? "Cannot undo " : "Cannot redo ") + done.change.describe() + ": " +
-                           outcome.why + ". Nothing was changed."));
+        alerts().notice(
+            (undoing ? tr("Cannot undo %1: %2. Nothing was changed.") : tr("Cannot redo %1: %2. Nothing was changed."))
+                .arg(changeText(done.change), coreText(outcome.why)));
     } else {
         from.push_back(std::move(done));
-        statusBar()->showMessage(QStringLiteral("The task list could not be saved: ") + qs(outcome.why), 15000);
+        statusBar()->showMessage(tr("The task list could not be saved: %1").arg(coreText(outcome.why)), 15000);
     }
     m_store.refreshSearchResults();
     reloadTable();

@@ -3,6 +3,8 @@
 // the cells under their headers.
 #include "ui/main/view_controller.h"
 
+#include "cloud/cloud_settings.h"
+#include "cloud/cloud_sync.h"
 #include "model/task_manager.h"
 #include "support/test_environment.h"
 #include "ui/main/task_table_model.h"
@@ -15,10 +17,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -54,7 +58,18 @@ class ViewControllerKeyboardTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<tamsel::testing::TestServices> m_services;
+    std::unique_ptr<cloud::CloudSync> m_cloud;
     std::unique_ptr<ViewController> m_window;
+
+    /// A cloud sync over a local cloud database, as the program has; before `openWindow`.
+    void attachCloud()
+    {
+        platform::settings().setString(cloud::kCloudLocalFileKey,
+                                       (tamsel::testing::environment().home / "cloud.sqlite").string());
+        m_cloud = std::make_unique<cloud::CloudSync>(m_services->tasks);
+        m_services->app.cloud = m_cloud.get();
+    }
+    void drain() { tamsel::testing::environment().mainThread->drain(); }
 
     QTableView* table() const { return m_window->findChild<QTableView*>("tblView"); }
     QPushButton* button(const char* name) const { return m_window->findChild<QPushButton*>(name); }
@@ -102,6 +117,7 @@ private slots:
     void cleanup()
     {
         m_window.reset();
+        m_cloud.reset();
         m_services.reset();
     }
 
@@ -201,6 +217,70 @@ private slots:
             check(top->menu());
         }
         QVERIFY(titles.size() >= 5);
+    }
+
+    void shareAndTheCloudCommandsHaveKeysOfTheirOwn()
+    {
+        attachCloud();
+        openWindow();
+        // No two commands of the window answer the same key.
+        QHash<QKeySequence, QString> owner;
+        for (QAction* a : m_window->findChildren<QAction*>()) {
+            for (const QKeySequence& key : a->shortcuts()) {
+                QVERIFY2(!owner.contains(key), qPrintable(key.toString() + ": " + owner.value(key) + ", " + a->text()));
+                owner.insert(key, a->text());
+            }
+        }
+
+        pickRow(0);
+        QTest::keyClick(table(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QApplication::activePopupWidget()->close();
+
+        auto* cancel = m_window->findChild<QToolButton*>("cancelCloudButton");
+        QTest::keyClick(table(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(cancel->isVisible());
+        QTRY_VERIFY((drain(), !cancel->isVisible()));
+        QCOMPARE(m_services->alerts.notices, QStringList{"Sync to iCloud succesfully!"});
+
+        m_services->alerts.answers = {false};
+        QTest::keyClick(table(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(m_services->alerts.confirmations.size(), 1);
+        QVERIFY(m_services->alerts.confirmations.first().startsWith("Do you want to update from the Cloud?"));
+    }
+
+    void escapeCancelsARunningPushOrPull()
+    {
+        attachCloud();
+        openWindow();
+        auto* cancel = m_window->findChild<QToolButton*>("cancelCloudButton");
+        auto* search = m_window->findChild<QLineEdit*>("searchField");
+        // Without a run, Escape keeps its everyday meanings: in the search field it empties it.
+        search->setFocus();
+        QTest::keyClicks(search, "Task 1");
+        QTest::keyClick(search, Qt::Key_Escape);
+        QVERIFY(search->text().isEmpty());
+        QVERIFY(m_services->alerts.notices.isEmpty());
+
+        // The push's count stands beside its bar, not on it.
+        m_window->findChild<QAction*>("UpdateToCloud")->trigger();
+        auto* bar = m_window->findChild<QProgressBar*>("cloudProgress");
+        QVERIFY(bar->isVisible() && !bar->isTextVisible());
+        QCOMPARE(m_window->findChild<QLabel*>("cloudProgressCount")->text(), QStringLiteral("0 of 40 tasks"));
+        QTest::keyClick(table(), Qt::Key_Escape);
+        QTRY_VERIFY(!cancel->isEnabled());
+        QTRY_VERIFY((drain(), !m_services->alerts.notices.isEmpty()));
+        QVERIFY2(m_services->alerts.notices.first().startsWith("Push cancelled"),
+                 qPrintable(m_services->alerts.notices.first()));
+        QVERIFY(!cancel->isVisible());
+
+        m_services->alerts.notices.clear();
+        m_window->findChild<QAction*>("UpdateFromCoud")->trigger();
+        QVERIFY(cancel->isVisible());
+        QTest::keyClick(table(), Qt::Key_Escape);
+        QTRY_VERIFY(!cancel->isEnabled());
+        QTRY_VERIFY((drain(), !m_services->alerts.notices.isEmpty()));
+        QCOMPARE(m_services->alerts.notices, QStringList{"Pull cancelled\n\nNo task was changed by the pull."});
     }
 
     void controlsReportTheirNames()
