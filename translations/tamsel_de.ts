@@ -184,6 +184,121 @@ Umgebung:
     </message>
 </context>
 <context>
+    <name>tamsel::ui::ColorWell</name>
+    <message>
+        <source>Stroke colour</source>
+        <translation>Strichfarbe</translation>
+    </message>
+    <message>
+        <source>Colours</source>
+        <translation>Farben</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ContactMgmtScreen</name>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The client list could not be opened: %1.
+
+The file %2 has been left as it is. Nothing is loaded here and nothing can be added; close this window and open it again to try again.</source>
+        <translation>Die Kundenliste konnte nicht geöffnet werden: %1.
+
+Die Datei %2 wurde nicht verändert. Hier ist nichts geladen, und es kann nichts hinzugefügt werden; schließen Sie dieses Fenster und öffnen Sie es erneut, um es noch einmal zu versuchen.</translation>
+    </message>
+    <message>
+        <source>The team member list could not be opened: %1.
+
+The file %2 has been left as it is. Nothing is loaded here and nothing can be added; close this window and open it again to try again.</source>
+        <translation>Die Liste der Teammitglieder konnte nicht geöffnet werden: %1.
+
+Die Datei %2 wurde nicht verändert. Hier ist nichts geladen, und es kann nichts hinzugefügt werden; schließen Sie dieses Fenster und öffnen Sie es erneut, um es noch einmal zu versuchen.</translation>
+    </message>
+    <message>
+        <source>No clients yet. Press Add to create one.</source>
+        <translation>Noch keine Kunden. Klicken Sie auf „Hinzufügen“, um einen anzulegen.</translation>
+    </message>
+    <message>
+        <source>No team members yet. Press Add to create one.</source>
+        <translation>Noch keine Teammitglieder. Klicken Sie auf „Hinzufügen“, um eines anzulegen.</translation>
+    </message>
+    <message>
+        <source>The client list is not open, so nothing can be added.</source>
+        <translation>Die Kundenliste ist nicht geöffnet, daher kann nichts hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>The team member list is not open, so nothing can be added.</source>
+        <translation>Die Liste der Teammitglieder ist nicht geöffnet, daher kann nichts hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>The client list could not be opened%1.
+Nothing can be added until it opens: close this window and open it again to retry.</source>
+        <extracomment>%1 is &quot;: &quot; followed by the reason, or nothing when no reason is known.</extracomment>
+        <translation>Die Kundenliste konnte nicht geöffnet werden%1.
+Bis sie sich öffnen lässt, kann nichts hinzugefügt werden: Schließen Sie dieses Fenster und öffnen Sie es erneut, um es noch einmal zu versuchen.</translation>
+    </message>
+    <message>
+        <source>The team member list could not be opened%1.
+Nothing can be added until it opens: close this window and open it again to retry.</source>
+        <extracomment>%1 is &quot;: &quot; followed by the reason, or nothing when no reason is known.</extracomment>
+        <translation>Die Liste der Teammitglieder konnte nicht geöffnet werden%1.
+Bis sie sich öffnen lässt, kann nichts hinzugefügt werden: Schließen Sie dieses Fenster und öffnen Sie es erneut, um es noch einmal zu versuchen.</translation>
+    </message>
+    <message>
+        <source>The changes to the clients could not be saved: %1.
+
+They are kept in this window; open it and close it again to retry.</source>
+        <translation>Die Änderungen an den Kunden konnten nicht gespeichert werden: %1.
+
+Sie bleiben in diesem Fenster erhalten; öffnen und schließen Sie es erneut, um es noch einmal zu versuchen.</translation>
+    </message>
+    <message>
+        <source>The changes to the team members could not be saved: %1.
+
+They are kept in this window; open it and close it again to retry.</source>
+        <translation>Die Änderungen an den Teammitgliedern konnten nicht gespeichert werden: %1.
+
+Sie bleiben in diesem Fenster erhalten; öffnen und schließen Sie es erneut, um es noch einmal zu versuchen.</translation>
+    </message>
+    <message>
+        <source>The changes to the clients could not be saved: %1.
+
+Close the window anyway? What was typed here is lost when Tamsel quits, unless it can be saved before: opening and closing the window tries again.</source>
+        <translation>Die Änderungen an den Kunden konnten nicht gespeichert werden: %1.
+
+Das Fenster trotzdem schließen? Was hier eingegeben wurde, geht beim Beenden von Tamsel verloren, sofern es nicht vorher gespeichert werden kann: Öffnen und erneutes Schließen des Fensters versucht es noch einmal.</translation>
+    </message>
+    <message>
+        <source>The changes to the team members could not be saved: %1.
+
+Close the window anyway? What was typed here is lost when Tamsel quits, unless it can be saved before: opening and closing the window tries again.</source>
+        <translation>Die Änderungen an den Teammitgliedern konnten nicht gespeichert werden: %1.
+
+Das Fenster trotzdem schließen? Was hier eingegeben wurde, geht beim Beenden von Tamsel verloren, sofern es nicht vorher gespeichert werden kann: Öffnen und erneutes Schließen des Fensters versucht es noch einmal.</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ContactTableModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Phone No.</source>
+        <translation>Telefonnr.</translation>
+    </message>
+</context>
+<context>
     <name>tamsel::ui::CoreText</name>
     <message>
         <source>%1 “%2”</source>
@@ -192,6 +307,234 @@ Umgebung:
     <message>
         <source>Undo %1</source>
         <translation>Rückgängig: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ImageShareMenu</name>
+    <message>
+        <source>Copy Image</source>
+        <translation>Bild kopieren</translation>
+    </message>
+    <message>
+        <source>Save Image…</source>
+        <translation>Bild speichern …</translation>
+    </message>
+    <message>
+        <source>E-mail…</source>
+        <translation>Per E-Mail senden …</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>Bild speichern</translation>
+    </message>
+    <message>
+        <source>PNG image (*.png)</source>
+        <translation>PNG-Bild (*.png)</translation>
+    </message>
+    <message>
+        <source>The image could not be saved: %1</source>
+        <translation>Das Bild konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>No e-mail program could be started.</source>
+        <translation>Es konnte kein E-Mail-Programm gestartet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::MessageBoxAlerts</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ShareMenu</name>
+    <message>
+        <source>Share</source>
+        <translation>Teilen</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>No e-mail program is set up on this computer.
+
+Choose one in your desktop&apos;s settings for default applications, or use Copy and paste the task into a message.</source>
+        <translation>Auf diesem Rechner ist kein E-Mail-Programm eingerichtet.
+
+Wählen Sie eines in den Einstellungen Ihrer Arbeitsumgebung für Standardanwendungen, oder verwenden Sie „Kopieren“ und fügen Sie die Aufgabe in eine Nachricht ein.</translation>
+    </message>
+    <message>
+        <source>Save to File...</source>
+        <translation>In Datei speichern …</translation>
+    </message>
+    <message>
+        <source>Save Task</source>
+        <translation>Aufgabe speichern</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation>Textdateien (*.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The file could not be saved: %1</source>
+        <translation>Die Datei konnte nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::TaskColorWell</name>
+    <message>
+        <source>The task&apos;s row colour: click to choose</source>
+        <translation>Die Zeilenfarbe der Aufgabe: zum Auswählen klicken</translation>
+    </message>
+    <message>
+        <source>Task Colour</source>
+        <translation>Aufgabenfarbe</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::TaskForm</name>
+    <message>
+        <source>ddd, MMM d, yyyy</source>
+        <extracomment>The date fields&apos; display format (QDateTime format letters); the names of days and months follow the system locale.</extracomment>
+        <translation>ddd, d. MMM yyyy</translation>
+    </message>
+    <message>
+        <source>Task name</source>
+        <translation>Aufgabenname</translation>
+    </message>
+    <message>
+        <source>What needs doing?</source>
+        <translation>Was ist zu tun?</translation>
+    </message>
+    <message>
+        <source>Start date</source>
+        <translation>Startdatum</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fälligkeitsdatum</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Startzeit</translation>
+    </message>
+    <message>
+        <source>End time</source>
+        <translation>Endzeit</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Choose a status or type one</source>
+        <translation>Wählen Sie einen Status oder geben Sie einen ein</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Priorität</translation>
+    </message>
+    <message>
+        <source>Choose a priority or type one</source>
+        <translation>Wählen Sie eine Priorität oder geben Sie eine ein</translation>
+    </message>
+    <message>
+        <source>Client</source>
+        <translation>Kunde</translation>
+    </message>
+    <message>
+        <source>Choose a client or type a name</source>
+        <translation>Wählen Sie einen Kunden oder geben Sie einen Namen ein</translation>
+    </message>
+    <message>
+        <source>Team member</source>
+        <translation>Teammitglied</translation>
+    </message>
+    <message>
+        <source>Choose a team member or type a name</source>
+        <translation>Wählen Sie ein Teammitglied oder geben Sie einen Namen ein</translation>
+    </message>
+    <message>
+        <source>Task colour</source>
+        <translation>Aufgabenfarbe</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Notes, steps, addresses...</source>
+        <translation>Notizen, Schritte, Adressen …</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>&amp;Task:</source>
+        <translation>&amp;Aufgabe:</translation>
+    </message>
+    <message>
+        <source>&amp;Start date:</source>
+        <translation>&amp;Startdatum:</translation>
+    </message>
+    <message>
+        <source>D&amp;ue date:</source>
+        <translation>&amp;Fällig am:</translation>
+    </message>
+    <message>
+        <source>Start t&amp;ime:</source>
+        <translation>Start&amp;zeit:</translation>
+    </message>
+    <message>
+        <source>E&amp;nd time:</source>
+        <translation>&amp;Endzeit:</translation>
+    </message>
+    <message>
+        <source>St&amp;atus:</source>
+        <translation>S&amp;tatus:</translation>
+    </message>
+    <message>
+        <source>&amp;Priority:</source>
+        <translation>&amp;Priorität:</translation>
+    </message>
+    <message>
+        <source>&amp;Client:</source>
+        <translation>&amp;Kunde:</translation>
+    </message>
+    <message>
+        <source>Tea&amp;m member:</source>
+        <translation>Team&amp;mitglied:</translation>
+    </message>
+    <message>
+        <source>C&amp;olour:</source>
+        <translation>Fa&amp;rbe:</translation>
+    </message>
+    <message>
+        <source>&amp;Description:</source>
+        <translation>&amp;Beschreibung:</translation>
+    </message>
+    <message>
+        <source>Select a Start Date prior to Due Date</source>
+        <translation>Wählen Sie ein Startdatum vor dem Fälligkeitsdatum</translation>
+    </message>
+    <message>
+        <source>Select a Due Date after Start Date</source>
+        <translation>Wählen Sie ein Fälligkeitsdatum nach dem Startdatum</translation>
     </message>
 </context>
 <context>
@@ -871,6 +1214,638 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>Cannot redo %1: %2. Nothing was changed.</source>
         <translation>%1 kann nicht wiederholt werden: %2. Es wurde nichts geändert.</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ViewControllerAdd</name>
+    <message>
+        <source>New Task</source>
+        <translation>Neue Aufgabe</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Add Task</source>
+        <translation>Aufgabe hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add task</source>
+        <translation>Aufgabe hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add the task to the list (Ctrl+Return)</source>
+        <translation>Die Aufgabe zur Liste hinzufügen (Strg+Eingabe)</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ViewControllerClientMgmt</name>
+    <message>
+        <source>Clients</source>
+        <translation>Kunden</translation>
+    </message>
+    <message>
+        <source>Select a client</source>
+        <translation>Wählen Sie einen Kunden aus</translation>
+    </message>
+    <message>
+        <source>Client name</source>
+        <translation>Kundenname</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ViewControllerCloudSettings</name>
+    <message>
+        <source>Tamsel is signed in to CloudKit. You can close this page.</source>
+        <translation>Tamsel ist bei CloudKit angemeldet. Sie können diese Seite schließen.</translation>
+    </message>
+    <message>
+        <source>Cloud Settings</source>
+        <translation>Cloud-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Local database file</source>
+        <translation>Lokale Datenbankdatei</translation>
+    </message>
+    <message>
+        <source>CloudKit (iCloud)</source>
+        <translation>CloudKit (iCloud)</translation>
+    </message>
+    <message>
+        <source>CalDAV server (Nextcloud, Radicale, …)</source>
+        <translation>CalDAV-Server (Nextcloud, Radicale, …)</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Auswählen …</translation>
+    </message>
+    <message>
+        <source>API token of the container</source>
+        <translation>API-Token des Containers</translation>
+    </message>
+    <message>
+        <source>Sign In…</source>
+        <translation>Anmelden …</translation>
+    </message>
+    <message>
+        <source>Sign Out</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Or paste the web auth token or the address it came back to</source>
+        <translation>Oder Web-Auth-Token oder Rücksprungadresse einfügen</translation>
+    </message>
+    <message>
+        <source>Use Token</source>
+        <translation>Token verwenden</translation>
+    </message>
+    <message>
+        <source>Keep the cloud copy in:</source>
+        <translation>Cloud-Kopie speichern in:</translation>
+    </message>
+    <message>
+        <source>Database file:</source>
+        <translation>Datenbankdatei:</translation>
+    </message>
+    <message>
+        <source>CloudKit</source>
+        <translation>CloudKit</translation>
+    </message>
+    <message>
+        <source>Container:</source>
+        <translation>Container:</translation>
+    </message>
+    <message>
+        <source>Environment:</source>
+        <translation>Umgebung:</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>API token:</source>
+        <translation>API-Token:</translation>
+    </message>
+    <message>
+        <source>Token:</source>
+        <translation>Token:</translation>
+    </message>
+    <message>
+        <source>CalDAV</source>
+        <translation>CalDAV</translation>
+    </message>
+    <message>
+        <source>Password or app password</source>
+        <translation>Passwort oder App-Passwort</translation>
+    </message>
+    <message>
+        <source>Find Task Lists</source>
+        <translation>Aufgabenlisten suchen</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Task list:</source>
+        <translation>Aufgabenliste:</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Cloud database file</source>
+        <translation>Cloud-Datenbankdatei</translation>
+    </message>
+    <message>
+        <source>SQLite databases (*.sqlite *.db);;All files (*)</source>
+        <translation>SQLite-Datenbanken (*.sqlite *.db);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Kept in the keyring; type a new one to replace it</source>
+        <translation>Im Schlüsselbund gespeichert; geben Sie ein neues ein, um es zu ersetzen</translation>
+    </message>
+    <message>
+        <source>The &quot;Tamsel&quot; task list (made when missing)</source>
+        <translation>Aufgabenliste „Tamsel“ (wird ggf. angelegt)</translation>
+    </message>
+    <message>
+        <source>Signed in.</source>
+        <translation>Angemeldet.</translation>
+    </message>
+    <message>
+        <source>Not signed in.</source>
+        <translation>Nicht angemeldet.</translation>
+    </message>
+    <message>
+        <source>No keyring answers: tokens are kept only until Tamsel quits.</source>
+        <translation>Kein Schlüsselbund antwortet: Tokens werden nur aufbewahrt, bis Tamsel beendet wird.</translation>
+    </message>
+    <message>
+        <source>Enter the container before its API token.</source>
+        <translation>Geben Sie den Container vor seinem API-Token ein.</translation>
+    </message>
+    <message>
+        <source>The API token could not be kept in the keyring.</source>
+        <translation>Das API-Token konnte nicht im Schlüsselbund gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Enter the server and the user name before the password.</source>
+        <translation>Geben Sie Server und Benutzernamen vor dem Passwort ein.</translation>
+    </message>
+    <message>
+        <source>The password could not be kept in the keyring.</source>
+        <translation>Das Passwort konnte nicht im Schlüsselbund gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Cannot ask the server: %1.</source>
+        <translation>Der Server kann nicht abgefragt werden: %1.</translation>
+    </message>
+    <message>
+        <source>Asking the server for your task lists…</source>
+        <translation>Der Server wird nach Ihren Aufgabenlisten gefragt …</translation>
+    </message>
+    <message>
+        <source>The server did not list the task lists: %1</source>
+        <translation>Der Server hat die Aufgabenlisten nicht aufgeführt: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %n task list(s).</source>
+        <translation>
+            <numerusform>%n Aufgabenliste gefunden.</numerusform>
+            <numerusform>%n Aufgabenlisten gefunden.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No task list yet: Tamsel will make one.</source>
+        <translation>Noch keine Aufgabenliste: Tamsel legt eine an.</translation>
+    </message>
+    <message>
+        <source>Cannot sign in: %1.</source>
+        <translation>Anmeldung nicht möglich: %1.</translation>
+    </message>
+    <message>
+        <source>Port %1 on this machine is taken, so the sign-in cannot come back here; paste the token instead.</source>
+        <translation>Port %1 auf diesem Rechner ist belegt, daher kann die Anmeldung nicht hierher zurückkehren; fügen Sie stattdessen das Token ein.</translation>
+    </message>
+    <message>
+        <source>Asking CloudKit for its sign-in page…</source>
+        <translation>CloudKit wird nach seiner Anmeldeseite gefragt …</translation>
+    </message>
+    <message>
+        <source>CloudKit gave no sign-in page (%1).</source>
+        <translation>CloudKit hat keine Anmeldeseite geliefert (%1).</translation>
+    </message>
+    <message>
+        <source>an unusable address</source>
+        <translation>eine unbrauchbare Adresse</translation>
+    </message>
+    <message>
+        <source>No browser could be opened. Open this address to sign in: %1</source>
+        <translation>Es konnte kein Browser geöffnet werden. Öffnen Sie diese Adresse, um sich anzumelden: %1</translation>
+    </message>
+    <message>
+        <source>Finish signing in in your browser.</source>
+        <translation>Schließen Sie die Anmeldung in Ihrem Browser ab.</translation>
+    </message>
+    <message>
+        <source>Enter the container before signing in.</source>
+        <translation>Geben Sie den Container ein, bevor Sie sich anmelden.</translation>
+    </message>
+    <message>
+        <source>The sign-in could not be kept in the keyring.</source>
+        <translation>Die Anmeldung konnte nicht im Schlüsselbund gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>That is no web auth token.</source>
+        <translation>Das ist kein Web-Auth-Token.</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ViewControllerEdit</name>
+    <message>
+        <source>Edit Task</source>
+        <translation>Aufgabe bearbeiten</translation>
+    </message>
+    <message>
+        <source>Task key</source>
+        <translation>Aufgabenschlüssel</translation>
+    </message>
+    <message>
+        <source>The task&apos;s identity; it never changes</source>
+        <translation>Die Kennung der Aufgabe; sie ändert sich nie</translation>
+    </message>
+    <message>
+        <source>&amp;Key:</source>
+        <translation>Sch&amp;lüssel:</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Teilen</translation>
+    </message>
+    <message>
+        <source>Share task</source>
+        <translation>Aufgabe teilen</translation>
+    </message>
+    <message>
+        <source>Save the changes and share the task: copy, e-mail or save it</source>
+        <translation>Änderungen speichern und die Aufgabe teilen: kopieren, per E-Mail senden oder speichern</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save task</source>
+        <translation>Aufgabe speichern</translation>
+    </message>
+    <message>
+        <source>Save the changes (Ctrl+Return)</source>
+        <translation>Änderungen speichern (Strg+Eingabe)</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ViewControllerNotes</name>
+    <message>
+        <source>Notes</source>
+        <translation>Notizen</translation>
+    </message>
+    <message>
+        <source>Write your notes here. They are saved as you go.</source>
+        <translation>Schreiben Sie hier Ihre Notizen. Sie werden laufend gespeichert.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Your notes could not be saved to &quot;%1&quot; (%2). Close the notes pad anyway? What you typed since the last save will be lost.</source>
+        <translation>Ihre Notizen konnten nicht in „%1“ gespeichert werden (%2). Den Notizblock trotzdem schließen? Was Sie seit dem letzten Speichern geschrieben haben, geht verloren.</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ViewControllerSending</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Telefon</translation>
+    </message>
+    <message>
+        <source>Send Schedule</source>
+        <translation>Zeitplan senden</translation>
+    </message>
+    <message>
+        <source>All clients</source>
+        <translation>Alle Kunden</translation>
+    </message>
+    <message>
+        <source>All team members</source>
+        <translation>Alle Teammitglieder</translation>
+    </message>
+    <message>
+        <source>Send to Clients</source>
+        <translation>An Kunden senden</translation>
+    </message>
+    <message>
+        <source>Send to Team Members</source>
+        <translation>An Teammitglieder senden</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>List the messages the selected clients would get, without sending</source>
+        <translation>Die Nachrichten auflisten, die die ausgewählten Kunden erhalten würden, ohne sie zu senden</translation>
+    </message>
+    <message>
+        <source>List the messages the selected team members would get, without sending</source>
+        <translation>Die Nachrichten auflisten, die die ausgewählten Teammitglieder erhalten würden, ohne sie zu senden</translation>
+    </message>
+    <message>
+        <source>Recipient</source>
+        <translation>Empfänger</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Nummer</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Nachricht</translation>
+    </message>
+    <message>
+        <source>Answer</source>
+        <translation>Antwort</translation>
+    </message>
+    <message>
+        <source>Save Report…</source>
+        <translation>Bericht speichern …</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Clients</source>
+        <translation>Kunden</translation>
+    </message>
+    <message>
+        <source>Team Members</source>
+        <translation>Teammitglieder</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>Bis:</translation>
+    </message>
+    <message>
+        <source>Run report:</source>
+        <translation>Versandbericht:</translation>
+    </message>
+    <message>
+        <source>The contact lists are in use by another program; they are read again in a moment.</source>
+        <translation>Die Kontaktlisten werden von einem anderen Programm verwendet; sie werden gleich erneut gelesen.</translation>
+    </message>
+    <message>
+        <source>The contact lists could not be opened: %1</source>
+        <translation>Die Kontaktlisten konnten nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Sending is off: %1. Correct it in Edit &gt; Messaging Settings…, then open this window again.</source>
+        <translation>Das Senden ist ausgeschaltet: %1. Korrigieren Sie dies unter Bearbeiten &gt; Nachrichteneinstellungen …, und öffnen Sie dieses Fenster dann erneut.</translation>
+    </message>
+    <message>
+        <source>Sending...</source>
+        <translation>Wird gesendet …</translation>
+    </message>
+    <message>
+        <source>Nothing was sent: %1.</source>
+        <translation>Es wurde nichts gesendet: %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Preview: %n message(s) would be sent.</source>
+        <translation>
+            <numerusform>Vorschau: %n Nachricht würde gesendet.</numerusform>
+            <numerusform>Vorschau: %n Nachrichten würden gesendet.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Save Run Report</source>
+        <translation>Versandbericht speichern</translation>
+    </message>
+    <message>
+        <source>Text (*.txt)</source>
+        <translation>Textdateien (*.txt)</translation>
+    </message>
+    <message>
+        <source>The report could not be saved: %1</source>
+        <translation>Der Bericht konnte nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ViewControllerSettings</name>
+    <message>
+        <source>Messaging Settings</source>
+        <translation>Nachrichteneinstellungen</translation>
+    </message>
+    <message>
+        <source>Auth token</source>
+        <translation>Authentifizierungstoken</translation>
+    </message>
+    <message>
+        <source>First line of each schedule</source>
+        <translation>Erste Zeile jedes Zeitplans</translation>
+    </message>
+    <message>
+        <source>Send text messages</source>
+        <translation>SMS senden</translation>
+    </message>
+    <message>
+        <source>Receives every message in test mode</source>
+        <translation>Erhält im Testmodus jede Nachricht</translation>
+    </message>
+    <message>
+        <source>Test mode: send every message to the test number</source>
+        <translation>Testmodus: jede Nachricht an die Testnummer senden</translation>
+    </message>
+    <message>
+        <source>Closing message (optional)</source>
+        <translation>Abschlussnachricht (optional)</translation>
+    </message>
+    <message>
+        <source>Pause after each message, in milliseconds</source>
+        <translation>Pause nach jeder Nachricht, in Millisekunden</translation>
+    </message>
+    <message>
+        <source>Account SID:</source>
+        <translation>Konto-SID:</translation>
+    </message>
+    <message>
+        <source>Auth token:</source>
+        <translation>Authentifizierungstoken:</translation>
+    </message>
+    <message>
+        <source>Sending number:</source>
+        <translation>Absendernummer:</translation>
+    </message>
+    <message>
+        <source>Message title:</source>
+        <translation>Nachrichtentitel:</translation>
+    </message>
+    <message>
+        <source>Message footer:</source>
+        <translation>Nachrichtenabschluss:</translation>
+    </message>
+    <message>
+        <source>Test number:</source>
+        <translation>Testnummer:</translation>
+    </message>
+    <message>
+        <source>Delay (ms):</source>
+        <translation>Verzögerung (ms):</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Clear Form</source>
+        <translation>Formular leeren</translation>
+    </message>
+    <message>
+        <source>The token is kept in the desktop keyring.</source>
+        <translation>Das Token wird im Schlüsselbund der Arbeitsumgebung aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>No keyring (Secret Service) is running: the token is kept for this session only and is not written anywhere.</source>
+        <translation>Es läuft kein Schlüsselbund (Secret Service): Das Token wird nur für diese Sitzung aufbewahrt und nirgends gespeichert.</translation>
+    </message>
+    <message>
+        <source>The other settings were saved, but the keyring did not take the auth token. Unlock the keyring and save again.</source>
+        <translation>Die übrigen Einstellungen wurden gespeichert, aber der Schlüsselbund hat das Authentifizierungstoken nicht angenommen. Entsperren Sie den Schlüsselbund und speichern Sie erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ViewControllerTeamMgmt</name>
+    <message>
+        <source>Team Members</source>
+        <translation>Teammitglieder</translation>
+    </message>
+    <message>
+        <source>Team members</source>
+        <translation>Teammitglieder</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ViewControllerWeb</name>
+    <message>
+        <source>Tamsel</source>
+        <translation>Tamsel</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>The page could not be loaded. Check your internet connection, then try again.</source>
+        <translation>Die Seite konnte nicht geladen werden. Prüfen Sie Ihre Internetverbindung und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>The page did not load within 1 second. Check your internet connection, then try again.</source>
+        <translation>Die Seite wurde nicht innerhalb von 1 Sekunde geladen. Prüfen Sie Ihre Internetverbindung und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>The page did not load within %1 seconds. Check your internet connection, then try again.</source>
+        <translation>Die Seite wurde nicht innerhalb von %1 Sekunden geladen. Prüfen Sie Ihre Internetverbindung und versuchen Sie es dann erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ViewControllerWhiteboard</name>
+    <message>
+        <source>Whiteboard</source>
+        <translation>Whiteboard</translation>
+    </message>
+    <message>
+        <source>Eraser</source>
+        <translation>Radierer</translation>
+    </message>
+    <message>
+        <source>Erase by painting white</source>
+        <translation>Durch Übermalen mit Weiß radieren</translation>
+    </message>
+    <message>
+        <source>DRAW</source>
+        <translation>ZEICHNEN</translation>
+    </message>
+    <message>
+        <source>Line mode</source>
+        <translation>Linienmodus</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Show the board as last saved</source>
+        <translation>Das Whiteboard so anzeigen, wie es zuletzt gespeichert wurde</translation>
+    </message>
+    <message>
+        <source>Erase Board…</source>
+        <translation>Whiteboard löschen …</translation>
+    </message>
+    <message>
+        <source>Clear the whole board</source>
+        <translation>Das ganze Whiteboard leeren</translation>
+    </message>
+    <message>
+        <source>Share…</source>
+        <translation>Teilen …</translation>
+    </message>
+    <message>
+        <source>Share the board as an image</source>
+        <translation>Das Whiteboard als Bild teilen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>STRAIGHT LINE</source>
+        <translation>GERADE LINIE</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to erase the Whiteboard ?</source>
+        <translation>Möchten Sie das Whiteboard wirklich löschen?</translation>
     </message>
 </context>
 </TS>
