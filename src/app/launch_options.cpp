@@ -19,7 +19,8 @@ Files:
   $XDG_DATA_HOME/tamsel/                  Contacts, the local cloud database and the whiteboard
 
 Environment:
-  TAMSEL_TRACE      When 1, trace output goes to standard error
+  TAMSEL_TRACE      When 1, trace output goes to standard error; when timing, only the
+                    start-up timing lines (the first paint of the list)
   XDG_CONFIG_HOME   Where the settings folder is (default ~/.config)
   XDG_DATA_HOME     Where the data folder is (default ~/.local/share)
 )";

@@ -6,6 +6,7 @@
 #include "model/task_manager.h"
 #include "platform/log.h"
 #include "ui/app_services.h"
+#include "ui/main/first_paint_trace.h"
 #include "ui/main/main_window_views.h"
 #include "ui/main/task_file_watcher.h"
 #include "ui/main/task_table_model.h"
@@ -81,6 +82,7 @@ ViewController::ViewController(AppServices& services, std::optional<std::filesys
         });
     }
     restoreLayout();
+    FirstPaintTrace::watch(m_tblView);
     // The keyboard starts in the table, where the arrow keys pick a task and Return edits it.
     m_tblView->setFocus(Qt::OtherFocusReason);
 }
