@@ -1,4 +1,4 @@
-#include "ui/main/first_paint_trace.h"
+#include "ui/main/first_paint.h"
 
 #include "support/log_capture.h"
 #include "support/test_environment.h"
@@ -15,7 +15,7 @@ using namespace tamsel;
 
 // The start-up timing line: written once, when the table is first painted with rows, with the row
 // count and the process's age in milliseconds.
-class FirstPaintTraceTest : public QObject
+class FirstPaintTest : public QObject
 {
     Q_OBJECT
 
@@ -31,6 +31,26 @@ class FirstPaintTraceTest : public QObject
 private slots:
     void init() { tamsel::testing::resetEnvironment(); }
 
+    // Work put off until the window is first painted (the close sound's player) runs once that
+    // has happened, with rows or without, and only once.
+    void workAfterTheFirstPaintRunsOnceEvenForAnEmptyTable()
+    {
+        QStandardItemModel model(0, 2);
+        QTableView table;
+        table.setModel(&model);
+        int runs = 0;
+        ui::whenFirstPainted(table.viewport(), {}, [&] { ++runs; });
+        QTest::qWait(20);
+        QCOMPARE(runs, 0); // not before the window is shown
+        table.resize(300, 200);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QTRY_COMPARE(runs, 1);
+        table.viewport()->repaint();
+        QTest::qWait(50);
+        QCOMPARE(runs, 1);
+    }
+
     // An empty table's paint is not the list's first paint; the first one with rows is, and later
     // paints write nothing more.
     void writesOneLineAtTheFirstPaintWithRows()
@@ -39,7 +59,7 @@ private slots:
         QStandardItemModel model(0, 2);
         QTableView table;
         table.setModel(&model);
-        ui::FirstPaintTrace::watch(&table);
+        ui::traceFirstPaint(&table);
         table.resize(300, 200);
         table.show();
         QVERIFY(QTest::qWaitForWindowExposed(&table));
@@ -62,5 +82,5 @@ private slots:
     }
 };
 
-#include "first_paint_trace_test.moc"
-TAMSEL_UI_TEST(FirstPaintTraceTest)
+#include "first_paint_test.moc"
+TAMSEL_UI_TEST(FirstPaintTest)
