@@ -1,9 +1,7 @@
-// Task list file, views, ordering and search over generated lists of 1,000 to 100,000 tasks.
-// The files are built here, row by row as the program writes them, with the mix a long-used list
-// has: short and long descriptions (some of several lines), colours from a palette, a tenth of the
-// tasks hidden, a third closed, dates over four years.
+// Task list file, views, ordering and search over generated lists of 1,000 to 1,000,000 tasks
+// (sample_task_file.h makes them).
 
-#include "sample_text.h"
+#include "sample_task_file.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
@@ -46,64 +44,7 @@ const fs::path& benchFolder()
     return folder;
 }
 
-using bench::kContacts;
-using bench::words;
-const char* const kPriorities[] = {"Low", "Normal", "High", "Urgent"};
-
-// The text of a task list file of `count` tasks, about 200 bytes a row.
-std::string generateFile(std::size_t count)
-{
-    std::mt19937 rng(20240105);
-    std::string out;
-    out.reserve(count * 210);
-    char buffer[512];
-    for (std::size_t i = 0; i < count; ++i) {
-        const int dayOffset = static_cast<int>(rng() % 1460) - 730;
-        const int month = 1 + (dayOffset + 730) % 12, dayOfMonth = 1 + (dayOffset + 730) % 28;
-        const int year = 22 + (dayOffset + 730) / 365;
-        const bool dueToday = rng() % 200 == 0;
-        const int status = rng() % 3 == 0 ? 1 : 0;
-        const bool hidden = rng() % 10 == 0;
-        const int sh = static_cast<int>(rng() % 24), sm = static_cast<int>(rng() % 60);
-        const std::string name = words(rng, 1 + static_cast<int>(rng() % 4));
-        const std::string desc = words(rng, static_cast<int>(rng() % 10));
-        const int r = static_cast<int>(rng() % 256), g = static_cast<int>(rng() % 256),
-                  b = static_cast<int>(rng() % 8) * 32;
-        char key[48];
-        std::snprintf(key, sizeof key, "%08X-%04X-4%03X-8%03X-%012llX", static_cast<unsigned>(rng()),
-                      static_cast<unsigned>(rng() % 0x10000), static_cast<unsigned>(rng() % 0x1000),
-                      static_cast<unsigned>(rng() % 0x1000), static_cast<unsigned long long>(i));
-        auto component = [](int v) -> const std::string& {
-            static const std::vector<std::string> texts = [] {
-                std::vector<std::string> all;
-                for (int k = 0; k < 256; ++k) {
-                    char c[32];
-                    // The shortest form that reads back: try increasing precision.
-                    for (int p = 1; p <= 17; ++p) {
-                        std::snprintf(c, sizeof c, "%.*g", p, k / 255.0);
-                        if (std::strtod(c, nullptr) == k / 255.0)
-                            break;
-                    }
-                    std::string s = c;
-                    if (s.find('.') == std::string::npos)
-                        s += ".0";
-                    all.push_back(s);
-                }
-                return all;
-            }();
-            return texts[static_cast<std::size_t>(v)];
-        };
-        std::snprintf(buffer, sizeof buffer,
-                      "%d/%d/%02d|%s|%s|%s|%s|%s|1.0|%d/%d/%02d|%d|%d|%s|%s|%s|%s|%d|%d|%d|%d|%s|%s^", month,
-                      dayOfMonth, year, name.c_str(), desc.c_str(), component(r).c_str(), component(g).c_str(),
-                      component(b).c_str(), dueToday ? 1 : month, dueToday ? 5 : std::min(28, dayOfMonth + 3),
-                      dueToday ? 24 : year, status, static_cast<int>(rng() % 4), status ? "Closed" : "Open",
-                      kPriorities[rng() % 4], key, hidden ? "true" : "false", sh, sm, std::min(23, sh + 1), sm,
-                      kContacts[rng() % std::size(kContacts)], kContacts[rng() % std::size(kContacts)]);
-        out += buffer;
-    }
-    return out;
-}
+using bench::sampleTaskFile;
 
 // One file per size, written once.
 const fs::path& fileOf(std::size_t count)
@@ -113,7 +54,7 @@ const fs::path& fileOf(std::size_t count)
     if (it != files.end())
         return it->second;
     fs::path path = benchFolder() / ("tamsellist-" + std::to_string(count) + ".txt");
-    const std::string text = generateFile(count);
+    const std::string text = sampleTaskFile(count);
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);

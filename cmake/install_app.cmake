@@ -3,6 +3,8 @@
 set(TAMSEL_APP_ID org.tamsel.Tamsel)
 
 install(TARGETS tamsel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
+# The web page window's module, loaded by the program from its own folder's ../lib/tamsel.
+install(TARGETS tamsel_web LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tamsel COMPONENT app)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/tamsel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
     COMPONENT app)
 

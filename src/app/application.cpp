@@ -56,9 +56,8 @@ int runApplication(int argc, char** argv)
     if (options.exitStatus)
         return *options.exitStatus;
 
-    // The web page window's WebEngine view shares OpenGL contexts with the widgets; Qt needs to be
-    // told before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: the web page window makes the shared OpenGL context when it
+    // first opens (app/web_page_module.cpp), so that the main window starts without OpenGL.
     QApplication app(argc, argv);
     nameApplication();
     translations.install();

@@ -24,7 +24,8 @@ constexpr const char* kFilesAndEnvironment = QT_TRANSLATE_NOOP(
     "  $XDG_DATA_HOME/tamsel/                  Contacts, the local cloud database and the whiteboard\n"
     "\n"
     "Environment:\n"
-    "  TAMSEL_TRACE      When 1, trace output goes to standard error\n"
+    "  TAMSEL_TRACE      When 1, trace output goes to standard output; when timing, only the\n"
+    "                    start-up timing lines (the first paint of the list)\n"
     "  XDG_CONFIG_HOME   Where the settings folder is (default ~/.config)\n"
     "  XDG_DATA_HOME     Where the data folder is (default ~/.local/share)\n");
 

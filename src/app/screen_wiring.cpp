@@ -1,5 +1,6 @@
 #include "app/screen_wiring.h"
 
+#include "app/web_page_module.h"
 #include "ui/app_services.h"
 #include "ui/cloud/view_controller_cloud_settings.h"
 #include "ui/contacts/view_controller_client_mgmt.h"
@@ -8,7 +9,6 @@
 #include "ui/messaging/view_controller_settings.h"
 #include "ui/notes/view_controller_notes.h"
 #include "ui/util/screens.h"
-#include "ui/web/view_controller_web.h"
 #include "ui/whiteboard/view_controller_whiteboard.h"
 
 namespace tamsel {
@@ -27,7 +27,8 @@ void registerScreens(ui::AppServices& services)
                            [&](QWidget* p) { ui::ViewControllerWhiteboard::showBoard(services, p); });
     screens.registerOpener(screen::kCloudSettings,
                            [&](QWidget* p) { ui::ViewControllerCloudSettings::open(services, p); });
-    screens.registerOpener(screen::kWebPage, [&](QWidget* p) { ui::ViewControllerWeb::showPane(services, p); });
+    // The web page window's module (Qt WebEngine) is loaded when the window first opens.
+    screens.registerOpener(screen::kWebPage, [&](QWidget* p) { openWebPane(services, p); });
 }
 
 } // namespace tamsel

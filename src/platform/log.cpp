@@ -22,6 +22,15 @@ bool traceRequested()
     return requested;
 }
 
+bool timingRequested()
+{
+    static const bool requested = [] {
+        const char* v = std::getenv("TAMSEL_TRACE");
+        return v && std::strcmp(v, "timing") == 0;
+    }();
+    return requested;
+}
+
 void emit(std::string_view text, bool toStdout)
 {
     std::lock_guard lock(g_logMutex);
@@ -51,6 +60,19 @@ void traceLine(std::string_view text)
 {
     if (traceEnabled())
         emit(text, traceRequested());
+}
+
+bool timingTraceEnabled()
+{
+    return timingRequested() || traceEnabled();
+}
+
+void timingLine(std::string_view text)
+{
+    if (timingRequested())
+        emit(text, true);
+    else
+        traceLine(text);
 }
 
 void setLogSink(void (*sink)(std::string_view line))

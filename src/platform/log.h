@@ -13,6 +13,12 @@ void logLine(std::string_view text);
 bool traceEnabled();
 void traceLine(std::string_view text);
 
+/// Start-up timing lines ("First paint: ..."): written when TAMSEL_TRACE=1 along with the trace, and
+/// alone when TAMSEL_TRACE=timing, so that a measurement of start-up does not also measure the
+/// trace of every row that the load writes.
+bool timingTraceEnabled();
+void timingLine(std::string_view text);
+
 /// Redirects every line (meaningful and trace) to a sink as well; tests use it to read the log.
 /// Pass an empty function to remove the sink.
 void setLogSink(void (*sink)(std::string_view line));

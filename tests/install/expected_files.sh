@@ -1,6 +1,7 @@
-# The files each install component puts under the prefix, relative to it: expected_files cli|app SOURCE_DIR
+# The files each install component puts under the prefix, relative to it:
+# expected_files cli|app SOURCE_DIR BUILD_DIR
 expected_files() {
-    local component=$1 source_dir=$2
+    local component=$1 source_dir=$2 build_dir=$3 libdir
     case $component in
     cli)
         printf '%s\n' bin/tamsel-cli share/man/man1/tamsel-cli.1.gz \
@@ -10,6 +11,9 @@ expected_files() {
     app)
         printf '%s\n' bin/tamsel share/man/man1/tamsel.1.gz share/applications/tamsel.desktop \
             share/metainfo/org.tamsel.Tamsel.metainfo.xml share/icons/hicolor/scalable/apps/tamsel.svg
+        # The web page window's module, in the library folder the build was configured with.
+        libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build_dir/CMakeCache.txt")
+        echo "${libdir:-lib}/tamsel/libtamsel_web.so"
         for size in 16 24 32 48 64 128 256 512; do
             echo "share/icons/hicolor/${size}x${size}/apps/tamsel.png"
         done

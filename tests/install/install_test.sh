@@ -10,8 +10,8 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-expected=$(expected_files cli "$source_dir")
-[ "$kind" = full ] && expected+=$'\n'$(expected_files app "$source_dir")
+expected=$(expected_files cli "$source_dir" "$build")
+[ "$kind" = full ] && expected+=$'\n'$(expected_files app "$source_dir" "$build")
 same_files "$prefix" "$expected" "the installed prefix"
 
 check_version "$prefix/bin/tamsel-cli" "$version"

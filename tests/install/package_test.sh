@@ -28,7 +28,7 @@ for name in "${packages[@]}"; do
     dpkg-deb -x "$deb" "$root"
     component=cli
     [ "$name" = tamsel ] && component=app
-    same_files "$root/usr" "$(expected_files $component "$source_dir")" "package $name"
+    same_files "$root/usr" "$(expected_files $component "$source_dir" "$build")" "package $name"
     [ "$(dpkg-deb -f "$deb" Package)" = "$name" ] || { echo "FAIL: $deb is not named $name"; exit 1; }
     depends=$(dpkg-deb -f "$deb" Depends)
     case $depends in

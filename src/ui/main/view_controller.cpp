@@ -6,6 +6,7 @@
 #include "model/task_manager.h"
 #include "platform/log.h"
 #include "ui/app_services.h"
+#include "ui/main/first_paint.h"
 #include "ui/main/main_window_views.h"
 #include "ui/main/task_file_watcher.h"
 #include "ui/main/task_table_model.h"
@@ -52,8 +53,10 @@ ViewController::ViewController(AppServices& services, std::optional<std::filesys
     setHideButtonState(false);
 
     // Start-up: the close sound, the file into the empty store, view 0, the list in start-date
-    // order, the table with nothing selected.
-    m_services.sound.prepare();
+    // order, the table with nothing selected. The sound's player (the media framework, which may
+    // first look through its plugins) loads in the background in any case; it is started once the
+    // window has first been painted, so that the list does not wait for it.
+    whenFirstPainted(m_tblView->viewport(), {}, [this] { m_services.sound.prepare(); });
     m_taskFile.loadTaskFile(m_taskFile.readTaskFile(), m_store);
     m_writer->noteRead();
     m_viewSelection->setCurrentIndex(0);
@@ -82,6 +85,7 @@ ViewController::ViewController(AppServices& services, std::optional<std::filesys
         });
     }
     restoreLayout();
+    traceFirstPaint(m_tblView);
     // The keyboard starts in the table, where the arrow keys pick a task and Return edits it.
     m_tblView->setFocus(Qt::OtherFocusReason);
 }
