@@ -4,30 +4,6 @@
 <context>
     <name>tamsel::LaunchOptions</name>
     <message>
-        <source>Files:
-  ~/Documents/tamsellist.txt              The task list (in the folder of &apos;xdg-user-dir DOCUMENTS&apos;)
-  ~/Documents/tamselnotes.txt             The notes
-  $XDG_CONFIG_HOME/tamsel/settings.json   The settings (&apos;tamsel-cli config list --all&apos; lists them)
-  $XDG_DATA_HOME/tamsel/                  Contacts, the local cloud database and the whiteboard
-
-Environment:
-  TAMSEL_TRACE      When 1, trace output goes to standard error
-  XDG_CONFIG_HOME   Where the settings folder is (default ~/.config)
-  XDG_DATA_HOME     Where the data folder is (default ~/.local/share)
-</source>
-        <translation>Dateien:
-  ~/Documents/tamsellist.txt              Die Aufgabenliste (im Ordner von „xdg-user-dir DOCUMENTS“)
-  ~/Documents/tamselnotes.txt             Die Notizen
-  $XDG_CONFIG_HOME/tamsel/settings.json   Die Einstellungen („tamsel-cli config list --all“ listet sie auf)
-  $XDG_DATA_HOME/tamsel/                  Kontakte, die lokale Cloud-Datenbank und das Whiteboard
-
-Umgebung:
-  TAMSEL_TRACE      Bei 1 geht die Ablaufprotokollierung in die Standardfehlerausgabe
-  XDG_CONFIG_HOME   Ordner des Einstellungsordners (Vorgabe ~/.config)
-  XDG_DATA_HOME     Ordner des Datenordners (Vorgabe ~/.local/share)
-</translation>
-    </message>
-    <message>
         <source>Try &apos;%1 --help&apos; for the options.</source>
         <translation>„%1 --help“ zeigt die Optionen.</translation>
     </message>
@@ -62,6 +38,32 @@ Umgebung:
     <message>
         <source>--file needs a path</source>
         <translation>--file braucht einen Pfad</translation>
+    </message>
+    <message>
+        <source>Files:
+  ~/Documents/tamsellist.txt              The task list (in the folder of &apos;xdg-user-dir DOCUMENTS&apos;)
+  ~/Documents/tamselnotes.txt             The notes
+  $XDG_CONFIG_HOME/tamsel/settings.json   The settings (&apos;tamsel-cli config list --all&apos; lists them)
+  $XDG_DATA_HOME/tamsel/                  Contacts, the local cloud database and the whiteboard
+
+Environment:
+  TAMSEL_TRACE      When 1, trace output goes to standard output; when timing, only the
+                    start-up timing lines (the first paint of the list)
+  XDG_CONFIG_HOME   Where the settings folder is (default ~/.config)
+  XDG_DATA_HOME     Where the data folder is (default ~/.local/share)
+</source>
+        <translation>Dateien:
+  ~/Documents/tamsellist.txt              Die Aufgabenliste (im Ordner von „xdg-user-dir DOCUMENTS“)
+  ~/Documents/tamselnotes.txt             Die Notizen
+  $XDG_CONFIG_HOME/tamsel/settings.json   Die Einstellungen („tamsel-cli config list --all“ listet sie auf)
+  $XDG_DATA_HOME/tamsel/                  Kontakte, die lokale Cloud-Datenbank und das Whiteboard
+
+Umgebung:
+  TAMSEL_TRACE      Bei 1 geht die Ablaufprotokollierung in die Standardausgabe; bei timing nur
+                    die Zeitangaben des Starts (das erste Zeichnen der Liste)
+  XDG_CONFIG_HOME   Wo der Einstellungsordner liegt (Vorgabe ~/.config)
+  XDG_DATA_HOME     Wo der Datenordner liegt (Vorgabe ~/.local/share)
+</translation>
     </message>
 </context>
 <context>
