@@ -15,6 +15,7 @@
 #include "cloud/cloud_sync.h"
 #include "interchange/json_format.h"
 #include "model/change.h"
+#include "model/list_filter.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/main_thread.h"
@@ -242,10 +243,13 @@ int listTasks(Context& ctx)
         sort.emplace(column, ascending);
     }
 
-    TaskSession session(ctx, false);
+    // Only the rows that can be in the view are loaded; the view and the search then pick the same
+    // tasks from them as from the whole list, in the same order.
+    const std::string term = ctx.args.value("search").value_or("");
+    TaskSession session(ctx, false, commandStore(), listRowFilter(view, term));
     TaskManager& store = session.store();
-    if (auto term = ctx.args.value("search"); term && !term->empty())
-        store.search(*term);
+    if (!term.empty())
+        store.search(term);
     if (sort)
         store.sortTasks(sort->first, sort->second);
     store.refreshTasksInView(view);

@@ -25,7 +25,8 @@ void reportUnreadableRows(Context& ctx, TaskFile& file)
                                     : " rows could not be read and are kept as they are\n");
 }
 
-TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store)
+TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store,
+                         std::function<bool(const TaskFile::RowPreview&)> rowFilter)
     : m_ctx(ctx), m_store(store), m_forChange(forChange)
 {
     const auto path = ctx.taskFile();
@@ -33,6 +34,8 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store)
         throw CommandError("no documents folder to find the task list in; give --file PATH");
     m_path = *path;
     m_file = std::make_unique<TaskFile>(m_path);
+    if (!forChange)
+        m_file->setRowFilter(std::move(rowFilter));
 
     std::error_code ec;
     const fs::path folder = m_path.has_parent_path() ? m_path.parent_path() : fs::path(".");

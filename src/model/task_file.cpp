@@ -807,6 +807,22 @@ void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRo
             t.endHour = store.defaultEndHour;
             t.endMin = store.defaultEndMin;
         }
+        if (m_rowFilter &&
+            !m_rowFilter(RowPreview{
+                row,
+                n == kFullRowFields ? std::array<std::string_view, 4>{f.field[1], f.field[2], f.field[18], f.field[19]}
+                                    : std::array<std::string_view, 4>{row},
+                n == kFullRowFields,
+                t.status,
+                n >= 14 && n <= kFullRowFields && f.field[13] == "true",
+            })) {
+            // As the row's task would have set them when added.
+            store.defaultStartHour = t.startHour;
+            store.defaultStartMin = t.startMin;
+            store.defaultEndHour = t.endHour;
+            store.defaultEndMin = t.endMin;
+            continue;
+        }
         if (invertedColors) {
             const Color light = t.color;
             t.color = displayedColor(light, true);

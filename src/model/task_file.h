@@ -3,8 +3,10 @@
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +65,23 @@ public:
     /// The same, keeping the text in the store: rows in the writer's own form are written back by
     /// copying them while their tasks are unchanged.
     void loadTaskFile(std::string&& text, TaskManager& store = taskManager());
+
+    /// What a row filter sees of a readable row, before its texts are built.
+    struct RowPreview
+    {
+        std::string_view row; ///< the row's bytes as the file holds them, without the terminator
+        /// The name, description, client and team member fields as the file holds them (escapes
+        /// not undone); the whole row for a row of another layout than the full twenty fields.
+        std::array<std::string_view, 4> texts{};
+        bool fullRow = false; ///< the row has the full twenty fields, and `texts` are the four fields
+        std::int64_t status = 0;
+        bool hidden = false;
+    };
+    /// Loads only the readable rows `keep` accepts (all rows when it is empty); the others are
+    /// read as far as telling whether they are readable and then left out, so that a command that
+    /// shows a few tasks builds only those. Rows left out still pass their hours on as defaults.
+    /// For reading only: a list loaded this way must not be written.
+    void setRowFilter(std::function<bool(const RowPreview&)> keep) { m_rowFilter = std::move(keep); }
 
     /// Reads the file again into the store, as an appearance change or another program's write
     /// needs: the full list is emptied and reloaded, and an active search is applied again to the
@@ -135,6 +154,7 @@ private:
     // the dark appearance. `lightComponent` turns back the values that commonly occur exactly; any
     // other value read (1 - (1 - x) is not always x) is written back as the file held it.
     std::unordered_map<double, double> m_lightByHeld;
+    std::function<bool(const RowPreview&)> m_rowFilter;
 };
 
 } // namespace tamsel

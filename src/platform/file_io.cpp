@@ -123,24 +123,29 @@ ReadResult readFile(const fs::path& path)
             return refuse(ReadStatus::Special, kNotRegular);
         return refuse(ReadStatus::Unreadable, errnoText(err));
     }
-    if (st.st_size > 0)
-        result.data.reserve(static_cast<size_t>(st.st_size));
-    char buffer[1 << 16];
+    // Read straight into the text, sized from the file with a byte to spare so that the read that
+    // finds the end needs no room of its own; a file that grew meanwhile grows the text.
+    std::size_t used = 0;
+    std::string& data = result.data;
+    data.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 12);
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (used == data.size())
+            data.resize(data.size() * 2);
+        ssize_t n = ::read(fd, data.data() + used, data.size() - used);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             result.status = ReadStatus::Unreadable;
             result.error = errnoText(errno);
-            result.data.clear();
+            data.clear();
             ::close(fd);
             return result;
         }
         if (n == 0)
             break;
-        result.data.append(buffer, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
+    data.resize(used);
     ::close(fd);
     result.status = ReadStatus::Ok;
     return result;
