@@ -1,5 +1,7 @@
 #include "cli/task_session.h"
 
+#include "cli/row_change.h"
+
 #include "platform/file_io.h"
 
 #include <algorithm>
@@ -97,6 +99,8 @@ void TaskSession::commit(const Change& change, const std::string& undoes)
         throw CommandError(change.describe() + " was not made: " + outcome.why + "; nothing was written");
     if (!outcome.written())
         throw CommandError("could not write " + m_path.string() + ": " + outcome.why);
+    // The next command may then change one row without loading the others.
+    RowChange::noteWholeWrite(m_path, m_store, *m_file);
 }
 
 void TaskSession::holdStoredColors()

@@ -630,6 +630,11 @@ std::optional<fs::path> TaskFile::defaultPath()
 
 TaskFile::TaskFile(std::optional<fs::path> path) : m_path(std::move(path)) {}
 
+int TaskFile::dateWindowStart()
+{
+    return DateWriter().windowStart();
+}
+
 std::optional<fs::path> TaskFile::takeKeptAside()
 {
     auto kept = std::move(m_keptAside);

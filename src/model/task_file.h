@@ -35,6 +35,9 @@ class TaskFile
 public:
     /// "tamsellist.txt" in the user's documents folder; nothing when there is no documents folder.
     static std::optional<std::filesystem::path> defaultPath();
+    /// The first year of the century that two-digit years are written and read in (80 years back);
+    /// dates outside it are written with four digits.
+    static int dateWindowStart();
 
     /// Works on the file at `path`; with no path nothing is read or written.
     explicit TaskFile(std::optional<std::filesystem::path> path = defaultPath());

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,8 +152,47 @@ ReadResult readFile(const fs::path& path)
     return result;
 }
 
+MappedFile::MappedFile(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        m_size = static_cast<std::size_t>(st.st_size);
+        if (m_size == 0) {
+            m_ok = true;
+        } else {
+            // Populated at once: the whole file is about to be read, and one call maps it faster than
+            // a fault for each page.
+            void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p != MAP_FAILED) {
+                m_data = p;
+                m_ok = true;
+            }
+        }
+    }
+    ::close(fd);
+}
+
+MappedFile::~MappedFile()
+{
+    if (m_data)
+        ::munmap(m_data, m_size);
+}
+
 WriteResult writeFileAtomically(const fs::path& path, std::string_view data)
 {
+    return writeFileAtomically(path, std::initializer_list<std::string_view>{data});
+}
+
+WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std::string_view> parts)
+{
+    std::size_t total = 0;
+    for (std::string_view part : parts)
+        total += part.size();
     const fs::path target = resolveLinks(path);
     struct stat st
     {
@@ -193,20 +233,24 @@ WriteResult writeFileAtomically(const fs::path& path, std::string_view data)
 
     const bool injectFailure = g_failWrites.load() > 0 && g_failWrites.fetch_sub(1) > 0;
     size_t written = 0;
-    while (written < data.size()) {
-        size_t chunk = data.size() - written;
-        if (injectFailure) {
-            if (written >= data.size() / 2)
-                return fail(ENOSPC);
-            chunk = std::max<size_t>(1, data.size() / 2);
+    for (std::string_view data : parts) {
+        size_t done = 0;
+        while (done < data.size()) {
+            size_t chunk = data.size() - done;
+            if (injectFailure) {
+                if (written >= total / 2)
+                    return fail(ENOSPC);
+                chunk = std::min(chunk, std::max<size_t>(1, total / 2 - written));
+            }
+            ssize_t n = ::write(fd, data.data() + done, chunk);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return fail(errno);
+            }
+            done += static_cast<size_t>(n);
+            written += static_cast<size_t>(n);
         }
-        ssize_t n = ::write(fd, data.data() + written, chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        written += static_cast<size_t>(n);
     }
     if (injectFailure)
         return fail(ENOSPC);
