@@ -5,6 +5,8 @@
 #include "platform/file_io.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <ostream>
 #include <system_error>
 #include <vector>
@@ -60,28 +62,41 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store,
 bool TaskSession::load(std::string* why)
 {
     // Read here rather than through the file class, which would move an unreadable file aside:
-    // the command stops instead, with the file left exactly where and as it is.
-    platform::ReadResult read = platform::readFile(m_path);
+    // the command stops instead, with the file left exactly where and as it is. A command that
+    // writes keeps the file's text, so that its unchanged rows are copied back; one that only reads
+    // maps the file instead, and the tasks it loads hold copies of their texts.
+    platform::ReadResult read;
+    std::optional<platform::MappedFile> mapped;
+    std::string_view data;
+    if (m_forChange) {
+        read = platform::readFile(m_path);
+        data = read.data;
+    } else {
+        mapped.emplace(m_path);
+        read.status = mapped->status();
+        read.error = mapped->error();
+        data = mapped->bytes();
+    }
     if (read.status == platform::ReadStatus::Unreadable || read.status == platform::ReadStatus::Special) {
         if (why)
             *why = "cannot read " + m_path.string() + ": " + read.error;
         return false;
     }
-    if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(read.data)) {
+    if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(data)) {
         if (why)
             *why = "cannot read " + m_path.string() + ": it is not UTF-8 text";
         return false;
     }
-    if (read.data.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        read.data.erase(0, 3); // a byte-order mark left by another editor
+    const bool byteOrderMark = data.substr(0, 3) == "\xEF\xBB\xBF"; // left by another editor
 
     m_store.removeAllTasks();
-    // A command that writes keeps the file's text, so that its unchanged rows are copied back; one
-    // that only reads need not check which rows could be.
-    if (m_forChange)
+    if (m_forChange) {
+        if (byteOrderMark)
+            read.data.erase(0, 3);
         m_file->loadTaskFile(std::move(read.data), m_store);
-    else
-        m_file->loadTaskFile(read.data, m_store);
+    } else {
+        m_file->loadTaskFile(byteOrderMark ? data.substr(3) : data, m_store);
+    }
     reportUnreadableRows(m_ctx, *m_file);
     std::string().swap(read.data);
     // The window's start-up order. A list written after such a start is mostly in that order

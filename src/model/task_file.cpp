@@ -707,7 +707,7 @@ std::string TaskFile::readTaskFile()
     return std::move(r.data);
 }
 
-void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
+void TaskFile::loadTaskFile(std::string_view text, TaskManager& store)
 {
     loadRows(text, store, false);
 }
@@ -719,7 +719,7 @@ void TaskFile::loadTaskFile(std::string&& text, TaskManager& store)
     loadRows(*kept, store, true);
 }
 
-void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRows)
+void TaskFile::loadRows(std::string_view text, TaskManager& store, bool keepRows)
 {
     invertedColors = store.isDarkMode();
     m_keptRows.clear();

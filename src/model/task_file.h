@@ -64,7 +64,11 @@ public:
     /// add rule (default hours following the rows that carry hours). A row without a key gets a
     /// new one made from the row's bytes and place, the same at each load of the same file.
     /// Unreadable rows are remembered, with their place, for the next write.
-    void loadTaskFile(const std::string& text, TaskManager& store = taskManager());
+    void loadTaskFile(std::string_view text, TaskManager& store = taskManager());
+    void loadTaskFile(const char* text, TaskManager& store = taskManager())
+    {
+        loadTaskFile(std::string_view(text), store);
+    }
     /// The same, keeping the text in the store: rows in the writer's own form are written back by
     /// copying them while their tasks are unchanged.
     void loadTaskFile(std::string&& text, TaskManager& store = taskManager());
@@ -131,7 +135,7 @@ public:
     };
 
 private:
-    void loadRows(const std::string& text, TaskManager& store, bool keepRows);
+    void loadRows(std::string_view text, TaskManager& store, bool keepRows);
 
     struct KeptRow
     {

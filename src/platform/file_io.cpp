@@ -154,27 +154,61 @@ ReadResult readFile(const fs::path& path)
 
 MappedFile::MappedFile(const fs::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return;
+    auto refuse = [this](ReadStatus status, std::string why) {
+        m_status = status;
+        m_error = std::move(why);
+    };
     struct stat st
     {
     };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        m_size = static_cast<std::size_t>(st.st_size);
-        if (m_size == 0) {
-            m_ok = true;
-        } else {
-            // Populated at once: the whole file is about to be read, and one call maps it faster than
-            // a fault for each page.
-            void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (p != MAP_FAILED) {
-                m_data = p;
-                m_ok = true;
-            }
+    // As readFile: looked at before opening, which could act on a device or wait for a pipe.
+    if (::stat(path.c_str(), &st) != 0) {
+        refuse(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errnoText(errno));
+        return;
+    }
+    if (isSpecial(st.st_mode)) {
+        refuse(ReadStatus::Special, kNotRegular);
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        refuse(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errnoText(errno));
+        return;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
+        ::close(fd);
+        if (S_ISDIR(st.st_mode)) {
+            refuse(ReadStatus::Unreadable, "is a directory");
+            return;
+        }
+        if (isSpecial(st.st_mode)) {
+            refuse(ReadStatus::Special, kNotRegular);
+            return;
+        }
+        {
+            refuse(ReadStatus::Unreadable, errnoText(err));
+            return;
         }
     }
+    m_size = static_cast<std::size_t>(st.st_size);
+    if (m_size > 0) {
+        // Populated at once: the whole file is about to be read, and one call maps it faster than a
+        // fault for each page.
+        void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (p == MAP_FAILED) {
+            const int err = errno;
+            ::close(fd);
+            m_size = 0;
+            {
+                refuse(ReadStatus::Unreadable, errnoText(err));
+                return;
+            }
+        }
+        m_data = p;
+    }
     ::close(fd);
+    m_status = ReadStatus::Ok;
 }
 
 MappedFile::~MappedFile()

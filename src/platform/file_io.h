@@ -68,18 +68,22 @@ std::filesystem::path resolveLinks(const std::filesystem::path& path);
 class MappedFile
 {
 public:
-    /// Maps the file; `ok()` is false when it is missing, not a regular file or cannot be mapped.
+    /// Maps the file, refusing what `readFile` refuses (a device or pipe is not even opened).
     explicit MappedFile(const std::filesystem::path& path);
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
-    bool ok() const { return m_ok; }
+    bool ok() const { return m_status == ReadStatus::Ok; }
+    /// As `ReadResult`: how the mapping went, and why not when it did not.
+    ReadStatus status() const { return m_status; }
+    const std::string& error() const { return m_error; }
     std::string_view bytes() const { return {static_cast<const char*>(m_data), m_size}; }
 
 private:
     void* m_data = nullptr;
     std::size_t m_size = 0;
-    bool m_ok = false;
+    ReadStatus m_status = ReadStatus::Unreadable;
+    std::string m_error;
 };
 
 class FileLock
