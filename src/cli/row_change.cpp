@@ -83,9 +83,7 @@ RowChange::RowChange(Context& ctx)
         m_lock.reset();
         return;
     }
-    const platform::FileStamp stamp = platform::fileStamp(m_path);
-    platform::ReadResult note = platform::readFile(notePath());
-    if (!stamp.exists || note.status != platform::ReadStatus::Ok || note.data != noteFor(m_path, stamp)) {
+    if (!noted(m_path, platform::fileStamp(m_path))) {
         m_lock.reset();
         return;
     }
@@ -233,6 +231,12 @@ void RowChange::commit(const Change& change)
         writeNote(noteFor(m_path, platform::fileStamp(m_path)));
     else
         forgetNote();
+}
+
+bool RowChange::noted(const fs::path& path, const platform::FileStamp& stamp)
+{
+    const platform::ReadResult note = platform::readFile(notePath());
+    return stamp.exists && note.status == platform::ReadStatus::Ok && note.data == noteFor(path, stamp);
 }
 
 void RowChange::noteWholeWrite(const fs::path& path, const TaskManager& store, const TaskFile& file)

@@ -56,6 +56,10 @@ public:
     /// it to the journal and notes the new stamp; throws `CommandError` as the whole path would.
     void commit(const Change& change);
 
+    /// The file at `path`, in the version with the stamp, is the one noted: every row in it is a
+    /// full row as the writer leaves them.
+    static bool noted(const std::filesystem::path& path, const platform::FileStamp& stamp);
+
     /// Notes the file as written by the whole path when its list and file are in the form the
     /// row path needs; forgets any note otherwise.
     static void noteWholeWrite(const std::filesystem::path& path, const TaskManager& store, const TaskFile& file);

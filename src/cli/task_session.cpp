@@ -39,7 +39,7 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store,
     m_path = *path;
     m_file = std::make_unique<TaskFile>(m_path);
     if (!forChange)
-        m_file->setRowFilter(std::move(rowFilter));
+        m_rowFilter = std::move(rowFilter);
 
     std::error_code ec;
     const fs::path folder = m_path.has_parent_path() ? m_path.parent_path() : fs::path(".");
@@ -95,6 +95,9 @@ bool TaskSession::load(std::string* why)
             read.data.erase(0, 3);
         m_file->loadTaskFile(std::move(read.data), m_store);
     } else {
+        // A list this program noted holds only rows in the writer's form: rows the filter leaves
+        // out need not be checked for being readable.
+        m_file->setRowFilter(m_rowFilter, m_rowFilter && RowChange::noted(m_path, mapped->stamp()));
         m_file->loadTaskFile(byteOrderMark ? data.substr(3) : data, m_store);
     }
     reportUnreadableRows(m_ctx, *m_file);

@@ -78,6 +78,7 @@ private:
     std::unique_ptr<TaskFile> m_file;
     std::unique_ptr<TaskFile::UpdateLock> m_lock;
     std::unique_ptr<ChangeWriter> m_writer;
+    std::function<bool(const TaskFile::RowPreview&)> m_rowFilter;
 };
 
 } // namespace tamsel::cli

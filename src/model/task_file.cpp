@@ -772,6 +772,28 @@ void TaskFile::loadRows(std::string_view text, TaskManager& store, bool keepRows
             for (std::size_t i = 0; i < std::min(n, f.field.size()); ++i)
                 TAMSEL_TRACE("Field " << i << ": " << f.field[i]);
         }
+        // In a list known to hold only full rows as the writer leaves them, a row is judged on
+        // the few fields the filter needs before anything else of it is read.
+        bool judged = false;
+        if (m_rowFilter && m_rowsWellFormed && n == kFullRowFields) {
+            bool unused = true;
+            std::int64_t status = 0;
+            const bool hidden = f.field[13] == "true";
+            if (readInteger(f.field[8], status, unused) &&
+                !m_rowFilter(
+                    RowPreview{row, {f.field[1], f.field[2], f.field[18], f.field[19]}, true, status, hidden})) {
+                std::int64_t hours[4] = {store.defaultStartHour, store.defaultStartMin, store.defaultEndHour,
+                                         store.defaultEndMin};
+                for (std::size_t i = 0; i < 4; ++i)
+                    readInteger(f.field[14 + i], hours[i], unused);
+                store.defaultStartHour = hours[0];
+                store.defaultStartMin = hours[1];
+                store.defaultEndHour = hours[2];
+                store.defaultEndMin = hours[3];
+                continue;
+            }
+            judged = true;
+        }
         task t;
         // Whether every date, number and flag read is in the writer's own form, worked out while
         // reading them; the texts are checked below.
@@ -812,7 +834,7 @@ void TaskFile::loadRows(std::string_view text, TaskManager& store, bool keepRows
             t.endHour = store.defaultEndHour;
             t.endMin = store.defaultEndMin;
         }
-        if (m_rowFilter &&
+        if (m_rowFilter && !judged &&
             !m_rowFilter(RowPreview{
                 row,
                 n == kFullRowFields ? std::array<std::string_view, 4>{f.field[1], f.field[2], f.field[18], f.field[19]}

@@ -87,8 +87,14 @@ public:
     /// Loads only the readable rows `keep` accepts (all rows when it is empty); the others are
     /// read as far as telling whether they are readable and then left out, so that a command that
     /// shows a few tasks builds only those. Rows left out still pass their hours on as defaults.
-    /// For reading only: a list loaded this way must not be written.
-    void setRowFilter(std::function<bool(const RowPreview&)> keep) { m_rowFilter = std::move(keep); }
+    /// For reading only: a list loaded this way must not be written. `wellFormed`: every row is
+    /// known to be a full row as the writer leaves them, so a row left out is not read further
+    /// than its status, hidden flag, texts and hours.
+    void setRowFilter(std::function<bool(const RowPreview&)> keep, bool wellFormed = false)
+    {
+        m_rowFilter = std::move(keep);
+        m_rowsWellFormed = wellFormed;
+    }
 
     /// Reads the file again into the store, as an appearance change or another program's write
     /// needs: the full list is emptied and reloaded, and an active search is applied again to the
@@ -162,6 +168,7 @@ private:
     // other value read (1 - (1 - x) is not always x) is written back as the file held it.
     std::unordered_map<double, double> m_lightByHeld;
     std::function<bool(const RowPreview&)> m_rowFilter;
+    bool m_rowsWellFormed = false;
 };
 
 } // namespace tamsel

@@ -191,6 +191,12 @@ MappedFile::MappedFile(const fs::path& path)
             return;
         }
     }
+    m_stamp = {true,
+               static_cast<std::uint64_t>(st.st_dev),
+               static_cast<std::uint64_t>(st.st_ino),
+               static_cast<std::int64_t>(st.st_size),
+               static_cast<std::int64_t>(st.st_mtim.tv_sec),
+               static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
     m_size = static_cast<std::size_t>(st.st_size);
     if (m_size > 0) {
         // Populated at once: the whole file is about to be read, and one call maps it faster than a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_stamp.h"
+
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -78,8 +80,11 @@ public:
     ReadStatus status() const { return m_status; }
     const std::string& error() const { return m_error; }
     std::string_view bytes() const { return {static_cast<const char*>(m_data), m_size}; }
+    /// The stamp of the version mapped.
+    const FileStamp& stamp() const { return m_stamp; }
 
 private:
+    FileStamp m_stamp;
     void* m_data = nullptr;
     std::size_t m_size = 0;
     ReadStatus m_status = ReadStatus::Unreadable;

@@ -879,6 +879,16 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"UndoOfARowChange",
                 kOrdered,
                 {kFirst, {"edit", "C", "--name", "Charles"}, {"undo"}, {"edit", "C", "--name", "again"}, {"undo"}}},
+        // A list of a noted file reads only what its view and search need of the other rows.
+        RowCase{"ListsOfANotedList",
+                kOrdered,
+                {kFirst,
+                 {"list", "--view", "1", "--search", "acme"},
+                 {"list", "--view", "0", "--search", "LINES"},
+                 {"list", "--view", "3"},
+                 {"hide", "B"},
+                 {"list", "--view", "4", "--sort", "NameCellID:desc"},
+                 {"list", "--view", "6", "--search", "a", "--json"}}},
         // Two tasks with one key: the whole list decides which one a command acts on.
         RowCase{"DuplicateKeys", withDuplicateKey(), {kFirst, {"edit", "B", "--name", "which"}, {"hide", "B"}}, false},
         // Rows that cannot be read are kept by every write, so no write is noted.

@@ -75,13 +75,25 @@ struct Loaded
     std::vector<std::int64_t> defaults;
 };
 
-Loaded listOf(std::int64_t view, const std::string& term, bool filtered)
+// The rows of the file above that are full rows as the writer leaves them.
+const std::string kWellFormed =
+    fullRow("K-OPEN", "Call back", "Ring the client", 0, false) +
+    fullRow("K-HIDDEN-CLOSED", "Send invoice", "Invoice for the caf\xC3\xA9", 1, true, "Northwind") +
+    fullRow("K-CLOSED", "\xE2\x84\xAAilo order", "parts", 1, false, "UnAssigned", "Sam") +
+    fullRow("K-ESCAPED",
+            "a\x10"
+            "fb",
+            "pipe in the name", 0, false, "Jordan", "Jordan") +
+    fullRow("K-HIDDEN-OPEN", "CAF\xC3\x89 order", "for the team", 0, true, "Dana Lee", "Northwind");
+
+/// `wellFormed`: the text is kWellFormed, and the loader is told so.
+Loaded listOf(std::int64_t view, const std::string& term, bool filtered, bool wellFormed = false)
 {
     TaskManager store;
     TaskFile file(std::nullopt);
     if (filtered)
-        file.setRowFilter(listRowFilter(view, term));
-    file.loadTaskFile(kFile, store);
+        file.setRowFilter(listRowFilter(view, term), wellFormed);
+    file.loadTaskFile(wellFormed ? kWellFormed : kFile, store);
     Loaded out;
     out.loaded = store.fullList().size();
     out.unreadable = file.takeUnreadableRowReport();
@@ -106,6 +118,11 @@ TEST_P(ListFilterTest, LoadingOnlyTheRowsItLetsThroughListsWhatTheWholeListDoes)
     EXPECT_EQ(filtered.inView, whole.inView);
     EXPECT_EQ(filtered.unreadable, whole.unreadable);
     EXPECT_EQ(filtered.defaults, whole.defaults);
+    // A list known to hold only rows as the writer leaves them.
+    const Loaded wellFormed = listOf(view, term, true, true);
+    const Loaded wellFormedWhole = listOf(view, term, false, true);
+    EXPECT_EQ(wellFormed.inView, wellFormedWhole.inView);
+    EXPECT_EQ(wellFormed.defaults, wellFormedWhole.defaults);
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewsAndTerms, ListFilterTest,
