@@ -248,9 +248,11 @@ int listTasks(Context& ctx)
     // Only the rows that can be in the view are loaded; the view and the search then pick the same
     // tasks from them as from the whole list, in the same order.
     const std::string term = ctx.args.value("search").value_or("");
-    TaskSession session(ctx, false, commandStore(), listRowFilter(view, term));
+    bool unjudged = false;
+    TaskSession session(ctx, false, commandStore(), listRowFilter(view, term, &unjudged));
     TaskManager& store = session.store();
-    if (!term.empty())
+    // When the filter judged every row it let through, those are exactly the matches.
+    if (!term.empty() && unjudged)
         store.search(term);
     if (sort)
         store.sortTasks(sort->first, sort->second);

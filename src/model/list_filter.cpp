@@ -33,39 +33,61 @@ bool mayBeInView(std::int64_t view, bool hidden, std::int64_t status)
     }
 }
 
-// The text's task could match the search for `lowered` (the term in lower case, no zero byte).
-// For a field this is the search's own test; a text with the escape byte may read as another text
-// once decoded and is let through.
-bool mayHoldTerm(std::string_view text, std::string_view lowered)
+enum class Judged
 {
-    return text.find('\x10') != std::string_view::npos || platform::containsLowered(text, lowered);
+    Match,
+    NoMatch,
+    Unknown,
+};
+
+// Whether the field matches the search for `lowered` (the term in lower case, no zero byte), by the
+// search's own test; a field with the escape byte may read as another text once decoded.
+Judged judgeField(std::string_view field, std::string_view lowered)
+{
+    if (field.find('\x10') != std::string_view::npos)
+        return Judged::Unknown;
+    return platform::containsLowered(field, lowered) ? Judged::Match : Judged::NoMatch;
 }
 
 } // namespace
 
-std::function<bool(const TaskFile::RowPreview&)> listRowFilter(std::int64_t view, const std::string& term)
+std::function<bool(const TaskFile::RowPreview&)> listRowFilter(std::int64_t view, const std::string& term,
+                                                               bool* unjudged)
 {
     std::string lowered = term.empty() ? std::string() : platform::lowerCase(term);
     // A term with a zero byte is matched field by field and is not judged here.
     const bool byTerm = !lowered.empty() && lowered.find('\0') == std::string::npos;
     const bool asciiTerm = platform::isAscii(lowered);
     const bool byView = view != 6 && view != 9;
+    bool ignored = false;
+    bool* const open = unjudged ? unjudged : &ignored;
+    *open = !term.empty() && !byTerm;
     if (!byTerm && !byView)
         return {};
-    return [view, byTerm, byView, asciiTerm, lowered = std::move(lowered)](const TaskFile::RowPreview& r) {
+    return [view, byTerm, byView, asciiTerm, open, lowered = std::move(lowered)](const TaskFile::RowPreview& r) {
         if (byView && !mayBeInView(view, r.hidden, r.status))
             return false;
         if (!byTerm)
             return true;
-        // A row of another layout is judged as one text: an ASCII term found in none of its
-        // fields is not in the row either. Lower-casing beyond ASCII depends on the neighbouring
-        // letters, so there only the fields themselves are judged.
-        if (!r.fullRow && !asciiTerm)
+        if (!r.fullRow) {
+            // A row of another layout is judged as one text: an ASCII term found nowhere in it is
+            // in none of its fields either. Lower-casing beyond ASCII depends on the neighbouring
+            // letters, so a term beyond ASCII is not judged on the whole row.
+            if (asciiTerm && !platform::containsLowered(r.row, lowered))
+                return false;
+            *open = true;
             return true;
-        for (std::string_view text : r.texts)
-            if (mayHoldTerm(text, lowered))
+        }
+        bool unknown = false;
+        for (std::string_view field : r.texts) {
+            const Judged j = judgeField(field, lowered);
+            if (j == Judged::Match)
                 return true;
-        return false;
+            unknown = unknown || j == Judged::Unknown;
+        }
+        if (unknown)
+            *open = true;
+        return unknown;
     };
 }
 

@@ -91,14 +91,16 @@ Loaded listOf(std::int64_t view, const std::string& term, bool filtered, bool we
 {
     TaskManager store;
     TaskFile file(std::nullopt);
+    // The search runs only where the filter could not tell (as the list command does).
+    bool unjudged = true;
     if (filtered)
-        file.setRowFilter(listRowFilter(view, term), wellFormed);
+        file.setRowFilter(listRowFilter(view, term, &unjudged), wellFormed);
     file.loadTaskFile(wellFormed ? kWellFormed : kFile, store);
     Loaded out;
     out.loaded = store.fullList().size();
     out.unreadable = file.takeUnreadableRowReport();
     out.defaults = {store.defaultStartHour, store.defaultStartMin, store.defaultEndHour, store.defaultEndMin};
-    if (!term.empty())
+    if (!term.empty() && unjudged)
         store.search(term);
     store.refreshTasksInView(view);
     for (const task& t : store.tasksInView)
