@@ -9,7 +9,13 @@ hyperfine once over both programs side by side: a filtered list, a change of one
 
 Options: --work DIR keeps the generated data there (default: a fresh temporary folder, reused
 across sizes within one run); --runs N sets hyperfine's runs per command; --export DIR writes
-hyperfine's JSON and Markdown results there. Taskwarrior needs `task` on PATH (2.6.x).
+hyperfine's JSON and Markdown results there; --no-annotations leaves out the annotation that
+carries each task's description to Taskwarrior. Taskwarrior needs `task` on PATH (2.6.x).
+
+What is compared, on the same tasks: the open visible tasks mentioning the client Northwind
+(`tamsel-cli list --view 1 --search Northwind`, about a fifth of the list) against Taskwarrior's
+pending tasks of the project Northwind (`task project:Northwind list`); a change of one field of one
+task in the middle of the list (`edit KEY --priority-name`, `task UUID modify project:`); an add.
 """
 
 import argparse
@@ -81,7 +87,7 @@ def tamsel_row(t):
     return "|".join(fields) + "^"
 
 
-def taskwarrior_json(t):
+def taskwarrior_json(t, annotations=True):
     stamp = lambda day, h=0, m=0: f"{day.year:04d}{day.month:02d}{day.day:02d}T{h:02d}{m:02d}00Z"
     rec = {
         "uuid": t["key"].lower(),
@@ -95,6 +101,8 @@ def taskwarrior_json(t):
         "tags": ["hidden"] if t["hidden"] else [],
         "annotations": [{"entry": stamp(t["date"]), "description": t["desc"].replace("\n", " ")}],
     }
+    if not annotations:
+        del rec["annotations"]
     if t["status"]:
         rec["end"] = stamp(t["due"])
     if not rec["tags"]:
@@ -102,8 +110,8 @@ def taskwarrior_json(t):
     return rec
 
 
-def prepare(n, work):
-    folder = os.path.join(work, str(n))
+def prepare(n, work, annotations=True):
+    folder = os.path.join(work, str(n) if annotations else f"{n}-plain")
     tamsel_file = os.path.join(folder, "tamsellist.txt")
     taskrc = os.path.join(folder, "taskrc")
     taskdata = os.path.join(folder, "taskdata")
@@ -118,7 +126,7 @@ def prepare(n, work):
     with open(taskrc, "w") as f:
         f.write(f"data.location={taskdata}\nconfirmation=off\nverbose=nothing\nnews.version=2.6.2\n")
     with open(os.path.join(folder, "tasks.json"), "w", encoding="utf-8") as f:
-        json.dump([taskwarrior_json(t) for t in tasks], f)
+        json.dump([taskwarrior_json(t, annotations) for t in tasks], f)
     print(f"importing {n} tasks into Taskwarrior ...", file=sys.stderr, flush=True)
     subprocess.run(["task", "import", os.path.join(folder, "tasks.json")], env=env, check=True,
                    stdout=subprocess.DEVNULL)
@@ -130,8 +138,8 @@ def prepare(n, work):
     return folder, tamsel_file, env
 
 
-def compare(n, work, cli, runs, export):
-    folder, tamsel_file, env = prepare(n, work)
+def compare(n, work, cli, runs, export, annotations=True):
+    folder, tamsel_file, env = prepare(n, work, annotations)
     with open(os.path.join(folder, "keys")) as f:
         key = f.read().strip()
     # Tamsel's data folder (journal) and settings live in the work folder, not the user's.
@@ -150,8 +158,9 @@ def compare(n, work, cli, runs, export):
     args = ["hyperfine", "--warmup", "3", "--runs", str(runs), "--style", "basic"]
     if export:
         os.makedirs(export, exist_ok=True)
-        args += ["--export-json", os.path.join(export, f"compare_{n}.json"),
-                 "--export-markdown", os.path.join(export, f"compare_{n}.md")]
+        name = f"compare_{n}" if annotations else f"compare_{n}_plain"
+        args += ["--export-json", os.path.join(export, name + ".json"),
+                 "--export-markdown", os.path.join(export, name + ".md")]
     for name, command in commands:
         args += ["-n", name, command]
     subprocess.run(args, check=True)
@@ -164,11 +173,13 @@ def main():
     p.add_argument("--work", help="folder for the generated data (kept)")
     p.add_argument("--runs", type=int, default=20)
     p.add_argument("--export", help="folder for hyperfine's JSON and Markdown results")
+    p.add_argument("--no-annotations", action="store_true",
+                   help="give Taskwarrior's tasks no annotation (by default each holds the task's description)")
     a = p.parse_args()
     cli = os.path.abspath(a.cli)
     work = a.work or tempfile.mkdtemp(prefix="tamsel-vs-task-")
     for n in a.tasks:
-        compare(n, work, cli, a.runs, a.export)
+        compare(n, work, cli, a.runs, a.export, not a.no_annotations)
 
 
 if __name__ == "__main__":
