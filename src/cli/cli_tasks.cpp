@@ -9,12 +9,15 @@
 // the command before anything is changed or written.
 
 #include "cli/command.h"
+#include "cli/row_change.h"
 #include "cli/task_session.h"
 
 #include "cli/cli_cloud.h"
 #include "cloud/cloud_sync.h"
 #include "interchange/json_format.h"
 #include "model/change.h"
+#include "model/display_color.h"
+#include "model/list_filter.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/main_thread.h"
@@ -153,7 +156,7 @@ std::vector<Option> fieldOptions()
 }
 
 /// Applies the field options to a task; hidden and key are handled by the callers.
-void applyFields(const Arguments& args, task& t, const TaskSession& session)
+void applyFields(const Arguments& args, task& t, const TaskFile& file)
 {
     if (auto v = args.value("name"))
         t.name = *v;
@@ -186,7 +189,7 @@ void applyFields(const Arguments& args, task& t, const TaskSession& session)
     if (auto v = args.value("priority-name"))
         t.priorityName = *v;
     if (auto v = colorOption(args))
-        t.color = session.heldColor(*v);
+        t.color = displayedColor(*v, file.invertedColors);
     // The forms refuse a start day after the due day; the time of day plays no part.
     if (platform::calendar().compareDays(t.date, t.due) < 0)
         throw UsageError(args.has("date") ? "Select a Start Date prior to Due Date"
@@ -242,10 +245,15 @@ int listTasks(Context& ctx)
         sort.emplace(column, ascending);
     }
 
-    TaskSession session(ctx, false);
+    // Only the rows that can be in the view are loaded; the view and the search then pick the same
+    // tasks from them as from the whole list, in the same order.
+    const std::string term = ctx.args.value("search").value_or("");
+    bool unjudged = false;
+    TaskSession session(ctx, false, commandStore(), listRowFilter(view, term, &unjudged));
     TaskManager& store = session.store();
-    if (auto term = ctx.args.value("search"); term && !term->empty())
-        store.search(*term);
+    // When the filter judged every row it let through, those are exactly the matches.
+    if (!term.empty() && unjudged)
+        store.search(term);
     if (sort)
         store.sortTasks(sort->first, sort->second);
     store.refreshTasksInView(view);
@@ -289,36 +297,74 @@ int listTasks(Context& ctx)
     return kExitOk;
 }
 
-int addTask(Context& ctx)
+/// The add form's new task: a blank one (dates now, "UnAssigned", the hours of the list's last
+/// task) with the fields given.
+task newTask(Context& ctx, const TaskManager& store, const TaskFile& file)
 {
-    TaskSession session(ctx, true);
-    TaskManager& store = session.store();
-    // The add form starts from a new, blank task: dates now, "UnAssigned", the default hours.
     task t = store.blankTask();
     t.status = 0;
     t.statusName = defaultStatusName(0);
     if (auto date = ctx.args.dateValue("date"); date && !ctx.args.has("due"))
         t.due = *date; // a task given only its start day is due that day
-    applyFields(ctx.args, t, session);
+    applyFields(ctx.args, t, file);
     t.key = ctx.args.value("key").value_or("");
+    t.hidden = ctx.args.has("hidden");
+    return t;
+}
+
+/// The add by the row path (see RowChange); false when it cannot be taken, with nothing done.
+bool addByRow(Context& ctx)
+{
+    RowChange rows(ctx);
+    const TaskManager* last = rows.usable() ? rows.lastTask() : nullptr;
+    if (!last)
+        return false;
+    task t = newTask(ctx, *last, rows.file());
+    if (!t.key.empty() && rows.mayHoldKey(t.key))
+        return false;
+    Change change = changes::add(std::move(t), *last, rows.file());
+    // Built from the list's last task alone: its place is after all of them.
+    change.steps.front().position = static_cast<std::int64_t>(rows.taskCount());
+    rows.commit(change);
+    ctx.out << change.steps.front().key << '\n';
+    return true;
+}
+
+int addTask(Context& ctx)
+{
+    if (addByRow(ctx))
+        return kExitOk;
+    TaskSession session(ctx, true);
+    TaskManager& store = session.store();
+    task t = newTask(ctx, store, session.file());
     // Two tasks with one key could not be told apart: edit and delete would reach only one of them.
     if (!t.key.empty() && store.findTask(t.key) >= 0)
         throw CommandError("a task with the key " + t.key + " already exists");
-    t.hidden = ctx.args.has("hidden");
     const Change change = changes::add(std::move(t), store, session.file());
     session.commit(change);
     ctx.out << change.steps.front().key << '\n';
     return kExitOk;
 }
 
+using MakeChange = std::function<Change(const TaskManager&, const TaskFile&, std::size_t)>;
+
 /// One change to the task the first argument names: loads the list under its lock, finds the
 /// task, lets `make` build the change from it and commits that. Nothing is written when `make`
-/// throws or the change is refused.
-void changeTask(Context& ctx, const std::function<Change(const TaskManager&, TaskSession&, std::size_t)>& make)
+/// throws or the change is refused. `byRow`: the change concerns that task alone, so a large list
+/// in the writer's form is changed by its row (see RowChange).
+void changeTask(Context& ctx, const MakeChange& make, bool byRow = false)
 {
+    const std::string& key = ctx.args.positionals()[0];
+    if (byRow) {
+        RowChange rows(ctx);
+        if (const TaskManager* one = rows.taskWithKey(key)) {
+            rows.commit(make(*one, rows.file(), 0));
+            return;
+        }
+    }
     TaskSession session(ctx, true);
-    const std::size_t index = session.indexOf(ctx.args.positionals()[0]);
-    session.commit(make(session.store(), session, index));
+    const std::size_t index = session.indexOf(key);
+    session.commit(make(session.store(), session.file(), index));
 }
 
 int editTask(Context& ctx)
@@ -329,40 +375,49 @@ int editTask(Context& ctx)
     if (!anything)
         throw UsageError("nothing to change: give the fields to change as options");
 
-    changeTask(ctx, [&ctx](const TaskManager& store, TaskSession& session, std::size_t index) {
-        task t = store.fullList()[index];
-        applyFields(ctx.args, t, session);
-        if (auto hidden = ctx.args.boolValue("hidden"))
-            t.hidden = *hidden;
-        return changes::edit(store, session.file(), index, t);
-    });
+    changeTask(
+        ctx,
+        [&ctx](const TaskManager& store, const TaskFile& file, std::size_t index) {
+            task t = store.fullList()[index];
+            applyFields(ctx.args, t, file);
+            if (auto hidden = ctx.args.boolValue("hidden"))
+                t.hidden = *hidden;
+            return changes::edit(store, file, index, t);
+        },
+        true);
     return kExitOk;
 }
 
 int setHidden(Context& ctx, bool hidden)
 {
-    changeTask(ctx, [hidden](const TaskManager& store, TaskSession& session, std::size_t index) {
-        return changes::setHidden(store, session.file(), index, hidden);
-    });
+    changeTask(
+        ctx,
+        [hidden](const TaskManager& store, const TaskFile& file, std::size_t index) {
+            return changes::setHidden(store, file, index, hidden);
+        },
+        true);
     return kExitOk;
 }
 
 int closeTask(Context& ctx)
 {
-    changeTask(ctx, [](const TaskManager& store, TaskSession& session, std::size_t index) {
-        // Only status 0 counts as open.
-        if (store.fullList()[index].status != 0)
-            throw CommandError("Task already closed");
-        return changes::close(store, session.file(), index);
-    });
+    changeTask(
+        ctx,
+        [](const TaskManager& store, const TaskFile& file, std::size_t index) {
+            // Only status 0 counts as open.
+            if (store.fullList()[index].status != 0)
+                throw CommandError("Task already closed");
+            return changes::close(store, file, index);
+        },
+        true);
     return kExitOk;
 }
 
 int cloneTask(Context& ctx)
 {
     std::string key;
-    changeTask(ctx, [&key](const TaskManager& store, TaskSession& session, std::size_t index) {
-        Change change = changes::clone(store, session.file(), index);
+    changeTask(ctx, [&key](const TaskManager& store, const TaskFile& file, std::size_t index) {
+        Change change = changes::clone(store, file, index);
         key = change.steps.back().key;
         return change;
     });

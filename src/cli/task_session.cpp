@@ -1,8 +1,12 @@
 #include "cli/task_session.h"
 
+#include "cli/row_change.h"
+
 #include "platform/file_io.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <ostream>
 #include <system_error>
 #include <vector>
@@ -25,7 +29,8 @@ void reportUnreadableRows(Context& ctx, TaskFile& file)
                                     : " rows could not be read and are kept as they are\n");
 }
 
-TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store)
+TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store,
+                         std::function<bool(const TaskFile::RowPreview&)> rowFilter)
     : m_ctx(ctx), m_store(store), m_forChange(forChange)
 {
     const auto path = ctx.taskFile();
@@ -33,6 +38,8 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store)
         throw CommandError("no documents folder to find the task list in; give --file PATH");
     m_path = *path;
     m_file = std::make_unique<TaskFile>(m_path);
+    if (!forChange)
+        m_rowFilter = std::move(rowFilter);
 
     std::error_code ec;
     const fs::path folder = m_path.has_parent_path() ? m_path.parent_path() : fs::path(".");
@@ -55,28 +62,44 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store)
 bool TaskSession::load(std::string* why)
 {
     // Read here rather than through the file class, which would move an unreadable file aside:
-    // the command stops instead, with the file left exactly where and as it is.
-    platform::ReadResult read = platform::readFile(m_path);
+    // the command stops instead, with the file left exactly where and as it is. A command that
+    // writes keeps the file's text, so that its unchanged rows are copied back; one that only reads
+    // maps the file instead, and the tasks it loads hold copies of their texts.
+    platform::ReadResult read;
+    std::optional<platform::MappedFile> mapped;
+    std::string_view data;
+    if (m_forChange) {
+        read = platform::readFile(m_path);
+        data = read.data;
+    } else {
+        mapped.emplace(m_path);
+        read.status = mapped->status();
+        read.error = mapped->error();
+        data = mapped->bytes();
+    }
     if (read.status == platform::ReadStatus::Unreadable || read.status == platform::ReadStatus::Special) {
         if (why)
             *why = "cannot read " + m_path.string() + ": " + read.error;
         return false;
     }
-    if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(read.data)) {
+    if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(data)) {
         if (why)
             *why = "cannot read " + m_path.string() + ": it is not UTF-8 text";
         return false;
     }
-    if (read.data.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        read.data.erase(0, 3); // a byte-order mark left by another editor
+    const bool byteOrderMark = data.substr(0, 3) == "\xEF\xBB\xBF"; // left by another editor
 
     m_store.removeAllTasks();
-    // A command that writes keeps the file's text, so that its unchanged rows are copied back; one
-    // that only reads need not check which rows could be.
-    if (m_forChange)
+    if (m_forChange) {
+        if (byteOrderMark)
+            read.data.erase(0, 3);
         m_file->loadTaskFile(std::move(read.data), m_store);
-    else
-        m_file->loadTaskFile(read.data, m_store);
+    } else {
+        // A list this program noted holds only rows in the writer's form: rows the filter leaves
+        // out need not be checked for being readable.
+        m_file->setRowFilter(m_rowFilter, m_rowFilter && RowChange::noted(m_path, mapped->stamp()));
+        m_file->loadTaskFile(byteOrderMark ? data.substr(3) : data, m_store);
+    }
     reportUnreadableRows(m_ctx, *m_file);
     std::string().swap(read.data);
     // The window's start-up order. A list written after such a start is mostly in that order
@@ -94,6 +117,8 @@ void TaskSession::commit(const Change& change, const std::string& undoes)
         throw CommandError(change.describe() + " was not made: " + outcome.why + "; nothing was written");
     if (!outcome.written())
         throw CommandError("could not write " + m_path.string() + ": " + outcome.why);
+    // The next command may then change one row without loading the others.
+    RowChange::noteWholeWrite(m_path, m_store, *m_file);
 }
 
 void TaskSession::holdStoredColors()

@@ -9,6 +9,7 @@
 #include "model/task_manager.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,10 @@ void reportUnreadableRows(Context& ctx, TaskFile& file);
 class TaskSession
 {
 public:
-    /// Locks and loads. `forChange`: the command will write, so the lock is required.
-    TaskSession(Context& ctx, bool forChange, TaskManager& store = commandStore());
+    /// Locks and loads. `forChange`: the command will write, so the lock is required. A command
+    /// that only reads may load just the rows `rowFilter` accepts (see `TaskFile::setRowFilter`).
+    TaskSession(Context& ctx, bool forChange, TaskManager& store = commandStore(),
+                std::function<bool(const TaskFile::RowPreview&)> rowFilter = {});
     TaskManager& store() { return m_store; }
 
     /// Colours as the file holds them (the light appearance), whatever the appearance: the store
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<TaskFile> m_file;
     std::unique_ptr<TaskFile::UpdateLock> m_lock;
     std::unique_ptr<ChangeWriter> m_writer;
+    std::function<bool(const TaskFile::RowPreview&)> m_rowFilter;
 };
 
 } // namespace tamsel::cli

@@ -630,6 +630,11 @@ std::optional<fs::path> TaskFile::defaultPath()
 
 TaskFile::TaskFile(std::optional<fs::path> path) : m_path(std::move(path)) {}
 
+int TaskFile::dateWindowStart()
+{
+    return DateWriter().windowStart();
+}
+
 std::optional<fs::path> TaskFile::takeKeptAside()
 {
     auto kept = std::move(m_keptAside);
@@ -702,7 +707,7 @@ std::string TaskFile::readTaskFile()
     return std::move(r.data);
 }
 
-void TaskFile::loadTaskFile(const std::string& text, TaskManager& store)
+void TaskFile::loadTaskFile(std::string_view text, TaskManager& store)
 {
     loadRows(text, store, false);
 }
@@ -714,7 +719,7 @@ void TaskFile::loadTaskFile(std::string&& text, TaskManager& store)
     loadRows(*kept, store, true);
 }
 
-void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRows)
+void TaskFile::loadRows(std::string_view text, TaskManager& store, bool keepRows)
 {
     invertedColors = store.isDarkMode();
     m_keptRows.clear();
@@ -767,6 +772,28 @@ void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRo
             for (std::size_t i = 0; i < std::min(n, f.field.size()); ++i)
                 TAMSEL_TRACE("Field " << i << ": " << f.field[i]);
         }
+        // In a list known to hold only full rows as the writer leaves them, a row is judged on
+        // the few fields the filter needs before anything else of it is read.
+        bool judged = false;
+        if (m_rowFilter && m_rowsWellFormed && n == kFullRowFields) {
+            bool unused = true;
+            std::int64_t status = 0;
+            const bool hidden = f.field[13] == "true";
+            if (readInteger(f.field[8], status, unused) &&
+                !m_rowFilter(
+                    RowPreview{row, {f.field[1], f.field[2], f.field[18], f.field[19]}, true, status, hidden})) {
+                std::int64_t hours[4] = {store.defaultStartHour, store.defaultStartMin, store.defaultEndHour,
+                                         store.defaultEndMin};
+                for (std::size_t i = 0; i < 4; ++i)
+                    readInteger(f.field[14 + i], hours[i], unused);
+                store.defaultStartHour = hours[0];
+                store.defaultStartMin = hours[1];
+                store.defaultEndHour = hours[2];
+                store.defaultEndMin = hours[3];
+                continue;
+            }
+            judged = true;
+        }
         task t;
         // Whether every date, number and flag read is in the writer's own form, worked out while
         // reading them; the texts are checked below.
@@ -806,6 +833,22 @@ void TaskFile::loadRows(const std::string& text, TaskManager& store, bool keepRo
             t.startMin = store.defaultStartMin;
             t.endHour = store.defaultEndHour;
             t.endMin = store.defaultEndMin;
+        }
+        if (m_rowFilter && !judged &&
+            !m_rowFilter(RowPreview{
+                row,
+                n == kFullRowFields ? std::array<std::string_view, 4>{f.field[1], f.field[2], f.field[18], f.field[19]}
+                                    : std::array<std::string_view, 4>{row},
+                n == kFullRowFields,
+                t.status,
+                n >= 14 && n <= kFullRowFields && f.field[13] == "true",
+            })) {
+            // As the row's task would have set them when added.
+            store.defaultStartHour = t.startHour;
+            store.defaultStartMin = t.startMin;
+            store.defaultEndHour = t.endHour;
+            store.defaultEndMin = t.endMin;
+            continue;
         }
         if (invertedColors) {
             const Color light = t.color;

@@ -3,8 +3,10 @@
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,9 @@ class TaskFile
 public:
     /// "tamsellist.txt" in the user's documents folder; nothing when there is no documents folder.
     static std::optional<std::filesystem::path> defaultPath();
+    /// The first year of the century that two-digit years are written and read in (80 years back);
+    /// dates outside it are written with four digits.
+    static int dateWindowStart();
 
     /// Works on the file at `path`; with no path nothing is read or written.
     explicit TaskFile(std::optional<std::filesystem::path> path = defaultPath());
@@ -59,10 +64,37 @@ public:
     /// add rule (default hours following the rows that carry hours). A row without a key gets a
     /// new one made from the row's bytes and place, the same at each load of the same file.
     /// Unreadable rows are remembered, with their place, for the next write.
-    void loadTaskFile(const std::string& text, TaskManager& store = taskManager());
+    void loadTaskFile(std::string_view text, TaskManager& store = taskManager());
+    void loadTaskFile(const char* text, TaskManager& store = taskManager())
+    {
+        loadTaskFile(std::string_view(text), store);
+    }
     /// The same, keeping the text in the store: rows in the writer's own form are written back by
     /// copying them while their tasks are unchanged.
     void loadTaskFile(std::string&& text, TaskManager& store = taskManager());
+
+    /// What a row filter sees of a readable row, before its texts are built.
+    struct RowPreview
+    {
+        std::string_view row; ///< the row's bytes as the file holds them, without the terminator
+        /// The name, description, client and team member fields as the file holds them (escapes
+        /// not undone); the whole row for a row of another layout than the full twenty fields.
+        std::array<std::string_view, 4> texts{};
+        bool fullRow = false; ///< the row has the full twenty fields, and `texts` are the four fields
+        std::int64_t status = 0;
+        bool hidden = false;
+    };
+    /// Loads only the readable rows `keep` accepts (all rows when it is empty); the others are
+    /// read as far as telling whether they are readable and then left out, so that a command that
+    /// shows a few tasks builds only those. Rows left out still pass their hours on as defaults.
+    /// For reading only: a list loaded this way must not be written. `wellFormed`: every row is
+    /// known to be a full row as the writer leaves them, so a row left out is not read further
+    /// than its status, hidden flag, texts and hours.
+    void setRowFilter(std::function<bool(const RowPreview&)> keep, bool wellFormed = false)
+    {
+        m_rowFilter = std::move(keep);
+        m_rowsWellFormed = wellFormed;
+    }
 
     /// Reads the file again into the store, as an appearance change or another program's write
     /// needs: the full list is emptied and reloaded, and an active search is applied again to the
@@ -109,7 +141,7 @@ public:
     };
 
 private:
-    void loadRows(const std::string& text, TaskManager& store, bool keepRows);
+    void loadRows(std::string_view text, TaskManager& store, bool keepRows);
 
     struct KeptRow
     {
@@ -135,6 +167,8 @@ private:
     // the dark appearance. `lightComponent` turns back the values that commonly occur exactly; any
     // other value read (1 - (1 - x) is not always x) is written back as the file held it.
     std::unordered_map<double, double> m_lightByHeld;
+    std::function<bool(const RowPreview&)> m_rowFilter;
+    bool m_rowsWellFormed = false;
 };
 
 } // namespace tamsel

@@ -43,22 +43,21 @@ std::string UIUtil::timeText(std::int64_t hour, std::int64_t minute) const
 
 std::string UIUtil::truncateAtNewline(std::string_view text) const
 {
-    // Only a lone line feed ends the first line: walking by grapheme clusters keeps CR LF whole.
+    // Only a lone line feed ends the first line, one that is a grapheme cluster of its own. A line
+    // feed never joins a cluster but after a carriage return (CR LF), since the cluster rules
+    // break around every control character, so the first line feed without a CR before it is the
+    // first such cluster: no segmentation is needed, whatever the text holds.
     size_t cut = text.size();
-    const void* lf = std::memchr(text.data(), '\n', text.size());
-    if (lf) {
-        if (platform::isAscii(text) && text.find('\r') == std::string_view::npos) {
-            cut = static_cast<size_t>(static_cast<const char*>(lf) - text.data());
-        } else {
-            auto starts = platform::graphemeStarts(text);
-            for (size_t i = 0; i < starts.size(); ++i) {
-                size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
-                if (end - starts[i] == 1 && text[starts[i]] == '\n') {
-                    cut = starts[i];
-                    break;
-                }
-            }
+    for (size_t from = 0; from < text.size();) {
+        const void* lf = std::memchr(text.data() + from, '\n', text.size() - from);
+        if (!lf)
+            break;
+        const size_t at = static_cast<size_t>(static_cast<const char*>(lf) - text.data());
+        if (at == 0 || text[at - 1] != '\r') {
+            cut = at;
+            break;
         }
+        from = at + 1;
     }
     TAMSEL_TRACE("Index Truncate: " << cut);
     TAMSEL_TRACE("End Index: " << text.size());

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,31 +124,115 @@ ReadResult readFile(const fs::path& path)
             return refuse(ReadStatus::Special, kNotRegular);
         return refuse(ReadStatus::Unreadable, errnoText(err));
     }
-    if (st.st_size > 0)
-        result.data.reserve(static_cast<size_t>(st.st_size));
-    char buffer[1 << 16];
+    // Read straight into the text, sized from the file with a byte to spare so that the read that
+    // finds the end needs no room of its own; a file that grew meanwhile grows the text.
+    std::size_t used = 0;
+    std::string& data = result.data;
+    data.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 12);
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (used == data.size())
+            data.resize(data.size() * 2);
+        ssize_t n = ::read(fd, data.data() + used, data.size() - used);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             result.status = ReadStatus::Unreadable;
             result.error = errnoText(errno);
-            result.data.clear();
+            data.clear();
             ::close(fd);
             return result;
         }
         if (n == 0)
             break;
-        result.data.append(buffer, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
+    data.resize(used);
     ::close(fd);
     result.status = ReadStatus::Ok;
     return result;
 }
 
+MappedFile::MappedFile(const fs::path& path)
+{
+    auto refuse = [this](ReadStatus status, std::string why) {
+        m_status = status;
+        m_error = std::move(why);
+    };
+    struct stat st
+    {
+    };
+    // As readFile: looked at before opening, which could act on a device or wait for a pipe.
+    if (::stat(path.c_str(), &st) != 0) {
+        refuse(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errnoText(errno));
+        return;
+    }
+    if (isSpecial(st.st_mode)) {
+        refuse(ReadStatus::Special, kNotRegular);
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        refuse(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, errnoText(errno));
+        return;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
+        ::close(fd);
+        if (S_ISDIR(st.st_mode)) {
+            refuse(ReadStatus::Unreadable, "is a directory");
+            return;
+        }
+        if (isSpecial(st.st_mode)) {
+            refuse(ReadStatus::Special, kNotRegular);
+            return;
+        }
+        {
+            refuse(ReadStatus::Unreadable, errnoText(err));
+            return;
+        }
+    }
+    m_stamp = {true,
+               static_cast<std::uint64_t>(st.st_dev),
+               static_cast<std::uint64_t>(st.st_ino),
+               static_cast<std::int64_t>(st.st_size),
+               static_cast<std::int64_t>(st.st_mtim.tv_sec),
+               static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    m_size = static_cast<std::size_t>(st.st_size);
+    if (m_size > 0) {
+        // Populated at once: the whole file is about to be read, and one call maps it faster than a
+        // fault for each page.
+        void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (p == MAP_FAILED) {
+            const int err = errno;
+            ::close(fd);
+            m_size = 0;
+            {
+                refuse(ReadStatus::Unreadable, errnoText(err));
+                return;
+            }
+        }
+        m_data = p;
+    }
+    ::close(fd);
+    m_status = ReadStatus::Ok;
+}
+
+MappedFile::~MappedFile()
+{
+    if (m_data)
+        ::munmap(m_data, m_size);
+}
+
 WriteResult writeFileAtomically(const fs::path& path, std::string_view data)
 {
+    return writeFileAtomically(path, std::initializer_list<std::string_view>{data});
+}
+
+WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std::string_view> parts)
+{
+    std::size_t total = 0;
+    for (std::string_view part : parts)
+        total += part.size();
     const fs::path target = resolveLinks(path);
     struct stat st
     {
@@ -188,20 +273,24 @@ WriteResult writeFileAtomically(const fs::path& path, std::string_view data)
 
     const bool injectFailure = g_failWrites.load() > 0 && g_failWrites.fetch_sub(1) > 0;
     size_t written = 0;
-    while (written < data.size()) {
-        size_t chunk = data.size() - written;
-        if (injectFailure) {
-            if (written >= data.size() / 2)
-                return fail(ENOSPC);
-            chunk = std::max<size_t>(1, data.size() / 2);
+    for (std::string_view data : parts) {
+        size_t done = 0;
+        while (done < data.size()) {
+            size_t chunk = data.size() - done;
+            if (injectFailure) {
+                if (written >= total / 2)
+                    return fail(ENOSPC);
+                chunk = std::min(chunk, std::max<size_t>(1, total / 2 - written));
+            }
+            ssize_t n = ::write(fd, data.data() + done, chunk);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return fail(errno);
+            }
+            done += static_cast<size_t>(n);
+            written += static_cast<size_t>(n);
         }
-        ssize_t n = ::write(fd, data.data() + written, chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        written += static_cast<size_t>(n);
     }
     if (injectFailure)
         return fail(ENOSPC);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/file_stamp.h"
+
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +45,8 @@ struct WriteResult
 /// After a successful write, temporaries of the same file left by writers that died (no live writer
 /// holds them) are removed.
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view data);
+/// The same for a file made of the parts one after the other, written from where they lie.
+WriteResult writeFileAtomically(const std::filesystem::path& path, std::initializer_list<std::string_view> parts);
 
 /// Moves a file that could not be read out of the way, to "<name>.unreadable-<date>-<time>" in the
 /// same folder (with a counter if that exists), so that the next write cannot destroy its bytes.
@@ -59,6 +64,33 @@ std::filesystem::path resolveLinks(const std::filesystem::path& path);
 /// Holds an advisory lock (flock) on the hidden ".<name>.lock" beside the file `file` resolves to,
 /// for the object's lifetime, so that the window and the command line never interleave a
 /// load-change-write of the same file, whichever path or link to it each was given.
+/// A regular file's bytes mapped read-only, for reading a large file without copying it. Meant for
+/// files replaced only by renaming (as every writer here does): a mapping keeps the version it
+/// mapped while a new one takes its name.
+class MappedFile
+{
+public:
+    /// Maps the file, refusing what `readFile` refuses (a device or pipe is not even opened).
+    explicit MappedFile(const std::filesystem::path& path);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    bool ok() const { return m_status == ReadStatus::Ok; }
+    /// As `ReadResult`: how the mapping went, and why not when it did not.
+    ReadStatus status() const { return m_status; }
+    const std::string& error() const { return m_error; }
+    std::string_view bytes() const { return {static_cast<const char*>(m_data), m_size}; }
+    /// The stamp of the version mapped.
+    const FileStamp& stamp() const { return m_stamp; }
+
+private:
+    FileStamp m_stamp;
+    void* m_data = nullptr;
+    std::size_t m_size = 0;
+    ReadStatus m_status = ReadStatus::Unreadable;
+    std::string m_error;
+};
+
 class FileLock
 {
 public:

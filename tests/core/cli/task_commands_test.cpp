@@ -730,5 +730,198 @@ TEST_F(TaskCommandsTest, WritersThroughALinkAndTheRealPathKeepEveryTask)
     EXPECT_TRUE(fs::is_symlink(link));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Changes by the row
+
+/// What one command did: its exit status, its output, its messages (without trace lines) and the
+/// file after it.
+struct Step
+{
+    int status = 0;
+    std::string out;
+    std::string err;
+    std::string file;
+    bool operator==(const Step&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Step& s)
+{
+    return os << "status " << s.status << ", out \"" << s.out << "\", err \"" << s.err << "\", file \"" << s.file
+              << "\"";
+}
+
+struct RowCase
+{
+    std::string name;
+    std::vector<Row> rows;
+    std::vector<std::vector<std::string>> commands;
+    bool byRow = true; ///< some command takes the row path
+};
+
+class RowChangeTest : public TaskCommandsTest, public ::testing::WithParamInterface<RowCase>
+{
+protected:
+    // The note that lets a command change one row without loading the list (kept beside the
+    // journal); removing it before each command makes every command load the whole list.
+    static fs::path note() { return environment().dataDir / "task-list-form"; }
+
+    /// Runs the case's commands on a fresh copy of its list; `whole`: each loading the whole list.
+    std::vector<Step> runAll(bool whole, bool* rowTaken, std::vector<nlohmann::json>* journal)
+    {
+        resetEnvironment();
+        writeTasks(GetParam().rows);
+        std::vector<Step> steps;
+        ::setenv("TAMSEL_TRACE", "1", 1);
+        for (const auto& command : GetParam().commands) {
+            if (whole)
+                fs::remove(note());
+            const CliResult r = run(command);
+            Step step{r.status, r.out, {}, readBytes(file)};
+            for (const std::string& line : outputLines(r.err)) {
+                if (line.find("Changing the one row of") != std::string::npos)
+                    *rowTaken = true;
+                if (line.rfind("tamsel-cli", 0) == 0)
+                    step.err += line + "\n";
+            }
+            steps.push_back(step);
+        }
+        ::unsetenv("TAMSEL_TRACE");
+        std::istringstream lines(readBytes(environment().dataDir / "journal.jsonl"));
+        for (std::string line; std::getline(lines, line);) {
+            nlohmann::json entry = nlohmann::json::parse(line);
+            for (const char* varying : {"id", "time", "undoes"})
+                entry.erase(varying);
+            journal->push_back(entry);
+        }
+        return steps;
+    }
+};
+
+TEST_P(RowChangeTest, ChangingOneRowWritesWhatLoadingTheWholeListWrites)
+{
+    bool rowTaken = false, wholeTookRow = false;
+    std::vector<nlohmann::json> rowJournal, wholeJournal;
+    const std::vector<Step> byRow = runAll(false, &rowTaken, &rowJournal);
+    const std::vector<Step> whole = runAll(true, &wholeTookRow, &wholeJournal);
+    ASSERT_EQ(byRow.size(), whole.size());
+    for (std::size_t i = 0; i < byRow.size(); ++i)
+        EXPECT_EQ(byRow[i], whole[i]) << "command " << i;
+    EXPECT_EQ(rowJournal, wholeJournal);
+    EXPECT_EQ(rowTaken, GetParam().byRow);
+    EXPECT_FALSE(wholeTookRow);
+}
+
+// Four tasks in start-date order, as the program leaves a list; B has a description of two lines.
+const std::vector<Row> kOrdered = {
+    {.key = "A", .name = "Alpha", .date = "1/5/24", .hours = "9|30|12|15"},
+    {.key = "B", .name = "Bravo", .date = "1/6/24", .desc = "two\nlines"},
+    {.key = "C", .name = "Charlie", .date = "1/6/24", .status = "1", .statusName = "Closed", .client = "Acme"},
+    {.key = "D", .name = "Delta", .date = "1/9/24", .due = "1/10/24", .hours = "7|0|8|45"},
+};
+
+std::vector<Row> withDuplicateKey()
+{
+    std::vector<Row> rows = kOrdered;
+    rows.push_back({.key = "B", .name = "Bravo again", .date = "1/9/24"});
+    return rows;
+}
+
+std::vector<Row> withUnreadableRow()
+{
+    std::vector<Row> rows = kOrdered;
+    rows.insert(rows.begin() + 1, {.key = "X", .name = "bad date", .date = "13/45/24"});
+    return rows;
+}
+
+// The first command of each case loads the whole list (nothing is noted yet) and notes it.
+const std::vector<std::string> kFirst = {"edit", "A", "--priority-name", "Low"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RowChangeTest,
+    ::testing::Values(
+        RowCase{"EditsHidesAndCloses",
+                kOrdered,
+                {kFirst,
+                 {"edit", "B", "--name", "Bravo two", "--desc", "three\nlines\nnow", "--end", "18:45"},
+                 {"hide", "C"},
+                 {"unhide", "C"},
+                 {"close", "D"},
+                 {"close", "C"},
+                 {"edit", "D", "--color", "0.5,0.25,0"},
+                 {"edit", "Z", "--name", "nobody"},
+                 {"edit", "A", "--date", "2024-01-05", "--due", "2024-01-04"}}},
+        RowCase{"AddsInAndOutOfOrder",
+                kOrdered,
+                {kFirst,
+                 {"add", "--key", "E", "--name", "Echo", "--date", "2024-01-09", "--client", "Acme"},
+                 {"add", "--key", "F", "--name", "Foxtrot", "--date", "2024-01-02"},
+                 {"edit", "F", "--name", "Foxtrot moved to its day"},
+                 {"add", "--key", "G", "--name", "Golf", "--date", "2024-02-01", "--hidden"},
+                 {"add", "--key", "A", "--name", "same key", "--date", "2024-03-01"},
+                 {"add", "--key", "H", "--name", "Hotel", "--date", "2024-03-01", "--start", "06:05"}}},
+        RowCase{"StartDatesThatMoveATaskOutOfOrder",
+                kOrdered,
+                {kFirst,
+                 {"edit", "A", "--date", "2024-01-08", "--due", "2024-01-08"},
+                 {"edit", "B", "--name", "after the reorder"},
+                 {"edit", "D", "--date", "2024-01-07"},
+                 {"edit", "C", "--name", "next"}}},
+        RowCase{"SeparatorsInTexts",
+                kOrdered,
+                {kFirst,
+                 {"edit", "B", "--name",
+                  "a|b^c\x10"
+                  "d"},
+                 {"edit", "B", "--desc", "changed again"},
+                 {"edit", "C", "--name", "Charlie after B"},
+                 {"add", "--key", "E", "--name", "x|y", "--date", "2024-01-10"},
+                 {"add", "--key", "F", "--name", "after x|y", "--date", "2024-01-11"}}},
+        RowCase{"UndoOfARowChange",
+                kOrdered,
+                {kFirst, {"edit", "C", "--name", "Charles"}, {"undo"}, {"edit", "C", "--name", "again"}, {"undo"}}},
+        // A list of a noted file reads only what its view and search need of the other rows.
+        RowCase{"ListsOfANotedList",
+                kOrdered,
+                {kFirst,
+                 {"list", "--view", "1", "--search", "acme"},
+                 {"list", "--view", "0", "--search", "LINES"},
+                 {"list", "--view", "3"},
+                 {"hide", "B"},
+                 {"list", "--view", "4", "--sort", "NameCellID:desc"},
+                 {"list", "--view", "6", "--search", "a", "--json"}}},
+        // Two tasks with one key: the whole list decides which one a command acts on.
+        RowCase{"DuplicateKeys", withDuplicateKey(), {kFirst, {"edit", "B", "--name", "which"}, {"hide", "B"}}, false},
+        // Rows that cannot be read are kept by every write, so no write is noted.
+        RowCase{"UnreadableRows", withUnreadableRow(), {kFirst, {"edit", "B", "--name", "kept"}}, false}),
+    [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.name; });
+
+TEST_F(TaskCommandsTest, AListChangedByAnotherProgramIsLoadedWhole)
+{
+    writeTasks(kOrdered);
+    ASSERT_EQ(run({"edit", "A", "--priority-name", "Low"}).status, 0);
+    // Another program writes a row in a form of its own (a zero-padded date, eighteen fields).
+    std::string bytes = readBytes(file);
+    bytes.replace(0, bytes.find('|'), "01/05/24");
+    writeBytes(file, bytes + "1/9/24|Old|row|1.0|1.0|1.0|1.0|1/9/24|0|0|Open|Normal|E|false|9|0|10|0^");
+    ::setenv("TAMSEL_TRACE", "1", 1);
+    const CliResult r = run({"edit", "B", "--name", "Bravo two"});
+    ::unsetenv("TAMSEL_TRACE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("Changing the one row of"), std::string::npos);
+    // The whole list was loaded and written in the writer's own form.
+    std::vector<Row> expected = kOrdered;
+    expected[0].priorityName = "Low";
+    expected[1].name = "Bravo two";
+    expected.push_back({.key = "E",
+                        .name = "Old",
+                        .date = "1/9/24",
+                        .due = "1/9/24",
+                        .desc = "row",
+                        .hours = "9|0|10|0",
+                        .client = "",
+                        .teamMember = ""});
+    EXPECT_EQ(readBytes(file), fileOf(expected));
+}
+
 } // namespace
 } // namespace tamsel::testing

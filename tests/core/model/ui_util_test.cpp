@@ -87,7 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TruncateCase{"Ends here\n", "Ends here..."}, TruncateCase{"\nstarts with a break", "..."},
                       TruncateCase{"", ""}, TruncateCase{"Windows\r\nline", "Windows\r\nline"},
                       TruncateCase{"Windows\r\nline\nthird", "Windows\r\nline..."},
-                      TruncateCase{"Caf\xC3\xA9 \xF0\x9F\x98\x80\nmore", "Caf\xC3\xA9 \xF0\x9F\x98\x80..."}));
+                      TruncateCase{"Caf\xC3\xA9 \xF0\x9F\x98\x80\nmore", "Caf\xC3\xA9 \xF0\x9F\x98\x80..."},
+                      // A combining mark after a line feed does not join it; a lone CR ends no line.
+                      TruncateCase{"a\n\xCC\x81"
+                                   "b",
+                                   "a..."},
+                      TruncateCase{"a\rb\nc", "a\rb..."}, TruncateCase{"\r\n\r\n", "\r\n\r\n"},
+                      TruncateCase{"\r\n\n", "\r\n..."}));
 
 TEST_F(UIUtilTest, CellTextsFollowTheColumnOrder)
 {
