@@ -270,7 +270,14 @@ bool isValidUtf8(std::string_view s)
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
-        // Fast path over plain ASCII, eight bytes at a time.
+        // Fast path over plain ASCII, thirty-two bytes, then eight bytes at a time.
+        while (end - p >= 32) {
+            std::uint64_t word[4];
+            std::memcpy(word, p, 32);
+            if ((word[0] | word[1] | word[2] | word[3]) & 0x8080808080808080ULL)
+                break;
+            p += 32;
+        }
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
