@@ -343,14 +343,18 @@ TextSurvey surveyText(std::string_view text)
     const __m128i caret = _mm_set1_epi8(kRowTerminator);
     const __m128i escape = _mm_set1_epi8(kEscape);
     __m128i anyEscape = _mm_setzero_si128();
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        // Terminators are one byte in two hundred: counted bit by bit, with no population count
-        // instruction to rely on.
-        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, caret))); mask != 0;
-             mask &= mask - 1)
-            ++survey.rows;
-        anyEscape = _mm_or_si128(anyEscape, _mm_cmpeq_epi8(block, escape));
+    // Terminators are counted in sixteen byte-sized counters (a match subtracts -1), summed into
+    // the total before any of them can overflow.
+    while (i + 16 <= size) {
+        __m128i counts = _mm_setzero_si128();
+        for (int blocks = 0; blocks < 255 && i + 16 <= size; ++blocks, i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(block, caret));
+            anyEscape = _mm_or_si128(anyEscape, _mm_cmpeq_epi8(block, escape));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        survey.rows += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                       static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
     }
     survey.escapes = _mm_movemask_epi8(anyEscape) != 0;
 #endif
@@ -362,7 +366,7 @@ TextSurvey surveyText(std::string_view text)
 }
 
 // The rows of the text in order, each split into its fields, in one pass that finds both
-// separators sixteen bytes at a time.
+// separators sixty-four bytes at a time.
 class RowSplitter
 {
 public:
@@ -376,8 +380,8 @@ public:
         std::size_t count = 0;
         std::size_t fieldStart = m_rowStart;
         std::size_t block = m_block;
-        unsigned mask = m_mask;
-        unsigned terminators = m_terminators;
+        std::uint64_t mask = m_mask;
+        std::uint64_t terminators = m_terminators;
         for (;;) {
             while (mask == 0)
                 if (!loadBlock(block, mask, terminators)) {
@@ -385,8 +389,8 @@ public:
                     out.count = count;
                     return false;
                 }
-            const unsigned bit = static_cast<unsigned>(std::countr_zero(mask));
-            const std::size_t at = block + bit;
+            const int bit = std::countr_zero(mask);
+            const std::size_t at = block + static_cast<std::size_t>(bit);
             mask &= mask - 1;
             if (count < out.field.size())
                 out.field[count] = std::string_view(m_data + fieldStart, at - fieldStart);
@@ -407,31 +411,39 @@ public:
     std::size_t restStart() const { return m_rowStart; }
 
 private:
-    // The separators of the next sixteen bytes (fewer at the end) as a mask, and the terminators
-    // among them; false past the end.
-    bool loadBlock(std::size_t& block, unsigned& mask, unsigned& terminators)
+    static constexpr std::size_t kBlock = 64;
+
+    // The separators of the next 64 bytes (fewer at the end) as a mask, and the terminators among
+    // them; false past the end.
+    bool loadBlock(std::size_t& block, std::uint64_t& mask, std::uint64_t& terminators)
     {
         if (m_next >= m_size)
             return false;
         block = m_next;
-        m_next += 16;
+        m_next += kBlock;
 #ifdef __SSE2__
-        if (block + 16 <= m_size) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + block));
-            const __m128i bars = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kFieldSeparator));
-            const __m128i carets = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kRowTerminator));
-            terminators = static_cast<unsigned>(_mm_movemask_epi8(carets));
-            mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bars, carets)));
+        if (block + kBlock <= m_size) {
+            mask = 0;
+            terminators = 0;
+            for (std::size_t part = 0; part < kBlock / 16; ++part) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + block + 16 * part));
+                const __m128i bars = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kFieldSeparator));
+                const __m128i carets = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kRowTerminator));
+                terminators |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(carets)))
+                               << (16 * part);
+                mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bars, carets))))
+                        << (16 * part);
+            }
             return true;
         }
 #endif
         mask = 0;
         terminators = 0;
-        for (std::size_t i = block; i < m_size && i < block + 16; ++i) {
+        for (std::size_t i = block; i < m_size && i < block + kBlock; ++i) {
             if (m_data[i] == kFieldSeparator)
-                mask |= 1u << (i - block);
+                mask |= std::uint64_t{1} << (i - block);
             else if (m_data[i] == kRowTerminator)
-                terminators |= 1u << (i - block);
+                terminators |= std::uint64_t{1} << (i - block);
         }
         mask |= terminators;
         return true;
@@ -440,10 +452,10 @@ private:
     const char* m_data;
     std::size_t m_size;
     std::size_t m_rowStart = 0;
-    std::size_t m_block = 0; // where the block of `m_mask` starts
-    std::size_t m_next = 0;  // where the next block starts
-    unsigned m_mask = 0;     // separators of the current block not yet taken
-    unsigned m_terminators = 0;
+    std::size_t m_block = 0;  // where the block of `m_mask` starts
+    std::size_t m_next = 0;   // where the next block starts
+    std::uint64_t m_mask = 0; // separators of the current block not yet taken
+    std::uint64_t m_terminators = 0;
 };
 
 bool acceptedLayout(std::size_t n)
