@@ -1,5 +1,7 @@
 #include "platform/file_io.h"
 
+#include "platform/large_block.h"
+
 #include "platform/log.h"
 
 #include <atomic>
@@ -123,8 +125,12 @@ ReadResult readFile(const fs::path& path)
             return refuse(ReadStatus::Special, kNotRegular);
         return refuse(ReadStatus::Unreadable, errnoText(err));
     }
-    if (st.st_size > 0)
+    if (st.st_size > 0) {
         result.data.reserve(static_cast<size_t>(st.st_size));
+        // A long task list is read into huge pages where the system offers them: a fresh 4 KiB
+        // page costs a fault of its own, which for a list of 100,000 tasks is thousands of them.
+        adviseHugePages(result.data.data(), result.data.capacity());
+    }
     char buffer[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -41,6 +41,22 @@ void* allocateLargeBlock(std::size_t bytes)
     return reinterpret_cast<void*>(aligned);
 }
 
+void adviseHugePages(void* block, std::size_t bytes) noexcept
+{
+#ifdef MADV_HUGEPAGE
+    if (!block || bytes < kMappedFrom)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 void releaseLargeBlock(void* block, std::size_t bytes) noexcept
 {
     if (!block)

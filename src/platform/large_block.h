@@ -12,6 +12,10 @@ namespace tamsel::platform {
 void* allocateLargeBlock(std::size_t bytes);
 void releaseLargeBlock(void* block, std::size_t bytes) noexcept;
 
+/// Offers the whole aligned 2 MiB pages inside a block of 4 MiB or more, not yet written, for
+/// transparent huge pages (a large read buffer); smaller blocks are left as they are.
+void adviseHugePages(void* block, std::size_t bytes) noexcept;
+
 /// A standard allocator over `allocateLargeBlock`, for a `std::vector` that grows to many MiB.
 template <typename T> struct LargeBlockAllocator
 {

@@ -69,6 +69,19 @@ TEST_F(FileIoTest, ReadDistinguishesMissingUnreadableAndOk)
     EXPECT_EQ(r.data, big);
 }
 
+// A file of many MiB is read into a buffer offered for huge pages: every byte must land in place,
+// the partial pages at both ends included.
+TEST_F(FileIoTest, LongFileReadsBackByteForByte)
+{
+    std::string text(9 * 1024 * 1024 + 12345, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>('a' + (i * 7919 + i / 4096) % 26);
+    writeBytes(dir / "long", text);
+    const auto r = platform::readFile(dir / "long");
+    ASSERT_EQ(r.status, platform::ReadStatus::Ok);
+    EXPECT_TRUE(r.data == text);
+}
+
 TEST_F(FileIoTest, AtomicWriteCreatesAndReplacesLeavingNoTemporary)
 {
     const fs::path file = dir / "list.txt";
