@@ -15,6 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace tamsel::platform {
@@ -276,14 +280,17 @@ bool isValidUtf8(std::string_view s)
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
-        // Fast path over plain ASCII, thirty-two bytes, then eight bytes at a time.
-        while (end - p >= 32) {
-            std::uint64_t word[4];
-            std::memcpy(word, p, 32);
-            if ((word[0] | word[1] | word[2] | word[3]) & 0x8080808080808080ULL)
+        // Fast path over plain ASCII, sixty-four bytes, then eight bytes at a time.
+#ifdef __SSE2__
+        while (end - p >= 64) {
+            const auto* block = reinterpret_cast<const __m128i*>(p);
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
+            if (_mm_movemask_epi8(any) != 0)
                 break;
-            p += 32;
+            p += 64;
         }
+#endif
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);

@@ -206,6 +206,24 @@ TEST_F(FileIoTest, Utf8Validation)
         EXPECT_EQ(platform::isValidUtf8(bytes), valid) << ::testing::PrintToString(bytes);
 }
 
+// Long runs of ASCII are checked many bytes at a time: a bad or a good sequence at any place in a
+// long text, whatever block it falls in or straddles, is still seen.
+TEST_F(FileIoTest, Utf8ValidationFindsASequenceAtAnyPlaceInALongText)
+{
+    const std::string ascii(200, 'a');
+    for (std::size_t at = 0; at + 2 <= ascii.size(); ++at) {
+        std::string good = ascii;
+        good.replace(at, 2, "\xC3\xA9");
+        EXPECT_TRUE(platform::isValidUtf8(good)) << "e-acute at " << at;
+        std::string latin1 = ascii;
+        latin1[at] = '\xE9';
+        EXPECT_FALSE(platform::isValidUtf8(latin1)) << "Latin-1 byte at " << at;
+        std::string cut = ascii.substr(0, at + 1);
+        cut.back() = '\xC3';
+        EXPECT_FALSE(platform::isValidUtf8(cut)) << "sequence cut short at the end, at " << at;
+    }
+}
+
 // The lock is taken through one path and another process asks for it through another; a link and
 // the file it names must share one lock, which lies hidden beside the real file.
 struct LockPaths
