@@ -81,18 +81,33 @@ long maxRssKiB()
     return usage.ru_maxrss;
 }
 
+// The process's resident bytes now.
+double residentBytes()
+{
+    long size = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
 // Registered first so that the process peak is that of the loaded store, not of the others.
 void BM_PeakMemoryLoaded(benchmark::State& state)
 {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
     const fs::path& path = fileOf(count);
     for (auto _ : state) {
+        const double before = residentBytes();
         TaskManager store;
         TaskFile file(path);
         file.loadTaskFile(file.readTaskFile(), store);
         store.refreshTasksInView(0);
         benchmark::DoNotOptimize(store.tasksInView.slotOrder().data());
         state.counters["maxrss_MiB"] = static_cast<double>(maxRssKiB()) / 1024.0;
+        // What the loaded store holds resident, the loaded text it keeps for writing included.
+        state.counters["store_B_per_task"] = (residentBytes() - before) / static_cast<double>(count);
         state.counters["file_MiB"] = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
     }
 }

@@ -325,36 +325,138 @@ struct RowFields
     std::size_t count = 0;
 };
 
-void splitRow(std::string_view row, RowFields& out)
+// What one look over the whole text tells before its rows are read: how many rows end in it, and
+// whether it holds the escape byte anywhere (most files hold none, and their texts need no decoding).
+struct TextSurvey
 {
-    out.count = 0;
-    std::size_t start = 0;
-    auto field = [&](std::size_t end) {
-        if (out.count < out.field.size())
-            out.field[out.count] = row.substr(start, end - start);
-        ++out.count;
-        start = end + 1;
-    };
-    const char* const data = row.data();
-    const std::size_t size = row.size();
+    std::size_t rows = 0;
+    bool escapes = false;
+};
+
+TextSurvey surveyText(std::string_view text)
+{
+    TextSurvey survey;
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::size_t i = 0;
 #ifdef __SSE2__
-    // Sixteen bytes at a time: a mask of the bars in each block, taken bit by bit.
-    const __m128i bar = _mm_set1_epi8(kFieldSeparator);
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, bar)));
-        while (mask) {
-            field(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+    const __m128i caret = _mm_set1_epi8(kRowTerminator);
+    const __m128i escape = _mm_set1_epi8(kEscape);
+    __m128i anyEscape = _mm_setzero_si128();
+    // Terminators are counted in sixteen byte-sized counters (a match subtracts -1), summed into
+    // the total before any of them can overflow.
+    while (i + 16 <= size) {
+        __m128i counts = _mm_setzero_si128();
+        for (int blocks = 0; blocks < 255 && i + 16 <= size; ++blocks, i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(block, caret));
+            anyEscape = _mm_or_si128(anyEscape, _mm_cmpeq_epi8(block, escape));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        survey.rows += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                       static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    }
+    survey.escapes = _mm_movemask_epi8(anyEscape) != 0;
+#endif
+    for (; i < size; ++i) {
+        survey.rows += data[i] == kRowTerminator;
+        survey.escapes |= data[i] == kEscape;
+    }
+    return survey;
+}
+
+// The rows of the text in order, each split into its fields, in one pass that finds both
+// separators sixty-four bytes at a time.
+class RowSplitter
+{
+public:
+    explicit RowSplitter(std::string_view text) : m_data(text.data()), m_size(text.size()) {}
+
+    // The next row that ends in "^" (without it) and its fields; false when no terminator is
+    // left, the unfinished rest of the text then starting at `restStart()`.
+    bool next(std::string_view& row, RowFields& out)
+    {
+        // The state is worked on in locals, which stay in registers while the fields are stored.
+        std::size_t count = 0;
+        std::size_t fieldStart = m_rowStart;
+        std::size_t block = m_block;
+        std::uint64_t mask = m_mask;
+        std::uint64_t terminators = m_terminators;
+        for (;;) {
+            while (mask == 0)
+                if (!loadBlock(block, mask, terminators)) {
+                    m_mask = 0;
+                    out.count = count;
+                    return false;
+                }
+            const int bit = std::countr_zero(mask);
+            const std::size_t at = block + static_cast<std::size_t>(bit);
             mask &= mask - 1;
+            if (count < out.field.size())
+                out.field[count] = std::string_view(m_data + fieldStart, at - fieldStart);
+            ++count;
+            fieldStart = at + 1;
+            if ((terminators >> bit) & 1u) {
+                row = std::string_view(m_data + m_rowStart, at - m_rowStart);
+                out.count = count;
+                m_rowStart = at + 1;
+                m_block = block;
+                m_mask = mask;
+                m_terminators = terminators;
+                return true;
+            }
         }
     }
+
+    std::size_t restStart() const { return m_rowStart; }
+
+private:
+    static constexpr std::size_t kBlock = 64;
+
+    // The separators of the next 64 bytes (fewer at the end) as a mask, and the terminators among
+    // them; false past the end.
+    bool loadBlock(std::size_t& block, std::uint64_t& mask, std::uint64_t& terminators)
+    {
+        if (m_next >= m_size)
+            return false;
+        block = m_next;
+        m_next += kBlock;
+#ifdef __SSE2__
+        if (block + kBlock <= m_size) {
+            mask = 0;
+            terminators = 0;
+            for (std::size_t part = 0; part < kBlock / 16; ++part) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + block + 16 * part));
+                const __m128i bars = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kFieldSeparator));
+                const __m128i carets = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kRowTerminator));
+                terminators |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(carets)))
+                               << (16 * part);
+                mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bars, carets))))
+                        << (16 * part);
+            }
+            return true;
+        }
 #endif
-    for (; i < size; ++i)
-        if (data[i] == kFieldSeparator)
-            field(i);
-    field(size);
-}
+        mask = 0;
+        terminators = 0;
+        for (std::size_t i = block; i < m_size && i < block + kBlock; ++i) {
+            if (m_data[i] == kFieldSeparator)
+                mask |= std::uint64_t{1} << (i - block);
+            else if (m_data[i] == kRowTerminator)
+                terminators |= std::uint64_t{1} << (i - block);
+        }
+        mask |= terminators;
+        return true;
+    }
+
+    const char* m_data;
+    std::size_t m_size;
+    std::size_t m_rowStart = 0;
+    std::size_t m_block = 0;  // where the block of `m_mask` starts
+    std::size_t m_next = 0;   // where the next block starts
+    std::uint64_t m_mask = 0; // separators of the current block not yet taken
+    std::uint64_t m_terminators = 0;
+};
 
 bool acceptedLayout(std::size_t n)
 {
@@ -727,17 +829,12 @@ void TaskFile::loadRows(std::string_view text, TaskManager& store, bool keepRows
     m_lightByHeld.clear();
 
     const bool trace = platform::traceEnabled();
-    const bool mayHoldEscapes = std::memchr(text.data(), kEscape, text.size()) != nullptr;
+    const TextSurvey survey = surveyText(text);
+    const bool mayHoldEscapes = survey.escapes;
     const auto& list = store.fullList();
     const std::size_t firstLoaded = list.size();
-
-    std::size_t rows = 0;
-    for (const char* p = text.data();
-         (p = static_cast<const char*>(std::memchr(p, kRowTerminator, text.size() - (p - text.data())))) != nullptr;
-         ++p)
-        ++rows;
-    TAMSEL_TRACE("Pieces: " << rows + 1);
-    store.reserve(rows);
+    TAMSEL_TRACE("Pieces: " << survey.rows + 1);
+    store.reserve(survey.rows);
 
     // Rows are copied back only where the colours are not turned for the dark appearance.
     const bool copyRows = keepRows && !invertedColors;
@@ -749,23 +846,17 @@ void TaskFile::loadRows(std::string_view text, TaskManager& store, bool keepRows
     ComponentReader components(textEnd);
     RowFields f;
     std::size_t loaded = 0;
-    std::size_t start = 0;
-    const std::string_view all(text);
-    while (start <= all.size()) {
-        const void* hit = std::memchr(all.data() + start, kRowTerminator, all.size() - start);
-        if (!hit) {
+    RowSplitter rows(text);
+    for (;;) {
+        std::string_view row;
+        if (!rows.next(row, f)) {
             // The piece after the last terminator: empty in a whole file, an unfinished row in
             // one cut short. It is never loaded, but it is not thrown away either.
-            if (start < all.size())
-                m_keptRows.push_back({std::string(all.substr(start)), loaded, false});
+            if (rows.restStart() < text.size())
+                m_keptRows.push_back({text.substr(rows.restStart()), loaded, false});
             break;
         }
-        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(hit) - all.data());
-        const std::string_view row = all.substr(start, end - start);
-        const std::size_t rowOffset = start;
-        start = end + 1;
-
-        splitRow(row, f);
+        const std::size_t rowOffset = static_cast<std::size_t>(row.data() - text.data());
         const std::size_t n = f.count;
         if (trace) {
             TAMSEL_TRACE("Row: " << row);
@@ -858,43 +949,46 @@ void TaskFile::loadRows(std::string_view text, TaskManager& store, bool keepRows
             m_lightByHeld[t.color.blue] = light.blue;
             TAMSEL_TRACE("Colour inverted for the dark appearance");
         }
-        // The texts are built in their places in the task, with no string moved or assigned.
         const bool withKey = n >= 13 && n <= kFullRowFields;
         const bool withPeople = n == kFullRowFields;
         if (withPeople)
             TAMSEL_TRACE("20 fields");
-        auto textAt = [&](std::size_t i) { return decodedText(f.field[i], mayHoldEscapes); };
-        task read{.key = withKey ? textAt(12) : std::string(),
-                  .date = t.date,
-                  .name = textAt(1),
-                  .desc = textAt(2),
-                  .client = withPeople ? textAt(18) : std::string(),
-                  .teamMember = withPeople ? textAt(19) : std::string(),
-                  .color = t.color,
-                  .due = t.due,
-                  .status = t.status,
-                  .priority = t.priority,
-                  .statusName = textAt(10),
-                  .priorityName = textAt(11),
-                  .hidden = n >= 14 && n <= kFullRowFields && f.field[13] == "true",
-                  .startHour = t.startHour,
-                  .startMin = t.startMin,
-                  .endHour = t.endHour,
-                  .endMin = t.endMin};
+        const bool hidden = n >= 14 && n <= kFullRowFields && f.field[13] == "true";
         // A row without a key gets one made from its bytes and place, written at the next write, so
-        // such a row is composed then rather than copied.
-        const bool keyMade = read.key.empty();
-        if (keyMade)
-            read.key = keyForRow(row, rowOffset);
+        // such a row is composed then rather than copied. (A key field decodes to an empty text only
+        // when it is empty.)
+        const bool keyMade = !withKey || f.field[12].empty();
         // The row is then exactly what the writer composes for its task (all twenty fields, no
         // escapes, every date, number and flag in the writer's form), so it can be copied back
         // while the task is unchanged.
-        if (asWritten && !keyMade &&
-            f.field[13] == (read.hidden ? std::string_view("true") : std::string_view("false")) &&
-            !(mayHoldEscapes && std::memchr(row.data(), kEscape, row.size()) != nullptr))
-            store.appendLoadedTask(std::move(read), static_cast<std::size_t>(row.data() - text.data()), row.size());
+        const bool copyBack = asWritten && !keyMade &&
+                              f.field[13] == (hidden ? std::string_view("true") : std::string_view("false")) &&
+                              !(mayHoldEscapes && std::memchr(row.data(), kEscape, row.size()) != nullptr);
+        // The task is made in its place in the store (each text constructed there, none moved).
+        auto make = [&] {
+            auto textAt = [&](std::size_t i) { return decodedText(f.field[i], mayHoldEscapes); };
+            return task{.key = keyMade ? keyForRow(row, rowOffset) : textAt(12),
+                        .date = t.date,
+                        .name = textAt(1),
+                        .desc = textAt(2),
+                        .client = withPeople ? textAt(18) : std::string(),
+                        .teamMember = withPeople ? textAt(19) : std::string(),
+                        .color = t.color,
+                        .due = t.due,
+                        .status = t.status,
+                        .priority = t.priority,
+                        .statusName = textAt(10),
+                        .priorityName = textAt(11),
+                        .hidden = hidden,
+                        .startHour = t.startHour,
+                        .startMin = t.startMin,
+                        .endHour = t.endHour,
+                        .endMin = t.endMin};
+        };
+        if (copyBack)
+            store.appendMadeTask(make, rowOffset, row.size());
         else
-            store.appendTask(std::move(read));
+            store.appendMadeTask(make);
         ++loaded;
     }
 

@@ -167,17 +167,6 @@ void TaskManager::keepLoadedText(std::shared_ptr<const std::string> text, int da
     m_loadedDateWindow = dateWindow;
 }
 
-void TaskManager::appendLoadedTask(task&& t, std::size_t offset, std::size_t length)
-{
-    appendTask(std::move(t));
-    if (!m_loadedText || offset + length > m_loadedText->size())
-        return;
-    TaskRecord& r = m_records[fullSlots().back()];
-    r.asLoaded = true;
-    r.rowOffset = offset;
-    r.rowLength = static_cast<std::uint32_t>(length);
-}
-
 std::string_view TaskManager::loadedRowAt(std::size_t index) const
 {
     const TaskRecord& r = m_records[fullSlots()[index]];
@@ -290,6 +279,15 @@ std::string TaskManager::addTask(const std::string& key, TimePoint date, const s
 
 const std::string& TaskManager::appendTask(task&& t)
 {
+    const std::uint32_t slot = storeRecord(std::move(t));
+    finishAppend(slot, 0, 0);
+    return m_records[slot].value.key;
+}
+
+void TaskManager::finishAppend(std::uint32_t slot, std::size_t offset, std::size_t length)
+{
+    TaskRecord& r = m_records[slot];
+    task& t = r.value;
     if (t.key.empty())
         t.key = platform::newUuid();
     defaultStartHour = t.startHour;
@@ -297,10 +295,13 @@ const std::string& TaskManager::appendTask(task&& t)
     defaultEndHour = t.endHour;
     defaultEndMin = t.endMin;
     TAMSEL_TRACE("Add Task hidden: " << (t.hidden ? "true" : "false"));
-    const std::uint32_t slot = storeRecord(std::move(t));
     fullSlots().push_back(slot);
     m_searchNarrowable = false;
-    return m_records[slot].value.key;
+    if (length > 0 && m_loadedText && offset + length <= m_loadedText->size()) {
+        r.asLoaded = true;
+        r.rowOffset = offset;
+        r.rowLength = static_cast<std::uint32_t>(length);
+    }
 }
 
 void TaskManager::editTask(TimePoint date, const std::string& name, const std::string& desc, const Color& color,
@@ -604,7 +605,7 @@ void sortByKeys(std::vector<std::uint32_t>& slots, std::vector<TextKey>& keys, T
 }
 
 template <typename Key>
-void sortByNumber(std::vector<std::uint32_t>& slots, const std::vector<TaskRecord>& records, Key key, bool ascending)
+void sortByNumber(std::vector<std::uint32_t>& slots, const TaskRecords& records, Key key, bool ascending)
 {
     using K = decltype(key(records.front().value));
     std::vector<std::pair<K, std::uint32_t>> keys(slots.size());
@@ -618,7 +619,7 @@ void sortByNumber(std::vector<std::uint32_t>& slots, const std::vector<TaskRecor
         slots[i] = keys[i].second;
 }
 
-void sortByTime(std::vector<std::uint32_t>& slots, const std::vector<TaskRecord>& records, bool start, bool ascending)
+void sortByTime(std::vector<std::uint32_t>& slots, const TaskRecords& records, bool start, bool ascending)
 {
     // Ascending compares "8:5"-style texts, descending the digits without the colon ("85"),
     // so both are text orders, not times of day. Such a text is at most 41 bytes but in practice

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/task.h"
+#include "platform/large_block.h"
 #include "platform/settings.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tamsel {
@@ -22,6 +24,8 @@ struct TaskRecord
 {
     TaskRecord() = default;
     explicit TaskRecord(task&& t) : value(std::move(t)), live(true) {}
+    /// Holds the task `make()` returns, made in its place.
+    template <typename Make> TaskRecord(std::in_place_t, Make& make) : value(make()), live(true) {}
 
     task value;
     std::uint32_t generation = 0; // bumped when the slot is freed, so an old reference to it fails
@@ -38,6 +42,9 @@ struct TaskRecord
     std::uint32_t rowLength = 0;
     std::uint64_t rowOffset = 0;
 };
+
+/// The store's records, in one block that a load of a long list fills at once.
+using TaskRecords = std::vector<TaskRecord, platform::LargeBlockAllocator<TaskRecord>>;
 
 /// A list of the store's tasks in some order: slots into the store's records, read as tasks. Views,
 /// search results and sorts reorder these numbers; the tasks themselves never move or get copied.
@@ -56,10 +63,7 @@ public:
         using pointer = const task*;
         using reference = const task&;
         const_iterator() = default;
-        const_iterator(const std::vector<TaskRecord>* records, const std::uint32_t* slot)
-            : m_records(records), m_slot(slot)
-        {
-        }
+        const_iterator(const TaskRecords* records, const std::uint32_t* slot) : m_records(records), m_slot(slot) {}
         reference operator*() const { return (*m_records)[*m_slot].value; }
         pointer operator->() const { return &**this; }
         reference operator[](difference_type n) const { return (*m_records)[m_slot[n]].value; }
@@ -106,7 +110,7 @@ public:
         friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_slot <=> b.m_slot; }
 
     private:
-        const std::vector<TaskRecord>* m_records = nullptr;
+        const TaskRecords* m_records = nullptr;
         const std::uint32_t* m_slot = nullptr;
     };
     using iterator = const_iterator;
@@ -143,7 +147,7 @@ public:
 
 private:
     friend class TaskManager;
-    const std::vector<TaskRecord>* m_records = nullptr;
+    const TaskRecords* m_records = nullptr;
     std::vector<std::uint32_t> m_slots;
 };
 
@@ -205,12 +209,25 @@ public:
             touch(*r);
         }
     }
-    /// Keeps a loaded file's text for `appendLoadedTask`; the tasks loaded from an earlier text are
+    /// Keeps a loaded file's text for `appendMadeTask`; the tasks loaded from an earlier text are
     /// from then on written anew. `dateWindow` is the loader's two-digit year window.
     void keepLoadedText(std::shared_ptr<const std::string> text, int dateWindow);
-    /// `appendTask` for a task read from the row at `offset` of the kept text, which the writer
-    /// would write back exactly so: until the task changes, its row is copied, not composed.
-    void appendLoadedTask(task&& t, std::size_t offset, std::size_t length);
+    /// The file loader's add: the task `make()` returns is made in its place in the store, so that
+    /// no text is moved, then the add rule of `appendTask` applies. With `length` > 0 the task was
+    /// read from the row at `offset` of the kept text, which the writer would write back exactly
+    /// so: until the task changes, its row is copied, not composed.
+    template <typename Make> void appendMadeTask(Make&& make, std::size_t offset = 0, std::size_t length = 0)
+    {
+        std::uint32_t slot;
+        if (m_freeSlots.empty()) {
+            slot = static_cast<std::uint32_t>(m_records.size());
+            m_records.emplace_back(std::in_place, make);
+            m_searchNarrowable = false;
+        } else {
+            slot = storeRecord(make());
+        }
+        finishAppend(slot, offset, length);
+    }
     /// The kept row of the task at a place in the full list, when it is still the task's row;
     /// empty otherwise.
     std::string_view loadedRowAt(std::size_t index) const;
@@ -297,12 +314,14 @@ private:
     std::vector<std::uint32_t>& fullSlots() { return isSearching ? backupTasks.m_slots : tasks.m_slots; }
     const std::vector<std::uint32_t>& fullSlots() const { return isSearching ? backupTasks.m_slots : tasks.m_slots; }
     std::uint32_t storeRecord(task&& t);
+    // Applies the add rule to the task in a record not yet in any list and adds it to the full list.
+    void finishAppend(std::uint32_t slot, std::size_t offset, std::size_t length);
     void sortByText(std::string task::*field, unsigned fieldBit, bool ascending);
     void rebuildMatching();
     void freeSlot(std::uint32_t slot);
     void bindLists();
 
-    std::vector<TaskRecord> m_records;
+    TaskRecords m_records;
     std::vector<std::uint32_t> m_freeSlots;
     std::uint32_t m_selectedSlot = kNoSlot;
     std::uint32_t m_selectedGeneration = 0;

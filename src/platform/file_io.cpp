@@ -1,5 +1,7 @@
 #include "platform/file_io.h"
 
+#include "platform/large_block.h"
+
 #include "platform/log.h"
 
 #include <atomic>
@@ -13,6 +15,10 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -128,7 +134,13 @@ ReadResult readFile(const fs::path& path)
     // finds the end needs no room of its own; a file that grew meanwhile grows the text.
     std::size_t used = 0;
     std::string& data = result.data;
-    data.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 12);
+    const std::size_t wanted = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 12;
+    data.reserve(wanted);
+    // A long task list is read into huge pages where the system offers them: a fresh 4 KiB page
+    // costs a fault of its own, which for a list of 100,000 tasks is thousands of them. Advised
+    // before the text is sized, since sizing it touches every page.
+    adviseHugePages(data.data(), data.capacity());
+    data.resize(wanted);
     for (;;) {
         if (used == data.size())
             data.resize(data.size() * 2);
@@ -359,7 +371,17 @@ bool isValidUtf8(std::string_view s)
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
-        // Fast path over plain ASCII, eight bytes at a time.
+        // Fast path over plain ASCII, sixty-four bytes, then eight bytes at a time.
+#ifdef __SSE2__
+        while (end - p >= 64) {
+            const auto* block = reinterpret_cast<const __m128i*>(p);
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
+            if (_mm_movemask_epi8(any) != 0)
+                break;
+            p += 64;
+        }
+#endif
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);

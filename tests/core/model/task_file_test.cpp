@@ -248,6 +248,27 @@ TEST_F(TaskFileTest, ProgramWrittenRowsAreWrittenBackByteForByte)
     EXPECT_EQ(readBytes(path), text);
 }
 
+// A task deleted before a load leaves a free slot in the store, which the load's first row takes.
+TEST_F(TaskFileTest, LoadIntoAStoreWithAFreedSlotAppendsEveryRowInOrder)
+{
+    const std::string first = row({{1, "First"}, {12, "5A1B0C3D-0000-4000-8000-000000000001"}});
+    const std::string second = row({{1, "Second"}, {12, "5A1B0C3D-0000-4000-8000-000000000002"}});
+    const std::string third = row({{1, "Third"}, {12, "5A1B0C3D-0000-4000-8000-000000000003"}, {13, "true"}});
+    TaskFile file(path);
+    file.loadTaskFile(std::string(first + second), store);
+    store.selectIndex(0);
+    store.deleteSelectedTask();
+    file.loadTaskFile(std::string(third), store);
+
+    ASSERT_EQ(store.tasks.size(), 2u);
+    EXPECT_EQ(store.tasks[0].name, "Second");
+    EXPECT_EQ(store.tasks[1].name, "Third");
+    EXPECT_EQ(store.tasks[1].key, "5A1B0C3D-0000-4000-8000-000000000003");
+    EXPECT_TRUE(store.tasks[1].hidden);
+    EXPECT_EQ(store.tasks[1].teamMember, "Dana");
+    EXPECT_EQ(file.taskFileText(store), second + third);
+}
+
 // A loaded row may go back by copying only where composing it would give the same bytes: rows in
 // another form are written in the program's form, and a changed task is written as it now is.
 TEST_F(TaskFileTest, OnlyUnchangedRowsInTheWritersFormAreWrittenAsRead)

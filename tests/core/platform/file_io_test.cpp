@@ -69,6 +69,19 @@ TEST_F(FileIoTest, ReadDistinguishesMissingUnreadableAndOk)
     EXPECT_EQ(r.data, big);
 }
 
+// A file of many MiB is read into a buffer offered for huge pages: every byte must land in place,
+// the partial pages at both ends included.
+TEST_F(FileIoTest, LongFileReadsBackByteForByte)
+{
+    std::string text(9 * 1024 * 1024 + 12345, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>('a' + (i * 7919 + i / 4096) % 26);
+    writeBytes(dir / "long", text);
+    const auto r = platform::readFile(dir / "long");
+    ASSERT_EQ(r.status, platform::ReadStatus::Ok);
+    EXPECT_TRUE(r.data == text);
+}
+
 TEST_F(FileIoTest, AtomicWriteCreatesAndReplacesLeavingNoTemporary)
 {
     const fs::path file = dir / "list.txt";
@@ -191,6 +204,24 @@ TEST_F(FileIoTest, Utf8Validation)
         {"1234567\xC3", false}};
     for (const auto& [bytes, valid] : cases)
         EXPECT_EQ(platform::isValidUtf8(bytes), valid) << ::testing::PrintToString(bytes);
+}
+
+// Long runs of ASCII are checked many bytes at a time: a bad or a good sequence at any place in a
+// long text, whatever block it falls in or straddles, is still seen.
+TEST_F(FileIoTest, Utf8ValidationFindsASequenceAtAnyPlaceInALongText)
+{
+    const std::string ascii(200, 'a');
+    for (std::size_t at = 0; at + 2 <= ascii.size(); ++at) {
+        std::string good = ascii;
+        good.replace(at, 2, "\xC3\xA9");
+        EXPECT_TRUE(platform::isValidUtf8(good)) << "e-acute at " << at;
+        std::string latin1 = ascii;
+        latin1[at] = '\xE9';
+        EXPECT_FALSE(platform::isValidUtf8(latin1)) << "Latin-1 byte at " << at;
+        std::string cut = ascii.substr(0, at + 1);
+        cut.back() = '\xC3';
+        EXPECT_FALSE(platform::isValidUtf8(cut)) << "sequence cut short at the end, at " << at;
+    }
 }
 
 // The lock is taken through one path and another process asks for it through another; a link and
