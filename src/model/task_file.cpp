@@ -853,7 +853,7 @@ void TaskFile::loadRows(std::string_view text, TaskManager& store, bool keepRows
             // The piece after the last terminator: empty in a whole file, an unfinished row in
             // one cut short. It is never loaded, but it is not thrown away either.
             if (rows.restStart() < text.size())
-                m_keptRows.push_back({text.substr(rows.restStart()), loaded, false});
+                m_keptRows.push_back({std::string(text.substr(rows.restStart())), loaded, false});
             break;
         }
         const std::size_t rowOffset = static_cast<std::size_t>(row.data() - text.data());

@@ -79,7 +79,9 @@ public:
     /// As `ReadResult`: how the mapping went, and why not when it did not.
     ReadStatus status() const { return m_status; }
     const std::string& error() const { return m_error; }
-    std::string_view bytes() const { return {static_cast<const char*>(m_data), m_size}; }
+    /// The file's bytes; an empty file (nothing mapped) gives an empty text that still has an
+    /// address, since the C functions that scan texts take none as null.
+    std::string_view bytes() const { return m_data ? std::string_view{static_cast<const char*>(m_data), m_size} : ""; }
     /// The stamp of the version mapped.
     const FileStamp& stamp() const { return m_stamp; }
 
