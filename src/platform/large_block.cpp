@@ -4,6 +4,20 @@
 
 #include <cstdint>
 
+// Under AddressSanitizer the leak checker looks for pointers in the heap, the stacks and the
+// globals only; a mapped block holding the only pointers to heap texts (the command line's store,
+// never freed before exit) would have them all reported as leaks. The block is named to it.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAMSEL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAMSEL_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef TAMSEL_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tamsel::platform {
 
 namespace {
@@ -38,6 +52,9 @@ void* allocateLargeBlock(std::size_t bytes)
     // Only advice: where huge pages are off or none is free the block is simply made of small pages.
     ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
 #endif
+#ifdef TAMSEL_LEAK_CHECKED
+    __lsan_register_root_region(reinterpret_cast<void*>(aligned), size);
+#endif
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -65,6 +82,9 @@ void releaseLargeBlock(void* block, std::size_t bytes) noexcept
         ::operator delete(block);
         return;
     }
+#ifdef TAMSEL_LEAK_CHECKED
+    __lsan_unregister_root_region(block, mappedSize(bytes));
+#endif
     ::munmap(block, mappedSize(bytes));
 }
 
