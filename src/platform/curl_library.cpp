@@ -19,30 +19,22 @@
 #include <curl/curl.h>
 #pragma GCC visibility pop
 
-#include "platform/log.h"
+#include "platform/shared_library.h"
 
 #include <cstdarg>
-#include <dlfcn.h>
 
 namespace {
 
 void* library()
 {
-    static void* const handle = [] {
-        void* h = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!h) {
-            const char* why = dlerror();
-            tamsel::platform::logLine(std::string("Error: libcurl could not be loaded: ") + (why ? why : "unknown"));
-        }
-        return h;
-    }();
+    static void* const handle =
+        tamsel::platform::openSharedLibrary("libcurl.so.4", "Error: libcurl could not be loaded: ");
     return handle;
 }
 
 template <typename Function> Function* find(const char* name)
 {
-    void* h = library();
-    return h ? reinterpret_cast<Function*>(dlsym(h, name)) : nullptr;
+    return tamsel::platform::librarySymbol<Function>(library(), name);
 }
 
 } // namespace

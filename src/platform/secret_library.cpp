@@ -21,34 +21,25 @@
 #include <libsecret/secret.h>
 #pragma GCC visibility pop
 
-#include "platform/log.h"
+#include "platform/shared_library.h"
 
 #include <cstdarg>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 
 namespace {
 
 void* library()
 {
-    static void* const handle = [] {
-        // GLib's libraries come with libsecret and are found through its handle.
-        void* h = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!h) {
-            const char* why = dlerror();
-            tamsel::platform::logLine(std::string("Keyring: libsecret could not be loaded: ") +
-                                      (why ? why : "unknown"));
-        }
-        return h;
-    }();
+    // GLib's libraries come with libsecret and are found through its handle.
+    static void* const handle =
+        tamsel::platform::openSharedLibrary("libsecret-1.so.0", "Keyring: libsecret could not be loaded: ");
     return handle;
 }
 
 template <typename Function> Function* find(const char* name)
 {
-    void* h = library();
-    return h ? reinterpret_cast<Function*>(dlsym(h, name)) : nullptr;
+    return tamsel::platform::librarySymbol<Function>(library(), name);
 }
 
 } // namespace

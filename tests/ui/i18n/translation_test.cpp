@@ -10,6 +10,7 @@
 #include "platform/notification_center.h"
 #include "support/test_environment.h"
 #include "ui/main/view_controller.h"
+#include "ui/menu_keys.h"
 #include "ui/ui_test.h"
 
 #include <QAction>
@@ -45,23 +46,6 @@
 #include <unistd.h>
 
 using namespace tamsel;
-
-namespace {
-
-/// The mnemonic of a menu text ("&File" → 'f'), null when it has none.
-QChar mnemonic(const QString& text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != QLatin1Char('&'))
-            continue;
-        if (text[i + 1] != QLatin1Char('&'))
-            return text[i + 1].toLower();
-        ++i;
-    }
-    return {};
-}
-
-} // namespace
 
 class WindowLanguageTest : public QObject
 {
@@ -150,28 +134,8 @@ private slots:
     {
         // Within one menu (and along the menu bar) a mnemonic opens one item; two items with the
         // same letter make the key cycle between them instead.
-        std::function<void(QMenu*)> check = [&](QMenu* menu) {
-            QSet<QChar> used;
-            for (QAction* a : menu->actions()) {
-                if (a->isSeparator())
-                    continue;
-                const QChar key = mnemonic(a->text());
-                QVERIFY2(!key.isNull() || !a->shortcut().isEmpty(), qPrintable(a->text()));
-                if (!key.isNull()) {
-                    QVERIFY2(!used.contains(key), qPrintable(menu->title() + QStringLiteral(": ") + a->text()));
-                    used.insert(key);
-                }
-                if (a->menu())
-                    check(a->menu());
-            }
-        };
-        QSet<QChar> titles;
-        for (QAction* top : m_window->menuBar()->actions()) {
-            const QChar key = mnemonic(top->text());
-            QVERIFY2(!key.isNull() && !titles.contains(key), qPrintable(top->text()));
-            titles.insert(key);
-            check(top->menu());
-        }
+        const QString problem = testing::menuKeyProblem(m_window->menuBar());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void theHelpAnswersInTheLanguage()

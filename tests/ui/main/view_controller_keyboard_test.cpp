@@ -8,6 +8,7 @@
 #include "model/task_manager.h"
 #include "support/test_environment.h"
 #include "ui/main/task_table_model.h"
+#include "ui/menu_keys.h"
 #include "ui/recording_alerts.h"
 #include "ui/ui_test.h"
 
@@ -184,39 +185,10 @@ private slots:
         openWindow();
         // A menu item is reached from the keyboard by its shortcut or by its menu's mnemonic and its
         // own; two items of one menu with the same mnemonic make the key cycle between them instead.
-        const auto mnemonic = [](const QString& text) -> QChar {
-            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-                if (text[i] != QLatin1Char('&'))
-                    continue;
-                if (text[i + 1] != QLatin1Char('&'))
-                    return text[i + 1].toLower();
-                ++i;
-            }
-            return {};
-        };
-        std::function<void(QMenu*)> check = [&](QMenu* menu) {
-            QSet<QChar> used;
-            for (QAction* a : menu->actions()) {
-                if (a->isSeparator() || !a->isVisible())
-                    continue;
-                const QChar key = mnemonic(a->text());
-                QVERIFY2(!key.isNull() || !a->shortcut().isEmpty(), qPrintable(a->text()));
-                if (!key.isNull()) {
-                    QVERIFY2(!used.contains(key), qPrintable(menu->title() + QStringLiteral(": ") + a->text()));
-                    used.insert(key);
-                }
-                if (a->menu())
-                    check(a->menu());
-            }
-        };
-        QSet<QChar> titles;
-        for (QAction* top : m_window->menuBar()->actions()) {
-            const QChar key = mnemonic(top->text());
-            QVERIFY2(!key.isNull() && !titles.contains(key), qPrintable(top->text()));
-            titles.insert(key);
-            check(top->menu());
-        }
-        QVERIFY(titles.size() >= 5);
+        int titles = 0;
+        const QString problem = testing::menuKeyProblem(m_window->menuBar(), &titles);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(titles >= 5);
     }
 
     void shareAndTheCloudCommandsHaveKeysOfTheirOwn()
