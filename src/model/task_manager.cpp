@@ -153,9 +153,15 @@ void TaskManager::freeSlot(std::uint32_t slot)
     ++r.generation;
     m_freeSlots.push_back(slot);
     m_searchNarrowable = false;
-    // No list may keep a freed slot: the search result and the view hold it too.
-    for (TaskList* list : {&tasks, &tasksInView, &backupTasks})
-        std::erase(list->m_slots, slot);
+    // No list may keep a freed slot: the search result and the view hold it too. A list holds a
+    // slot at most once, and the tasks removed in bulk (taking back an import, an add or a clone)
+    // are the newest, at the lists' ends: looked for from the end, each is found at once.
+    for (TaskList* list : {&tasks, &tasksInView, &backupTasks}) {
+        std::vector<std::uint32_t>& slots = list->m_slots;
+        const auto found = std::find(slots.rbegin(), slots.rend(), slot);
+        if (found != slots.rend())
+            slots.erase(std::next(found).base());
+    }
 }
 
 void TaskManager::keepLoadedText(std::shared_ptr<const std::string> text, int dateWindow)
