@@ -14,27 +14,23 @@
 // so a library that brings its own libcurl into the process (the window's toolkit might) keeps
 // calling that directly.
 
+// First, so that the C and thread headers it brings keep their default visibility.
+#include "platform/shared_library.h"
+
 #pragma GCC visibility push(hidden)
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 #pragma GCC visibility pop
 
-#include "platform/shared_library.h"
-
 #include <cstdarg>
 
 namespace {
 
-void* library()
-{
-    static void* const handle =
-        tamsel::platform::openSharedLibrary("libcurl.so.4", "Error: libcurl could not be loaded: ");
-    return handle;
-}
+constinit tamsel::platform::OnDemandLibrary theLibrary{"libcurl.so.4", "Error: libcurl could not be loaded: "};
 
 template <typename Function> Function* find(const char* name)
 {
-    return tamsel::platform::librarySymbol<Function>(library(), name);
+    return theLibrary.find<Function>(name);
 }
 
 } // namespace

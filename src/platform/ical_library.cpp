@@ -19,24 +19,20 @@
 // The definitions are hidden: they serve this program's own code only and are never exported,
 // so a library that brings its own libical into the process keeps calling that directly.
 
+// First, so that the C and thread headers it brings keep their default visibility.
+#include "platform/shared_library.h"
+
 #pragma GCC visibility push(hidden)
 #include <libical/ical.h>
 #pragma GCC visibility pop
 
-#include "platform/shared_library.h"
-
 namespace {
 
-void* library()
-{
-    static void* const handle =
-        tamsel::platform::openSharedLibrary("libical.so.3", "Error: libical could not be loaded: ");
-    return handle;
-}
+constinit tamsel::platform::OnDemandLibrary theLibrary{"libical.so.3", "Error: libical could not be loaded: "};
 
 template <typename Function> Function* find(const char* name)
 {
-    return tamsel::platform::librarySymbol<Function>(library(), name);
+    return theLibrary.find<Function>(name);
 }
 
 } // namespace

@@ -17,11 +17,12 @@
 // The definitions are hidden, for this program's own code only: the window's toolkit links GLib
 // itself and keeps calling it directly.
 
+// First, so that the C and thread headers it brings keep their default visibility.
+#include "platform/shared_library.h"
+
 #pragma GCC visibility push(hidden)
 #include <libsecret/secret.h>
 #pragma GCC visibility pop
-
-#include "platform/shared_library.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -29,17 +30,12 @@
 
 namespace {
 
-void* library()
-{
-    // GLib's libraries come with libsecret and are found through its handle.
-    static void* const handle =
-        tamsel::platform::openSharedLibrary("libsecret-1.so.0", "Keyring: libsecret could not be loaded: ");
-    return handle;
-}
+// GLib's libraries come with libsecret and are found through its handle.
+constinit tamsel::platform::OnDemandLibrary theLibrary{"libsecret-1.so.0", "Keyring: libsecret could not be loaded: "};
 
 template <typename Function> Function* find(const char* name)
 {
-    return tamsel::platform::librarySymbol<Function>(library(), name);
+    return theLibrary.find<Function>(name);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
+
 namespace tamsel::platform {
 
 /// Opens a shared library for the rest of the process (its symbols kept to itself); null when it
@@ -13,5 +15,32 @@ template <typename Function> Function* librarySymbol(void* library, const char* 
 {
     return library ? reinterpret_cast<Function*>(dlsym(library, name)) : nullptr;
 }
+
+/// A library the program is not linked with, opened when one of its functions is first needed
+/// (from any thread) and kept open. Constant-initialised, so that it is ready before any other
+/// static object could call into it.
+class OnDemandLibrary
+{
+public:
+    constexpr OnDemandLibrary(const char* soname, const char* failureLine)
+        : m_soname(soname), m_failureLine(failureLine)
+    {
+    }
+    OnDemandLibrary(const OnDemandLibrary&) = delete;
+    OnDemandLibrary& operator=(const OnDemandLibrary&) = delete;
+
+    /// The library's function `name`; null when the library or the function is missing.
+    template <typename Function> Function* find(const char* name)
+    {
+        std::call_once(m_opened, [this] { m_handle = openSharedLibrary(m_soname, m_failureLine); });
+        return librarySymbol<Function>(m_handle, name);
+    }
+
+private:
+    const char* m_soname;
+    const char* m_failureLine;
+    std::once_flag m_opened;
+    void* m_handle = nullptr;
+};
 
 } // namespace tamsel::platform

@@ -14,24 +14,20 @@
 // so a library that brings its own SQLite into the process (the window's toolkit might) keeps
 // calling that directly.
 
+// First, so that the C and thread headers it brings keep their default visibility.
+#include "platform/shared_library.h"
+
 #pragma GCC visibility push(hidden)
 #include <sqlite3.h>
 #pragma GCC visibility pop
 
-#include "platform/shared_library.h"
-
 namespace {
 
-void* library()
-{
-    static void* const handle =
-        tamsel::platform::openSharedLibrary("libsqlite3.so.0", "Error: SQLite could not be loaded: ");
-    return handle;
-}
+constinit tamsel::platform::OnDemandLibrary theLibrary{"libsqlite3.so.0", "Error: SQLite could not be loaded: "};
 
 template <typename Function> Function* find(const char* name)
 {
-    return tamsel::platform::librarySymbol<Function>(library(), name);
+    return theLibrary.find<Function>(name);
 }
 
 constexpr const char* kMissing = "SQLite could not be loaded";

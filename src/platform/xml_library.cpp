@@ -18,25 +18,21 @@
 // so a library that brings its own libxml2 into the process (the window's toolkit might) keeps
 // calling that directly.
 
+// First, so that the C and thread headers it brings keep their default visibility.
+#include "platform/shared_library.h"
+
 #pragma GCC visibility push(hidden)
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #pragma GCC visibility pop
 
-#include "platform/shared_library.h"
-
 namespace {
 
-void* library()
-{
-    static void* const handle =
-        tamsel::platform::openSharedLibrary("libxml2.so.2", "Error: libxml2 could not be loaded: ");
-    return handle;
-}
+constinit tamsel::platform::OnDemandLibrary theLibrary{"libxml2.so.2", "Error: libxml2 could not be loaded: "};
 
 template <typename Function> Function* find(const char* name)
 {
-    return tamsel::platform::librarySymbol<Function>(library(), name);
+    return theLibrary.find<Function>(name);
 }
 
 // Frees what libxml2 allocated; without the library nothing was ever allocated and nothing is
