@@ -28,57 +28,45 @@ namespace {
 
 constinit tamsel::platform::OnDemandLibrary theLibrary{"libcurl.so.4", "Error: libcurl could not be loaded: "};
 
-template <typename Function> Function* find(const char* name)
-{
-    return theLibrary.find<Function>(name);
-}
-
 } // namespace
-
-// The function `name` of libcurl, looked up once; `fallback` is the answer without the library.
-#define TAMSEL_CURL_CALL(name, fallback, ...)                                                                          \
-    static auto* const real = find<decltype(name)>(#name);                                                             \
-    if (!real)                                                                                                         \
-        return fallback;                                                                                               \
-    return real(__VA_ARGS__)
 
 #pragma GCC visibility push(hidden)
 extern "C" {
 
 CURLcode curl_global_init(long flags)
 {
-    TAMSEL_CURL_CALL(curl_global_init, CURLE_FAILED_INIT, flags);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_global_init, CURLE_FAILED_INIT, flags);
 }
 
 CURL* curl_easy_init(void)
 {
-    TAMSEL_CURL_CALL(curl_easy_init, nullptr);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_easy_init, nullptr);
 }
 
 void curl_easy_cleanup(CURL* curl)
 {
-    static auto* const real = find<decltype(curl_easy_cleanup)>("curl_easy_cleanup");
+    TAMSEL_LIBRARY_FIND(theLibrary, curl_easy_cleanup);
     if (real && curl)
         real(curl);
 }
 
 void curl_easy_reset(CURL* curl)
 {
-    static auto* const real = find<decltype(curl_easy_reset)>("curl_easy_reset");
+    TAMSEL_LIBRARY_FIND(theLibrary, curl_easy_reset);
     if (real && curl)
         real(curl);
 }
 
 CURLcode curl_easy_perform(CURL* curl)
 {
-    TAMSEL_CURL_CALL(curl_easy_perform, CURLE_FAILED_INIT, curl);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_easy_perform, CURLE_FAILED_INIT, curl);
 }
 
 // An option's one value is a long, an object pointer, a function pointer or a curl_off_t, as the
 // option's number says; libcurl reads it the same way.
 CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...)
 {
-    static auto* const real = find<decltype(curl_easy_setopt)>("curl_easy_setopt");
+    TAMSEL_LIBRARY_FIND(theLibrary, curl_easy_setopt);
     if (!real)
         return CURLE_FAILED_INIT;
     va_list args;
@@ -101,7 +89,7 @@ CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...)
 // Every answer is written through one pointer.
 CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...)
 {
-    static auto* const real = find<decltype(curl_easy_getinfo)>("curl_easy_getinfo");
+    TAMSEL_LIBRARY_FIND(theLibrary, curl_easy_getinfo);
     if (!real)
         return CURLE_FAILED_INIT;
     va_list args;
@@ -113,98 +101,98 @@ CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...)
 
 const char* curl_easy_strerror(CURLcode code)
 {
-    TAMSEL_CURL_CALL(curl_easy_strerror, "libcurl could not be loaded", code);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_easy_strerror, "libcurl could not be loaded", code);
 }
 
 char* curl_easy_escape(CURL* curl, const char* text, int length)
 {
-    TAMSEL_CURL_CALL(curl_easy_escape, nullptr, curl, text, length);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_easy_escape, nullptr, curl, text, length);
 }
 
 void curl_free(void* p)
 {
-    static auto* const real = find<decltype(curl_free)>("curl_free");
+    TAMSEL_LIBRARY_FIND(theLibrary, curl_free);
     if (real && p)
         real(p);
 }
 
 time_t curl_getdate(const char* text, const time_t* unused)
 {
-    TAMSEL_CURL_CALL(curl_getdate, static_cast<time_t>(-1), text, unused);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_getdate, static_cast<time_t>(-1), text, unused);
 }
 
 struct curl_slist* curl_slist_append(struct curl_slist* list, const char* text)
 {
-    TAMSEL_CURL_CALL(curl_slist_append, nullptr, list, text);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_slist_append, nullptr, list, text);
 }
 
 void curl_slist_free_all(struct curl_slist* list)
 {
-    static auto* const real = find<decltype(curl_slist_free_all)>("curl_slist_free_all");
+    TAMSEL_LIBRARY_FIND(theLibrary, curl_slist_free_all);
     if (real && list)
         real(list);
 }
 
 CURLU* curl_url(void)
 {
-    TAMSEL_CURL_CALL(curl_url, nullptr);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_url, nullptr);
 }
 
 void curl_url_cleanup(CURLU* url)
 {
-    static auto* const real = find<decltype(curl_url_cleanup)>("curl_url_cleanup");
+    TAMSEL_LIBRARY_FIND(theLibrary, curl_url_cleanup);
     if (real && url)
         real(url);
 }
 
 CURLUcode curl_url_get(CURLU* url, CURLUPart part, char** out, unsigned int flags)
 {
-    TAMSEL_CURL_CALL(curl_url_get, CURLUE_OUT_OF_MEMORY, url, part, out, flags);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_url_get, CURLUE_OUT_OF_MEMORY, url, part, out, flags);
 }
 
 CURLUcode curl_url_set(CURLU* url, CURLUPart part, const char* text, unsigned int flags)
 {
-    TAMSEL_CURL_CALL(curl_url_set, CURLUE_OUT_OF_MEMORY, url, part, text, flags);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_url_set, CURLUE_OUT_OF_MEMORY, url, part, text, flags);
 }
 
 CURLM* curl_multi_init(void)
 {
-    TAMSEL_CURL_CALL(curl_multi_init, nullptr);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_multi_init, nullptr);
 }
 
 CURLMcode curl_multi_cleanup(CURLM* multi)
 {
-    TAMSEL_CURL_CALL(curl_multi_cleanup, CURLM_BAD_HANDLE, multi);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_multi_cleanup, CURLM_BAD_HANDLE, multi);
 }
 
 CURLMcode curl_multi_add_handle(CURLM* multi, CURL* curl)
 {
-    TAMSEL_CURL_CALL(curl_multi_add_handle, CURLM_BAD_HANDLE, multi, curl);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_multi_add_handle, CURLM_BAD_HANDLE, multi, curl);
 }
 
 CURLMcode curl_multi_remove_handle(CURLM* multi, CURL* curl)
 {
-    TAMSEL_CURL_CALL(curl_multi_remove_handle, CURLM_BAD_HANDLE, multi, curl);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_multi_remove_handle, CURLM_BAD_HANDLE, multi, curl);
 }
 
 CURLMcode curl_multi_perform(CURLM* multi, int* running)
 {
-    TAMSEL_CURL_CALL(curl_multi_perform, CURLM_BAD_HANDLE, multi, running);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_multi_perform, CURLM_BAD_HANDLE, multi, running);
 }
 
 CURLMcode curl_multi_poll(CURLM* multi, struct curl_waitfd* extra, unsigned int count, int timeoutMs, int* ready)
 {
-    TAMSEL_CURL_CALL(curl_multi_poll, CURLM_BAD_HANDLE, multi, extra, count, timeoutMs, ready);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_multi_poll, CURLM_BAD_HANDLE, multi, extra, count, timeoutMs, ready);
 }
 
 CURLMcode curl_multi_wakeup(CURLM* multi)
 {
-    TAMSEL_CURL_CALL(curl_multi_wakeup, CURLM_BAD_HANDLE, multi);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_multi_wakeup, CURLM_BAD_HANDLE, multi);
 }
 
 CURLMsg* curl_multi_info_read(CURLM* multi, int* left)
 {
-    TAMSEL_CURL_CALL(curl_multi_info_read, nullptr, multi, left);
+    TAMSEL_LIBRARY_CALL(theLibrary, curl_multi_info_read, nullptr, multi, left);
 }
 
 } // extern "C"

@@ -30,25 +30,7 @@ namespace {
 
 constinit tamsel::platform::OnDemandLibrary theLibrary{"libical.so.3", "Error: libical could not be loaded: "};
 
-template <typename Function> Function* find(const char* name)
-{
-    return theLibrary.find<Function>(name);
-}
-
 } // namespace
-
-// The function `name` of libical, looked up once; `fallback` is the answer without the library.
-#define TAMSEL_ICAL_CALL(name, fallback, ...)                                                                          \
-    static auto* const real = find<decltype(name)>(#name);                                                             \
-    if (!real)                                                                                                         \
-        return fallback;                                                                                               \
-    return real(__VA_ARGS__)
-
-// The same for a function that returns nothing: without the library it does nothing.
-#define TAMSEL_ICAL_DO(name, ...)                                                                                      \
-    static auto* const real = find<decltype(name)>(#name);                                                             \
-    if (real)                                                                                                          \
-    real(__VA_ARGS__)
 
 #pragma GCC visibility push(hidden)
 extern "C" {
@@ -57,256 +39,256 @@ extern "C" {
 
 icalcomponent* icalparser_parse_string(const char* text)
 {
-    TAMSEL_ICAL_CALL(icalparser_parse_string, nullptr, text);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalparser_parse_string, nullptr, text);
 }
 
 icalcomponent* icalcomponent_new(icalcomponent_kind kind)
 {
-    TAMSEL_ICAL_CALL(icalcomponent_new, nullptr, kind);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalcomponent_new, nullptr, kind);
 }
 
 icalcomponent* icalcomponent_new_vcalendar(void)
 {
-    TAMSEL_ICAL_CALL(icalcomponent_new_vcalendar, nullptr);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalcomponent_new_vcalendar, nullptr);
 }
 
 icalcomponent* icalcomponent_new_vtodo(void)
 {
-    TAMSEL_ICAL_CALL(icalcomponent_new_vtodo, nullptr);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalcomponent_new_vtodo, nullptr);
 }
 
 void icalcomponent_free(icalcomponent* component)
 {
-    TAMSEL_ICAL_DO(icalcomponent_free, component);
+    TAMSEL_LIBRARY_DO(theLibrary, icalcomponent_free, component);
 }
 
 char* icalcomponent_as_ical_string_r(icalcomponent* component)
 {
-    TAMSEL_ICAL_CALL(icalcomponent_as_ical_string_r, nullptr, component);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalcomponent_as_ical_string_r, nullptr, component);
 }
 
 void icalmemory_free_buffer(void* buffer)
 {
-    TAMSEL_ICAL_DO(icalmemory_free_buffer, buffer);
+    TAMSEL_LIBRARY_DO(theLibrary, icalmemory_free_buffer, buffer);
 }
 
 icalcomponent_kind icalcomponent_isa(const icalcomponent* component)
 {
-    TAMSEL_ICAL_CALL(icalcomponent_isa, ICAL_NO_COMPONENT, component);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalcomponent_isa, ICAL_NO_COMPONENT, component);
 }
 
 icalcomponent* icalcomponent_get_parent(icalcomponent* component)
 {
-    TAMSEL_ICAL_CALL(icalcomponent_get_parent, nullptr, component);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalcomponent_get_parent, nullptr, component);
 }
 
 const char* icalcomponent_get_uid(icalcomponent* component)
 {
-    TAMSEL_ICAL_CALL(icalcomponent_get_uid, nullptr, component);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalcomponent_get_uid, nullptr, component);
 }
 
 icaltimezone* icalcomponent_get_timezone(icalcomponent* component, const char* tzid)
 {
-    TAMSEL_ICAL_CALL(icalcomponent_get_timezone, nullptr, component, tzid);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalcomponent_get_timezone, nullptr, component, tzid);
 }
 
 void icalcomponent_add_component(icalcomponent* parent, icalcomponent* child)
 {
-    TAMSEL_ICAL_DO(icalcomponent_add_component, parent, child);
+    TAMSEL_LIBRARY_DO(theLibrary, icalcomponent_add_component, parent, child);
 }
 
 void icalcomponent_remove_component(icalcomponent* parent, icalcomponent* child)
 {
-    TAMSEL_ICAL_DO(icalcomponent_remove_component, parent, child);
+    TAMSEL_LIBRARY_DO(theLibrary, icalcomponent_remove_component, parent, child);
 }
 
 icalcomponent* icalcomponent_get_first_component(icalcomponent* component, icalcomponent_kind kind)
 {
-    TAMSEL_ICAL_CALL(icalcomponent_get_first_component, nullptr, component, kind);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalcomponent_get_first_component, nullptr, component, kind);
 }
 
 icalcomponent* icalcomponent_get_next_component(icalcomponent* component, icalcomponent_kind kind)
 {
-    TAMSEL_ICAL_CALL(icalcomponent_get_next_component, nullptr, component, kind);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalcomponent_get_next_component, nullptr, component, kind);
 }
 
 void icalcomponent_add_property(icalcomponent* component, icalproperty* property)
 {
-    TAMSEL_ICAL_DO(icalcomponent_add_property, component, property);
+    TAMSEL_LIBRARY_DO(theLibrary, icalcomponent_add_property, component, property);
 }
 
 icalproperty* icalcomponent_get_first_property(icalcomponent* component, icalproperty_kind kind)
 {
-    TAMSEL_ICAL_CALL(icalcomponent_get_first_property, nullptr, component, kind);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalcomponent_get_first_property, nullptr, component, kind);
 }
 
 icalproperty* icalcomponent_get_next_property(icalcomponent* component, icalproperty_kind kind)
 {
-    TAMSEL_ICAL_CALL(icalcomponent_get_next_property, nullptr, component, kind);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalcomponent_get_next_property, nullptr, component, kind);
 }
 
 // Properties, their parameters and values.
 
 icalproperty* icalproperty_new_uid(const char* v)
 {
-    TAMSEL_ICAL_CALL(icalproperty_new_uid, nullptr, v);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_new_uid, nullptr, v);
 }
 
 icalproperty* icalproperty_new_summary(const char* v)
 {
-    TAMSEL_ICAL_CALL(icalproperty_new_summary, nullptr, v);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_new_summary, nullptr, v);
 }
 
 icalproperty* icalproperty_new_description(const char* v)
 {
-    TAMSEL_ICAL_CALL(icalproperty_new_description, nullptr, v);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_new_description, nullptr, v);
 }
 
 icalproperty* icalproperty_new_prodid(const char* v)
 {
-    TAMSEL_ICAL_CALL(icalproperty_new_prodid, nullptr, v);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_new_prodid, nullptr, v);
 }
 
 icalproperty* icalproperty_new_version(const char* v)
 {
-    TAMSEL_ICAL_CALL(icalproperty_new_version, nullptr, v);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_new_version, nullptr, v);
 }
 
 icalproperty* icalproperty_new_x(const char* v)
 {
-    TAMSEL_ICAL_CALL(icalproperty_new_x, nullptr, v);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_new_x, nullptr, v);
 }
 
 icalproperty* icalproperty_new_priority(int v)
 {
-    TAMSEL_ICAL_CALL(icalproperty_new_priority, nullptr, v);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_new_priority, nullptr, v);
 }
 
 icalproperty* icalproperty_new_status(enum icalproperty_status v)
 {
-    TAMSEL_ICAL_CALL(icalproperty_new_status, nullptr, v);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_new_status, nullptr, v);
 }
 
 icalproperty* icalproperty_new_dtstamp(struct icaltimetype v)
 {
-    TAMSEL_ICAL_CALL(icalproperty_new_dtstamp, nullptr, v);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_new_dtstamp, nullptr, v);
 }
 
 icalproperty* icalproperty_new_dtstart(struct icaltimetype v)
 {
-    TAMSEL_ICAL_CALL(icalproperty_new_dtstart, nullptr, v);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_new_dtstart, nullptr, v);
 }
 
 icalproperty* icalproperty_new_due(struct icaltimetype v)
 {
-    TAMSEL_ICAL_CALL(icalproperty_new_due, nullptr, v);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_new_due, nullptr, v);
 }
 
 void icalproperty_set_x(icalproperty* property, const char* v)
 {
-    TAMSEL_ICAL_DO(icalproperty_set_x, property, v);
+    TAMSEL_LIBRARY_DO(theLibrary, icalproperty_set_x, property, v);
 }
 
 void icalproperty_set_x_name(icalproperty* property, const char* name)
 {
-    TAMSEL_ICAL_DO(icalproperty_set_x_name, property, name);
+    TAMSEL_LIBRARY_DO(theLibrary, icalproperty_set_x_name, property, name);
 }
 
 const char* icalproperty_get_x(const icalproperty* property)
 {
-    TAMSEL_ICAL_CALL(icalproperty_get_x, nullptr, property);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_get_x, nullptr, property);
 }
 
 const char* icalproperty_get_x_name(icalproperty* property)
 {
-    TAMSEL_ICAL_CALL(icalproperty_get_x_name, nullptr, property);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_get_x_name, nullptr, property);
 }
 
 const char* icalproperty_get_xlicerror(const icalproperty* property)
 {
-    TAMSEL_ICAL_CALL(icalproperty_get_xlicerror, nullptr, property);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_get_xlicerror, nullptr, property);
 }
 
 int icalproperty_get_priority(const icalproperty* property)
 {
-    TAMSEL_ICAL_CALL(icalproperty_get_priority, 0, property);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_get_priority, 0, property);
 }
 
 enum icalproperty_status icalproperty_get_status(const icalproperty* property)
 {
-    TAMSEL_ICAL_CALL(icalproperty_get_status, ICAL_STATUS_NONE, property);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_get_status, ICAL_STATUS_NONE, property);
 }
 
 icalvalue* icalproperty_get_value(const icalproperty* property)
 {
-    TAMSEL_ICAL_CALL(icalproperty_get_value, nullptr, property);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_get_value, nullptr, property);
 }
 
 const char* icalproperty_kind_to_string(icalproperty_kind kind)
 {
-    TAMSEL_ICAL_CALL(icalproperty_kind_to_string, nullptr, kind);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_kind_to_string, nullptr, kind);
 }
 
 icalparameter* icalproperty_get_first_parameter(icalproperty* property, icalparameter_kind kind)
 {
-    TAMSEL_ICAL_CALL(icalproperty_get_first_parameter, nullptr, property, kind);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_get_first_parameter, nullptr, property, kind);
 }
 
 const char* icalparameter_get_tzid(const icalparameter* parameter)
 {
-    TAMSEL_ICAL_CALL(icalparameter_get_tzid, nullptr, parameter);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalparameter_get_tzid, nullptr, parameter);
 }
 
 const char* icalvalue_get_text(const icalvalue* value)
 {
-    TAMSEL_ICAL_CALL(icalvalue_get_text, nullptr, value);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalvalue_get_text, nullptr, value);
 }
 
 struct icaltimetype icalvalue_get_datetime(const icalvalue* value)
 {
-    TAMSEL_ICAL_CALL(icalvalue_get_datetime, icaltimetype{}, value);
+    TAMSEL_LIBRARY_CALL(theLibrary, icalvalue_get_datetime, icaltimetype{}, value);
 }
 
 // Times and zones. The zeroed icaltimetype is libical's null time.
 
 icaltimezone* icaltimezone_get_utc_timezone(void)
 {
-    TAMSEL_ICAL_CALL(icaltimezone_get_utc_timezone, nullptr);
+    TAMSEL_LIBRARY_CALL(theLibrary, icaltimezone_get_utc_timezone, nullptr);
 }
 
 icaltimezone* icaltimezone_get_builtin_timezone(const char* location)
 {
-    TAMSEL_ICAL_CALL(icaltimezone_get_builtin_timezone, nullptr, location);
+    TAMSEL_LIBRARY_CALL(theLibrary, icaltimezone_get_builtin_timezone, nullptr, location);
 }
 
 struct icaltimetype icaltime_from_timet_with_zone(const time_t tm, const int is_date, const icaltimezone* zone)
 {
-    TAMSEL_ICAL_CALL(icaltime_from_timet_with_zone, icaltimetype{}, tm, is_date, zone);
+    TAMSEL_LIBRARY_CALL(theLibrary, icaltime_from_timet_with_zone, icaltimetype{}, tm, is_date, zone);
 }
 
 time_t icaltime_as_timet_with_zone(const struct icaltimetype tt, const icaltimezone* zone)
 {
-    TAMSEL_ICAL_CALL(icaltime_as_timet_with_zone, 0, tt, zone);
+    TAMSEL_LIBRARY_CALL(theLibrary, icaltime_as_timet_with_zone, 0, tt, zone);
 }
 
 int icaltime_is_null_time(const struct icaltimetype t)
 {
-    TAMSEL_ICAL_CALL(icaltime_is_null_time, 1, t);
+    TAMSEL_LIBRARY_CALL(theLibrary, icaltime_is_null_time, 1, t);
 }
 
 int icaltime_is_valid_time(const struct icaltimetype t)
 {
-    TAMSEL_ICAL_CALL(icaltime_is_valid_time, 0, t);
+    TAMSEL_LIBRARY_CALL(theLibrary, icaltime_is_valid_time, 0, t);
 }
 
 int icaltime_is_date(const struct icaltimetype t)
 {
-    TAMSEL_ICAL_CALL(icaltime_is_date, 0, t);
+    TAMSEL_LIBRARY_CALL(theLibrary, icaltime_is_date, 0, t);
 }
 
 int icaltime_is_utc(const struct icaltimetype t)
 {
-    TAMSEL_ICAL_CALL(icaltime_is_utc, 0, t);
+    TAMSEL_LIBRARY_CALL(theLibrary, icaltime_is_utc, 0, t);
 }
 
 } // extern "C"

@@ -33,22 +33,14 @@ namespace {
 // GLib's libraries come with libsecret and are found through its handle.
 constinit tamsel::platform::OnDemandLibrary theLibrary{"libsecret-1.so.0", "Keyring: libsecret could not be loaded: "};
 
-template <typename Function> Function* find(const char* name)
-{
-    return theLibrary.find<Function>(name);
-}
-
 } // namespace
-
-// The library's function `name`, looked up once, as `real`; a null pointer without the library.
-#define TAMSEL_SECRET_FIND(name) static auto* const real = find<decltype(name)>(#name)
 
 #pragma GCC visibility push(hidden)
 extern "C" {
 
 GDBusConnection* g_bus_get_sync(GBusType type, GCancellable* cancellable, GError** error)
 {
-    TAMSEL_SECRET_FIND(g_bus_get_sync);
+    TAMSEL_LIBRARY_FIND(theLibrary, g_bus_get_sync);
     return real ? real(type, cancellable, error) : nullptr;
 }
 
@@ -57,7 +49,7 @@ GVariant* g_dbus_connection_call_sync(GDBusConnection* connection, const gchar* 
                                       const GVariantType* replyType, GDBusCallFlags flags, gint timeoutMs,
                                       GCancellable* cancellable, GError** error)
 {
-    TAMSEL_SECRET_FIND(g_dbus_connection_call_sync);
+    TAMSEL_LIBRARY_FIND(theLibrary, g_dbus_connection_call_sync);
     return real ? real(connection, busName, objectPath, interfaceName, methodName, parameters, replyType, flags,
                        timeoutMs, cancellable, error)
                 : nullptr;
@@ -65,14 +57,14 @@ GVariant* g_dbus_connection_call_sync(GDBusConnection* connection, const gchar* 
 
 void g_error_free(GError* error)
 {
-    TAMSEL_SECRET_FIND(g_error_free);
+    TAMSEL_LIBRARY_FIND(theLibrary, g_error_free);
     if (real && error)
         real(error);
 }
 
 void g_object_unref(gpointer object)
 {
-    TAMSEL_SECRET_FIND(g_object_unref);
+    TAMSEL_LIBRARY_FIND(theLibrary, g_object_unref);
     if (real && object)
         real(object);
 }
@@ -88,7 +80,7 @@ int g_strcmp0(const char* a, const char* b)
 
 GVariant* g_variant_new(const gchar* format, ...)
 {
-    TAMSEL_SECRET_FIND(g_variant_new_va);
+    TAMSEL_LIBRARY_FIND(theLibrary, g_variant_new_va);
     if (!real)
         return nullptr;
     va_list args;
@@ -100,7 +92,7 @@ GVariant* g_variant_new(const gchar* format, ...)
 
 void g_variant_get(GVariant* value, const gchar* format, ...)
 {
-    TAMSEL_SECRET_FIND(g_variant_get_va);
+    TAMSEL_LIBRARY_FIND(theLibrary, g_variant_get_va);
     if (!real || !value)
         return;
     va_list args;
@@ -113,9 +105,9 @@ void g_variant_get(GVariant* value, const gchar* format, ...)
 // "&s" strings stay valid after the child's reference is dropped.
 gboolean g_variant_iter_next(GVariantIter* iter, const gchar* format, ...)
 {
-    static auto* const next = find<decltype(g_variant_iter_next_value)>("g_variant_iter_next_value");
-    static auto* const get = find<decltype(g_variant_get_va)>("g_variant_get_va");
-    static auto* const unref = find<decltype(g_variant_unref)>("g_variant_unref");
+    static auto* const next = theLibrary.find<decltype(g_variant_iter_next_value)>("g_variant_iter_next_value");
+    static auto* const get = theLibrary.find<decltype(g_variant_get_va)>("g_variant_get_va");
+    static auto* const unref = theLibrary.find<decltype(g_variant_unref)>("g_variant_unref");
     if (!next || !get || !unref || !iter)
         return FALSE;
     GVariant* child = next(iter);
@@ -131,14 +123,14 @@ gboolean g_variant_iter_next(GVariantIter* iter, const gchar* format, ...)
 
 void g_variant_iter_free(GVariantIter* iter)
 {
-    TAMSEL_SECRET_FIND(g_variant_iter_free);
+    TAMSEL_LIBRARY_FIND(theLibrary, g_variant_iter_free);
     if (real && iter)
         real(iter);
 }
 
 void g_variant_unref(GVariant* value)
 {
-    TAMSEL_SECRET_FIND(g_variant_unref);
+    TAMSEL_LIBRARY_FIND(theLibrary, g_variant_unref);
     if (real && value)
         real(value);
 }
@@ -150,13 +142,13 @@ namespace {
 // The attribute table of the name/value pairs that follow a variadic call's fixed arguments.
 GHashTable* attributesOf(const SecretSchema* schema, va_list args)
 {
-    static auto* const build = find<decltype(secret_attributes_buildv)>("secret_attributes_buildv");
+    static auto* const build = theLibrary.find<decltype(secret_attributes_buildv)>("secret_attributes_buildv");
     return build ? build(schema, args) : nullptr;
 }
 
 void release(GHashTable* table)
 {
-    static auto* const unref = find<decltype(g_hash_table_unref)>("g_hash_table_unref");
+    static auto* const unref = theLibrary.find<decltype(g_hash_table_unref)>("g_hash_table_unref");
     if (unref && table)
         unref(table);
 }
@@ -167,7 +159,7 @@ extern "C" {
 
 gchar* secret_password_lookup_sync(const SecretSchema* schema, GCancellable* cancellable, GError** error, ...)
 {
-    TAMSEL_SECRET_FIND(secret_password_lookupv_sync);
+    TAMSEL_LIBRARY_FIND(theLibrary, secret_password_lookupv_sync);
     if (!real)
         return nullptr;
     va_list args;
@@ -184,7 +176,7 @@ gchar* secret_password_lookup_sync(const SecretSchema* schema, GCancellable* can
 gboolean secret_password_store_sync(const SecretSchema* schema, const gchar* collection, const gchar* label,
                                     const gchar* password, GCancellable* cancellable, GError** error, ...)
 {
-    TAMSEL_SECRET_FIND(secret_password_storev_sync);
+    TAMSEL_LIBRARY_FIND(theLibrary, secret_password_storev_sync);
     if (!real)
         return FALSE;
     va_list args;
@@ -200,7 +192,7 @@ gboolean secret_password_store_sync(const SecretSchema* schema, const gchar* col
 
 gboolean secret_password_clear_sync(const SecretSchema* schema, GCancellable* cancellable, GError** error, ...)
 {
-    TAMSEL_SECRET_FIND(secret_password_clearv_sync);
+    TAMSEL_LIBRARY_FIND(theLibrary, secret_password_clearv_sync);
     if (!real)
         return FALSE;
     va_list args;
@@ -216,7 +208,7 @@ gboolean secret_password_clear_sync(const SecretSchema* schema, GCancellable* ca
 
 void secret_password_free(gchar* password)
 {
-    TAMSEL_SECRET_FIND(secret_password_free);
+    TAMSEL_LIBRARY_FIND(theLibrary, secret_password_free);
     if (real && password)
         real(password);
 }

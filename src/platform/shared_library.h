@@ -44,3 +44,18 @@ private:
 };
 
 } // namespace tamsel::platform
+
+// For the functions that stand in for a library's own, in the files that open one on demand.
+// The library's function `name`, looked up in `library` once, as `real`; null without the library.
+#define TAMSEL_LIBRARY_FIND(library, name) static auto* const real = (library).find<decltype(name)>(#name)
+// Calls the library's function `name` with the arguments; `fallback` is the answer without it.
+#define TAMSEL_LIBRARY_CALL(library, name, fallback, ...)                                                              \
+    TAMSEL_LIBRARY_FIND(library, name);                                                                                \
+    if (!real)                                                                                                         \
+        return fallback;                                                                                               \
+    return real(__VA_ARGS__)
+// The same for a function that returns nothing: without the library it does nothing.
+#define TAMSEL_LIBRARY_DO(library, name, ...)                                                                          \
+    TAMSEL_LIBRARY_FIND(library, name);                                                                                \
+    if (real)                                                                                                          \
+    real(__VA_ARGS__)

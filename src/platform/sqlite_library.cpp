@@ -25,28 +25,16 @@ namespace {
 
 constinit tamsel::platform::OnDemandLibrary theLibrary{"libsqlite3.so.0", "Error: SQLite could not be loaded: "};
 
-template <typename Function> Function* find(const char* name)
-{
-    return theLibrary.find<Function>(name);
-}
-
 constexpr const char* kMissing = "SQLite could not be loaded";
 
 } // namespace
-
-// The function `name` of SQLite, looked up once; `fallback` is the answer without the library.
-#define TAMSEL_SQLITE_CALL(name, fallback, ...)                                                                        \
-    static auto* const real = find<decltype(name)>(#name);                                                             \
-    if (!real)                                                                                                         \
-        return fallback;                                                                                               \
-    return real(__VA_ARGS__)
 
 #pragma GCC visibility push(hidden)
 extern "C" {
 
 int sqlite3_open_v2(const char* filename, sqlite3** db, int flags, const char* vfs)
 {
-    static auto* const real = find<decltype(sqlite3_open_v2)>("sqlite3_open_v2");
+    TAMSEL_LIBRARY_FIND(theLibrary, sqlite3_open_v2);
     if (!real) {
         if (db)
             *db = nullptr;
@@ -57,48 +45,48 @@ int sqlite3_open_v2(const char* filename, sqlite3** db, int flags, const char* v
 
 int sqlite3_close(sqlite3* db)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_close, SQLITE_OK, db);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_close, SQLITE_OK, db);
 }
 
 int sqlite3_close_v2(sqlite3* db)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_close_v2, SQLITE_OK, db);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_close_v2, SQLITE_OK, db);
 }
 
 const char* sqlite3_errmsg(sqlite3* db)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_errmsg, kMissing, db);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_errmsg, kMissing, db);
 }
 
 const char* sqlite3_errstr(int code)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_errstr, kMissing, code);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_errstr, kMissing, code);
 }
 
 int sqlite3_extended_errcode(sqlite3* db)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_extended_errcode, SQLITE_CANTOPEN, db);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_extended_errcode, SQLITE_CANTOPEN, db);
 }
 
 int sqlite3_extended_result_codes(sqlite3* db, int on)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_extended_result_codes, SQLITE_MISUSE, db, on);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_extended_result_codes, SQLITE_MISUSE, db, on);
 }
 
 int sqlite3_busy_timeout(sqlite3* db, int ms)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_busy_timeout, SQLITE_MISUSE, db, ms);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_busy_timeout, SQLITE_MISUSE, db, ms);
 }
 
 int sqlite3_db_readonly(sqlite3* db, const char* name)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_db_readonly, -1, db, name);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_db_readonly, -1, db, name);
 }
 
 int sqlite3_exec(sqlite3* db, const char* sql, int (*callback)(void*, int, char**, char**), void* context,
                  char** errmsg)
 {
-    static auto* const real = find<decltype(sqlite3_exec)>("sqlite3_exec");
+    TAMSEL_LIBRARY_FIND(theLibrary, sqlite3_exec);
     if (!real) {
         if (errmsg)
             *errmsg = nullptr;
@@ -109,24 +97,24 @@ int sqlite3_exec(sqlite3* db, const char* sql, int (*callback)(void*, int, char*
 
 void sqlite3_free(void* memory)
 {
-    static auto* const real = find<decltype(sqlite3_free)>("sqlite3_free");
+    TAMSEL_LIBRARY_FIND(theLibrary, sqlite3_free);
     if (real)
         real(memory);
 }
 
 int sqlite3_changes(sqlite3* db)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_changes, 0, db);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_changes, 0, db);
 }
 
 sqlite3_int64 sqlite3_last_insert_rowid(sqlite3* db)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_last_insert_rowid, 0, db);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_last_insert_rowid, 0, db);
 }
 
 int sqlite3_prepare_v2(sqlite3* db, const char* sql, int bytes, sqlite3_stmt** statement, const char** tail)
 {
-    static auto* const real = find<decltype(sqlite3_prepare_v2)>("sqlite3_prepare_v2");
+    TAMSEL_LIBRARY_FIND(theLibrary, sqlite3_prepare_v2);
     if (!real) {
         if (statement)
             *statement = nullptr;
@@ -139,57 +127,57 @@ int sqlite3_prepare_v2(sqlite3* db, const char* sql, int bytes, sqlite3_stmt** s
 
 int sqlite3_step(sqlite3_stmt* statement)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_step, SQLITE_MISUSE, statement);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_step, SQLITE_MISUSE, statement);
 }
 
 int sqlite3_reset(sqlite3_stmt* statement)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_reset, SQLITE_OK, statement);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_reset, SQLITE_OK, statement);
 }
 
 int sqlite3_finalize(sqlite3_stmt* statement)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_finalize, SQLITE_OK, statement);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_finalize, SQLITE_OK, statement);
 }
 
 int sqlite3_clear_bindings(sqlite3_stmt* statement)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_clear_bindings, SQLITE_OK, statement);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_clear_bindings, SQLITE_OK, statement);
 }
 
 int sqlite3_bind_int64(sqlite3_stmt* statement, int index, sqlite3_int64 value)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_bind_int64, SQLITE_MISUSE, statement, index, value);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_bind_int64, SQLITE_MISUSE, statement, index, value);
 }
 
 int sqlite3_bind_null(sqlite3_stmt* statement, int index)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_bind_null, SQLITE_MISUSE, statement, index);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_bind_null, SQLITE_MISUSE, statement, index);
 }
 
 int sqlite3_bind_text(sqlite3_stmt* statement, int index, const char* text, int bytes, void (*release)(void*))
 {
-    TAMSEL_SQLITE_CALL(sqlite3_bind_text, SQLITE_MISUSE, statement, index, text, bytes, release);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_bind_text, SQLITE_MISUSE, statement, index, text, bytes, release);
 }
 
 int sqlite3_column_type(sqlite3_stmt* statement, int column)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_column_type, SQLITE_NULL, statement, column);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_column_type, SQLITE_NULL, statement, column);
 }
 
 int sqlite3_column_bytes(sqlite3_stmt* statement, int column)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_column_bytes, 0, statement, column);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_column_bytes, 0, statement, column);
 }
 
 sqlite3_int64 sqlite3_column_int64(sqlite3_stmt* statement, int column)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_column_int64, 0, statement, column);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_column_int64, 0, statement, column);
 }
 
 const unsigned char* sqlite3_column_text(sqlite3_stmt* statement, int column)
 {
-    TAMSEL_SQLITE_CALL(sqlite3_column_text, nullptr, statement, column);
+    TAMSEL_LIBRARY_CALL(theLibrary, sqlite3_column_text, nullptr, statement, column);
 }
 
 } // extern "C"

@@ -30,35 +30,23 @@ namespace {
 
 constinit tamsel::platform::OnDemandLibrary theLibrary{"libxml2.so.2", "Error: libxml2 could not be loaded: "};
 
-template <typename Function> Function* find(const char* name)
-{
-    return theLibrary.find<Function>(name);
-}
-
 // Frees what libxml2 allocated; without the library nothing was ever allocated and nothing is
 // freed.
 void freeThroughLibrary(void* memory)
 {
-    static xmlFreeFunc* const deallocator = find<xmlFreeFunc>("xmlFree");
+    static xmlFreeFunc* const deallocator = theLibrary.find<xmlFreeFunc>("xmlFree");
     if (deallocator && *deallocator && memory)
         (*deallocator)(memory);
 }
 
 } // namespace
 
-// The function `name` of libxml2, looked up once; `fallback` is the answer without the library.
-#define TAMSEL_XML_CALL(name, fallback, ...)                                                                           \
-    static auto* const real = find<decltype(name)>(#name);                                                             \
-    if (!real)                                                                                                         \
-        return fallback;                                                                                               \
-    return real(__VA_ARGS__)
-
 #pragma GCC visibility push(hidden)
 extern "C" {
 
 void xmlInitParser(void)
 {
-    static auto* const real = find<decltype(xmlInitParser)>("xmlInitParser");
+    TAMSEL_LIBRARY_FIND(theLibrary, xmlInitParser);
     if (real)
         real();
 }
@@ -67,19 +55,19 @@ xmlFreeFunc xmlFree = freeThroughLibrary;
 
 xmlDocPtr xmlReadMemory(const char* buffer, int size, const char* url, const char* encoding, int options)
 {
-    TAMSEL_XML_CALL(xmlReadMemory, nullptr, buffer, size, url, encoding, options);
+    TAMSEL_LIBRARY_CALL(theLibrary, xmlReadMemory, nullptr, buffer, size, url, encoding, options);
 }
 
 void xmlFreeDoc(xmlDocPtr doc)
 {
-    static auto* const real = find<decltype(xmlFreeDoc)>("xmlFreeDoc");
+    TAMSEL_LIBRARY_FIND(theLibrary, xmlFreeDoc);
     if (real)
         real(doc);
 }
 
 void xmlDocDumpMemoryEnc(xmlDocPtr doc, xmlChar** out, int* size, const char* encoding)
 {
-    static auto* const real = find<decltype(xmlDocDumpMemoryEnc)>("xmlDocDumpMemoryEnc");
+    TAMSEL_LIBRARY_FIND(theLibrary, xmlDocDumpMemoryEnc);
     if (real) {
         real(doc, out, size, encoding);
         return;
@@ -92,54 +80,54 @@ void xmlDocDumpMemoryEnc(xmlDocPtr doc, xmlChar** out, int* size, const char* en
 
 xmlNodePtr xmlDocGetRootElement(const xmlDoc* doc)
 {
-    TAMSEL_XML_CALL(xmlDocGetRootElement, nullptr, doc);
+    TAMSEL_LIBRARY_CALL(theLibrary, xmlDocGetRootElement, nullptr, doc);
 }
 
 xmlNodePtr xmlDocSetRootElement(xmlDocPtr doc, xmlNodePtr root)
 {
-    TAMSEL_XML_CALL(xmlDocSetRootElement, nullptr, doc, root);
+    TAMSEL_LIBRARY_CALL(theLibrary, xmlDocSetRootElement, nullptr, doc, root);
 }
 
 xmlDocPtr xmlNewDoc(const xmlChar* version)
 {
-    TAMSEL_XML_CALL(xmlNewDoc, nullptr, version);
+    TAMSEL_LIBRARY_CALL(theLibrary, xmlNewDoc, nullptr, version);
 }
 
 xmlNodePtr xmlNewNode(xmlNsPtr ns, const xmlChar* name)
 {
-    TAMSEL_XML_CALL(xmlNewNode, nullptr, ns, name);
+    TAMSEL_LIBRARY_CALL(theLibrary, xmlNewNode, nullptr, ns, name);
 }
 
 xmlNsPtr xmlNewNs(xmlNodePtr node, const xmlChar* href, const xmlChar* prefix)
 {
-    TAMSEL_XML_CALL(xmlNewNs, nullptr, node, href, prefix);
+    TAMSEL_LIBRARY_CALL(theLibrary, xmlNewNs, nullptr, node, href, prefix);
 }
 
 void xmlSetNs(xmlNodePtr node, xmlNsPtr ns)
 {
-    static auto* const real = find<decltype(xmlSetNs)>("xmlSetNs");
+    TAMSEL_LIBRARY_FIND(theLibrary, xmlSetNs);
     if (real)
         real(node, ns);
 }
 
 xmlAttrPtr xmlNewProp(xmlNodePtr node, const xmlChar* name, const xmlChar* value)
 {
-    TAMSEL_XML_CALL(xmlNewProp, nullptr, node, name, value);
+    TAMSEL_LIBRARY_CALL(theLibrary, xmlNewProp, nullptr, node, name, value);
 }
 
 xmlNodePtr xmlNewTextChild(xmlNodePtr parent, xmlNsPtr ns, const xmlChar* name, const xmlChar* content)
 {
-    TAMSEL_XML_CALL(xmlNewTextChild, nullptr, parent, ns, name, content);
+    TAMSEL_LIBRARY_CALL(theLibrary, xmlNewTextChild, nullptr, parent, ns, name, content);
 }
 
 xmlChar* xmlGetProp(const xmlNode* node, const xmlChar* name)
 {
-    TAMSEL_XML_CALL(xmlGetProp, nullptr, node, name);
+    TAMSEL_LIBRARY_CALL(theLibrary, xmlGetProp, nullptr, node, name);
 }
 
 xmlChar* xmlNodeGetContent(const xmlNode* node)
 {
-    TAMSEL_XML_CALL(xmlNodeGetContent, nullptr, node);
+    TAMSEL_LIBRARY_CALL(theLibrary, xmlNodeGetContent, nullptr, node);
 }
 
 } // extern "C"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tamsel::testing {
@@ -16,5 +17,12 @@ struct ProgramResult
 /// holding `input` (nothing when empty), and collects its output and exit status.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input = {});
+
+/// Starts the program (a path) with the arguments in the current environment and does not wait
+/// for it: standard input from /dev/null, standard output and error together into `outputFile`
+/// (created or emptied), or into /dev/null when it is empty. The process id, or -1 when it could
+/// not be started; the caller ends and reaps it.
+pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& outputFile = {});
 
 } // namespace tamsel::testing

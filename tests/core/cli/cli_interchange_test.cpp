@@ -1,20 +1,17 @@
 #include "core/cli/cli_runner.h"
 #include "platform/services.h"
+#include "support/run_program.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace tamsel::testing {
 namespace {
@@ -252,18 +249,8 @@ TEST_F(InterchangeCommandsTest, AnImportKilledPartWayLeavesTheOldListOrTheNew)
     int killedBeforeTheEnd = 0;
     for (int delayMs : {2, 10, 30, 60, 100, 150, 250, 400}) {
         writeBytes(list, kList);
-        std::vector<std::string> args = {TAMSEL_CLI_PATH, "--file", list.string(), "import", input.string()};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, TAMSEL_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = startProgram(TAMSEL_CLI_PATH, {"--file", list.string(), "import", input.string()});
+        ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         ::kill(pid, SIGKILL);
         int status = 0;

@@ -1,12 +1,11 @@
 #include "radicale_server.h"
 
+#include "support/run_program.h"
 #include "support/test_environment.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +14,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
-#include <vector>
-
-extern char** environ;
 
 namespace tamsel::testing {
 
@@ -76,20 +72,9 @@ RadicaleServer::RadicaleServer()
                                         "\n"
                                         "[logging]\nlevel = warning\n");
 
-    std::vector<std::string> args{kSystemPython, "-m", "radicale", "--config", (m_folder / "config").string()};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string log = (m_folder / "radicale.log").string();
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int spawned = ::posix_spawn(&m_pid, kSystemPython, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    m_pid = startProgram(kSystemPython, {"-m", "radicale", "--config", (m_folder / "config").string()},
+                         (m_folder / "radicale.log").string());
+    if (m_pid < 0)
         throw std::runtime_error(std::string("could not start Radicale with ") + kSystemPython);
 
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
