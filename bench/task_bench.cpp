@@ -4,6 +4,7 @@
 #include "sample_task_file.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
+#include "model/week_layout.h"
 #include "platform/services.h"
 
 #include <benchmark/benchmark.h>
@@ -239,5 +240,23 @@ void BM_SearchKeystroke(benchmark::State& state)
 BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The week view's layout of one week (the week of "now", which the sample's dates cover): every
+// task of the list is looked at once, only the week's are placed.
+void BM_WeekLayout(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    TaskManager& store = loadedStore(count);
+    std::size_t placed = 0;
+    for (auto _ : state) {
+        const WeekLayout week = layoutWeek(store, kNow, WeekGrouping::TeamMember, platform::calendar());
+        placed = 0;
+        for (const auto& cell : week.cells)
+            placed += cell.size();
+        benchmark::DoNotOptimize(week.cells.data());
+    }
+    state.counters["placed"] = static_cast<double>(placed);
+}
+BENCHMARK(BM_WeekLayout)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -224,7 +224,8 @@ void ViewController::buildViewMenu()
         a->setObjectName(QStringLiteral("view%1").arg(v));
         a->setCheckable(true);
         a->setChecked(v == 0);
-        a->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + (v + 1) % 10)));
+        a->setShortcut(v < 10 ? QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + (v + 1) % 10))
+                              : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
         connect(a, &QAction::triggered, this, [this, v] { m_viewSelection->setCurrentIndex(v); });
         view->addAction(a);
     }

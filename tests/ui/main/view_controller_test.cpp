@@ -171,7 +171,7 @@ private slots:
     {
         openWindow();
         QCOMPARE(viewSelection()->currentIndex(), 0);
-        QCOMPARE(viewSelection()->count(), 10);
+        QCOMPARE(viewSelection()->count(), 11);
         // View 0 leaves out the hidden task; the rest in order of start date.
         QCOMPARE(rowNames(), QStringList({"Renew domain", "Call back plumber", "Invoice Globex", "Quarterly report"}));
         QCOMPARE(taskButtonsEnabled(), QStringList());
