@@ -358,6 +358,37 @@ Das Fenster trotzdem schließen? Was hier eingegeben wurde, geht beim Beenden vo
     </message>
 </context>
 <context>
+    <name>tamsel::ui::SchedulePrint</name>
+    <message>
+        <source>Day</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Client</source>
+        <translation>Kunde</translation>
+    </message>
+    <message>
+        <source>Team Member</source>
+        <translation>Teammitglied</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Aufgabe</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>No tasks in this range.</source>
+        <translation>Keine Aufgaben in diesem Zeitraum.</translation>
+    </message>
+</context>
+<context>
     <name>tamsel::ui::ShareMenu</name>
     <message>
         <source>Share</source>
@@ -1217,6 +1248,21 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <source>Cannot redo %1: %2. Nothing was changed.</source>
         <translation>%1 kann nicht wiederholt werden: %2. Es wurde nichts geändert.</translation>
     </message>
+    <message>
+        <source>Overdue</source>
+        <translation>Überfällig</translation>
+    </message>
+    <message>
+        <source>W&amp;eek</source>
+        <translation>W&amp;oche</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n overdue</source>
+        <translation>
+            <numerusform>%n überfällig</numerusform>
+            <numerusform>%n überfällig</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ViewControllerAdd</name>
@@ -1792,6 +1838,85 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     </message>
 </context>
 <context>
+    <name>tamsel::ui::ViewControllerWeek</name>
+    <message>
+        <source>Week</source>
+        <translation>Woche</translation>
+    </message>
+    <message>
+        <source>&lt; Previous</source>
+        <translation>&lt; Vorherige</translation>
+    </message>
+    <message>
+        <source>The week before (Alt+Left)</source>
+        <translation>Die Woche davor (Alt+Links)</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Heute</translation>
+    </message>
+    <message>
+        <source>The week of today (Alt+Home)</source>
+        <translation>Die Woche von heute (Alt+Pos1)</translation>
+    </message>
+    <message>
+        <source>Next &gt;</source>
+        <translation>Nächste &gt;</translation>
+    </message>
+    <message>
+        <source>The week after (Alt+Right)</source>
+        <translation>Die Woche danach (Alt+Rechts)</translation>
+    </message>
+    <message>
+        <source>&amp;Rows:</source>
+        <translation>&amp;Zeilen:</translation>
+    </message>
+    <message>
+        <source>Team Members</source>
+        <translation>Teammitglieder</translation>
+    </message>
+    <message>
+        <source>Clients</source>
+        <translation>Kunden</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Drucken …</translation>
+    </message>
+    <message>
+        <source>Print the week, a page per row (Ctrl+P)</source>
+        <translation>Die Woche drucken, eine Seite je Zeile (Strg+P)</translation>
+    </message>
+    <message>
+        <source>Export P&amp;DF...</source>
+        <translation>Als P&amp;DF exportieren …</translation>
+    </message>
+    <message>
+        <source>Save the week as a PDF, a page per row</source>
+        <translation>Die Woche als PDF speichern, eine Seite je Zeile</translation>
+    </message>
+    <message>
+        <source>Week of %1 to %2</source>
+        <translation>Woche vom %1 bis %2</translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation>PDF exportieren</translation>
+    </message>
+    <message>
+        <source>week.pdf</source>
+        <translation>woche.pdf</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>The PDF could not be written to %1.</source>
+        <translation>Das PDF konnte nicht nach %1 geschrieben werden.</translation>
+    </message>
+</context>
+<context>
     <name>tamsel::ui::ViewControllerWhiteboard</name>
     <message>
         <source>Whiteboard</source>
@@ -1848,6 +1973,13 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>Are you sure you want to erase the Whiteboard ?</source>
         <translation>Möchten Sie das Whiteboard wirklich löschen?</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::WeekGrid</name>
+    <message>
+        <source>Week</source>
+        <translation>Woche</translation>
     </message>
 </context>
 </TS>

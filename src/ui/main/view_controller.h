@@ -110,8 +110,12 @@ public slots:
     /// taken back.
     void undo();
     void redo();
+    /// Window > Week: the week view, one window, following the window's changes (view_controller_week.cpp).
+    void openWeekView();
 
 signals:
+    /// The table was laid out again from the store: the week view follows.
+    void tableReloaded();
     /// The user closed the main window, which ends the program.
     void windowClosed();
 

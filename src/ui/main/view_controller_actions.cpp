@@ -257,6 +257,9 @@ void ViewController::buildWindowMenu()
     QMenu* window = addMenu(tr("&Window"), {});
     for (const ScreenActionSpec& s : screens)
         window->addAction(makeScreenAction(s.name, s.text, s.tip, s.screen));
+    auto* week = window->addAction(tr("W&eek"), this, &ViewController::openWeekView);
+    week->setObjectName(QStringLiteral("openWeek"));
+    week->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
     window->addSeparator();
     auto* minimize = window->addAction(tr("&Minimize"), this, &QWidget::showMinimized);
     minimize->setObjectName(QStringLiteral("minimizeWindow"));

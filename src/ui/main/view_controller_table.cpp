@@ -41,6 +41,7 @@ void ViewController::reloadTable()
     m_model->reload();
     showSelection();
     refreshTaskCount();
+    emit tableReloaded();
 }
 
 bool ViewController::selectionShown() const

@@ -941,7 +941,8 @@ private slots:
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         }
         QCOMPARE(opening,
-                 QStringList({"openClients", "openTeamMembers", "openSendSchedule", "openNotes", "openWhiteboard"}));
+                 QStringList({"openClients", "openTeamMembers", "openSendSchedule", "openNotes", "openWhiteboard",
+                              "openWeek"}));
         // The screens of the other menus too.
         for (const char* name : {"openMessagingSettings", "openCloudSettings", "addEnhancement"})
             QVERIFY2(m_window->findChild<QAction*>(name)->isEnabled(), name);

@@ -1,0 +1,61 @@
+// Window > Week: the week view opened from the main window, which commits its changes (so that
+// Edit > Undo takes them back) and opens its edit form.
+
+#include "ui/main/view_controller.h"
+
+#include "contacts/contact_store.h"
+#include "model/task_manager.h"
+#include "ui/app_services.h"
+#include "ui/editor/view_controller_edit.h"
+#include "ui/util/screens.h"
+#include "ui/week/view_controller_week.h"
+
+#include <QAction>
+
+#include <map>
+
+namespace tamsel::ui {
+
+void ViewController::openWeekView()
+{
+    auto make = [this]() -> ViewControllerWeek* {
+        WeekCommands commands;
+        commands.commit = [this](const Change& change) {
+            const bool made = commitChange(change);
+            m_store.refreshSearchResults();
+            reloadTable();
+            return made;
+        };
+        commands.edit = [this](std::uint32_t slot) {
+            m_store.selectSlot(slot);
+            if (!m_store.hasSelection())
+                return;
+            auto* form = new ViewControllerEdit(m_services, this);
+            watchOutsideChange(form);
+            m_services.presentForm(form);
+        };
+        commands.taskFile = [this]() -> const TaskFile& { return m_taskFile; };
+        // The contacts are rows even without tasks; read once per window, as the forms do.
+        auto names = std::make_shared<std::map<WeekGrouping, std::vector<std::string>>>();
+        commands.contactNames = [names](WeekGrouping g) {
+            auto it = names->find(g);
+            if (it == names->end()) {
+                contacts::ManagedObjectContext ctx(std::make_shared<contacts::PersistentContainer>(),
+                                                   g == WeekGrouping::Client ? contacts::Entity::Clients
+                                                                             : contacts::Entity::TeamMembers);
+                it = names->emplace(g, ctx.names()).first;
+            }
+            return it->second;
+        };
+        auto* week = new ViewControllerWeek(m_services, std::move(commands), this);
+        week->setAttribute(Qt::WA_DeleteOnClose);
+        // Undo and Redo reach the window's changes from the week too.
+        week->addAction(m_undoAction);
+        week->addAction(m_redoAction);
+        connect(this, &ViewController::tableReloaded, week, &ViewControllerWeek::refresh);
+        return week;
+    };
+    m_services.screens.showWindow<ViewControllerWeek>(screen::kWeek, make);
+}
+
+} // namespace tamsel::ui
