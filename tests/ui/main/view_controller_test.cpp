@@ -940,9 +940,8 @@ private slots:
             opening << a->objectName();
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         }
-        QCOMPARE(opening,
-                 QStringList({"openClients", "openTeamMembers", "openSendSchedule", "openNotes", "openWhiteboard",
-                              "openWeek"}));
+        QCOMPARE(opening, QStringList({"openClients", "openTeamMembers", "openSendSchedule", "openNotes",
+                                       "openWhiteboard", "openWeek"}));
         // The screens of the other menus too.
         for (const char* name : {"openMessagingSettings", "openCloudSettings", "addEnhancement"})
             QVERIFY2(m_window->findChild<QAction*>(name)->isEnabled(), name);
