@@ -1286,6 +1286,42 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <source>Add the task to the list (Ctrl+Return)</source>
         <translation>Die Aufgabe zur Liste hinzufügen (Strg+Eingabe)</translation>
     </message>
+    <message>
+        <source>Quick add</source>
+        <translation>Schnelleingabe</translation>
+    </message>
+    <message>
+        <source>Call Acme tomorrow 9:30 @Bob +Acme</source>
+        <translation>Acme anrufen morgen 9:30 @Bob +Acme</translation>
+    </message>
+    <message>
+        <source>A task in one line: a day (today, tomorrow, fri, next mon, in 3 days, +2w, a date), a time (9, 9:30, 2pm, 14h), @team member, +client; the rest is the name</source>
+        <translation>Eine Aufgabe in einer Zeile: ein Tag (heute, morgen, Freitag, nächsten Mo., in 3 Tagen, +2w, ein Datum), eine Uhrzeit (9, 9:30, 14 Uhr, 14h), @Teammitglied, +Kunde; der Rest ist der Name</translation>
+    </message>
+    <message>
+        <source>&amp;Quick add:</source>
+        <translation>Schnell&amp;eingabe:</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>„%1“</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <source>team member %1</source>
+        <translation>Teammitglied %1</translation>
+    </message>
+    <message>
+        <source>client %1</source>
+        <translation>Kunde %1</translation>
+    </message>
+    <message>
+        <source>Understood: %1</source>
+        <translation>Verstanden: %1</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ViewControllerClientMgmt</name>
