@@ -1834,6 +1834,14 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <source>The other settings were saved, but the keyring did not take the auth token. Unlock the keyring and save again.</source>
         <translation>Die übrigen Einstellungen wurden gespeichert, aber der Schlüsselbund hat das Authentifizierungstoken nicht angenommen. Entsperren Sie den Schlüsselbund und speichern Sie erneut.</translation>
     </message>
+    <message>
+        <source>One message per recipient: title, tasks and footer together</source>
+        <translation>Eine Nachricht je Empfänger: Titel, Aufgaben und Abschluss zusammen</translation>
+    </message>
+    <message>
+        <source>Split into as few messages of 160 characters as it takes</source>
+        <translation>In so wenige Nachrichten zu 160 Zeichen aufgeteilt wie nötig</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ViewControllerTeamMgmt</name>

@@ -102,6 +102,8 @@ int scheduleSend(Context& ctx)
     reportUnreadableRows(ctx, file);
 
     messaging::RunInput input = messaging::makeRunInput(kind, recipients(args, kind), store.tasks, *from, *to);
+    if (args.has("one-message"))
+        input.oneMessage = true;
     if (preview) {
         messaging::RunReport report;
         for (auto& e : messaging::previewRun(input))
@@ -183,7 +185,10 @@ const Registration send{Command{
                 {"all-team-members", "", "Every team member"},
                 {"from", "DATE", "First day of the range (YYYY-MM-DD)"},
                 {"to", "DATE", "Last day of the range, included (YYYY-MM-DD)"},
-                {"preview", "", "Print the messages instead of sending them"}},
+                {"preview", "", "Print the messages instead of sending them"},
+                {"one-message", "",
+                 "Header, tasks and footer in one text per recipient, in as few messages as it takes "
+                 "(also the setting twilioOneMessage)"}},
     .details = "Each recipient gets a header, one message per task of the range that names them, and the footer,\n"
                "paced by the delay of the messaging settings. The run report goes to standard output; the exit\n"
                "status is 0 only when the gateway accepted every message. Where no keyring runs, the account\n"

@@ -9,6 +9,10 @@
 #include <QPrinter>
 #include <QTextDocument>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 namespace tamsel::ui {
 
 QString scheduleHtml(const std::vector<messaging::SchedulePage>& pages, WeekGrouping grouping)
@@ -72,8 +76,18 @@ bool writeSchedulePdf(const QString& path, const std::vector<messaging::Schedule
     } // the printer writes the file's end when it goes
     if (QFileInfo(temporary.fileName()).size() == 0)
         return false;
-    QFile::remove(path);
-    if (!QFile::rename(temporary.fileName(), path))
+    // The temporary is private to its owner; the export gets the permissions of a new file (or
+    // those of the file it replaces).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat old
+    {
+    };
+    const QByteArray target = QFile::encodeName(path);
+    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask);
+    if (::chmod(QFile::encodeName(temporary.fileName()).constData(), mode) != 0)
+        return false;
+    if (::rename(QFile::encodeName(temporary.fileName()).constData(), target.constData()) != 0)
         return false;
     temporary.setAutoRemove(false);
     return true;
