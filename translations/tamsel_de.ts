@@ -65,6 +65,10 @@ Umgebung:
   XDG_DATA_HOME     Wo der Datenordner liegt (Vorgabe ~/.local/share)
 </translation>
     </message>
+    <message>
+        <source>Open the New Task form as the window starts.</source>
+        <translation>Beim Start des Fensters das Formular „Neue Aufgabe“ öffnen.</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::core</name>
@@ -575,6 +579,25 @@ Wählen Sie eines in den Einstellungen Ihrer Arbeitsumgebung für Standardanwend
     <message>
         <source>Sort by %1</source>
         <translation>Nach „%1“ sortieren</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::TaskTray</name>
+    <message>
+        <source>&amp;Quick Add...</source>
+        <translation>&amp;Schnelleingabe …</translation>
+    </message>
+    <message>
+        <source>No more tasks today</source>
+        <translation>Heute keine Aufgaben mehr</translation>
+    </message>
+    <message>
+        <source>&amp;Show Tamsel</source>
+        <translation>Tamsel &amp;zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
     </message>
 </context>
 <context>

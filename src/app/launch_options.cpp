@@ -77,9 +77,13 @@ LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::
         text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions", "Open the task list file PATH instead of tamsellist.txt in "
                                                         "the documents folder.")),
         QStringLiteral("PATH"));
+    const QCommandLineOption newTask(
+        QStringLiteral("new-task"),
+        text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions", "Open the New Task form as the window starts.")));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(file);
+    parser.addOption(newTask);
     for (const char* name : kQtOptionsWithValue)
         addHidden(parser, name, true);
     for (const char* name : kQtFlags)
@@ -132,6 +136,7 @@ LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::
         }
         options.taskFile = std::filesystem::path(path.toStdString());
     }
+    options.newTask = parser.isSet(newTask);
     return options;
 }
 

@@ -101,6 +101,30 @@ task movedInWeek(const task& t, const WeekLayout& week, int toDay, const std::st
     return moved;
 }
 
+std::vector<std::uint32_t> nextTasksToday(const TaskManager& store, TimePoint now, const platform::Calendar& cal,
+                                          std::size_t count)
+{
+    const platform::DateParts p = cal.parts(now);
+    const TimePoint start = cal.make(p.year, p.month, p.day), end = cal.make(p.year, p.month, p.day + 1);
+    const std::int64_t minute = p.hour * 60 + p.minute;
+    const TaskList& list = store.fullList();
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const task& t = list[i];
+        if (t.date >= start && t.date < end && !t.hidden && t.status == 0 && t.startHour * 60 + t.startMin >= minute)
+            out.push_back(list.slotAt(i));
+    }
+    std::stable_sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const task& x = *store.taskInSlot(a);
+        const task& y = *store.taskInSlot(b);
+        const auto kx = x.startHour * 60 + x.startMin, ky = y.startHour * 60 + y.startMin;
+        return kx != ky ? kx < ky : x.name < y.name;
+    });
+    if (out.size() > count)
+        out.resize(count);
+    return out;
+}
+
 std::string timeRange(const task& t)
 {
     char buffer[64];

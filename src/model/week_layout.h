@@ -48,6 +48,11 @@ WeekLayout layoutWeek(const TaskManager& store, TimePoint anyDay, WeekGrouping g
 task movedInWeek(const task& t, const WeekLayout& week, int toDay, const std::string& toRow, WeekGrouping grouping,
                  const platform::Calendar& cal);
 
+/// The open, not hidden tasks of today that have not started by `now` (by start time, then name),
+/// at most `count`: what the tray menu offers.
+std::vector<std::uint32_t> nextTasksToday(const TaskManager& store, TimePoint now, const platform::Calendar& cal,
+                                          std::size_t count);
+
 /// "8:00–9:30": a task's times as the week and the printed schedule show them.
 std::string timeRange(const task& t);
 

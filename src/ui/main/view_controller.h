@@ -112,6 +112,8 @@ public slots:
     void redo();
     /// Window > Week: the week view, one window, following the window's changes (view_controller_week.cpp).
     void openWeekView();
+    /// Opens the edit form on the task of this key (the last one with it); nothing when none has it.
+    void editTaskByKey(const std::string& key);
 
 signals:
     /// The table was laid out again from the store: the week view follows.

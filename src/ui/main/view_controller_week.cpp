@@ -12,9 +12,26 @@
 
 #include <QAction>
 
+#include <functional>
 #include <map>
 
 namespace tamsel::ui {
+
+namespace {
+// The edit form over the window, on the store's selected task.
+void editSelected(ViewController& window, AppServices& services, const std::function<void(QDialog*)>& watch)
+{
+    auto* form = new ViewControllerEdit(services, &window);
+    watch(form);
+    services.presentForm(form);
+}
+} // namespace
+
+void ViewController::editTaskByKey(const std::string& key)
+{
+    if (m_store.findTask(key) >= 0)
+        editSelected(*this, m_services, [this](QDialog* form) { watchOutsideChange(form); });
+}
 
 void ViewController::openWeekView()
 {
@@ -27,12 +44,10 @@ void ViewController::openWeekView()
             return made;
         };
         commands.edit = [this](std::uint32_t slot) {
+            // By slot: two tasks may share a key.
             m_store.selectSlot(slot);
-            if (!m_store.hasSelection())
-                return;
-            auto* form = new ViewControllerEdit(m_services, this);
-            watchOutsideChange(form);
-            m_services.presentForm(form);
+            if (m_store.hasSelection())
+                editSelected(*this, m_services, [this](QDialog* form) { watchOutsideChange(form); });
         };
         commands.taskFile = [this]() -> const TaskFile& { return m_taskFile; };
         // The contacts are rows even without tasks; read once per window, as the forms do.
