@@ -1286,6 +1286,14 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
             <numerusform>%n überfällig</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Print Sc&amp;hedule...</source>
+        <translation>&amp;Zeitplan drucken …</translation>
+    </message>
+    <message>
+        <source>Print or save as PDF a team member&apos;s or client&apos;s schedule for a range of days</source>
+        <translation>Den Zeitplan eines Teammitglieds oder Kunden für einige Tage drucken oder als PDF speichern</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ViewControllerAdd</name>
@@ -1647,6 +1655,65 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>Your notes could not be saved to &quot;%1&quot; (%2). Close the notes pad anyway? What you typed since the last save will be lost.</source>
         <translation>Ihre Notizen konnten nicht in „%1“ gespeichert werden (%2). Den Notizblock trotzdem schließen? Was Sie seit dem letzten Speichern geschrieben haben, geht verloren.</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ViewControllerPrintSchedule</name>
+    <message>
+        <source>Print Schedule</source>
+        <translation>Zeitplan drucken</translation>
+    </message>
+    <message>
+        <source>Team member</source>
+        <translation>Teammitglied</translation>
+    </message>
+    <message>
+        <source>Client</source>
+        <translation>Kunde</translation>
+    </message>
+    <message>
+        <source>Empty: everyone with tasks in the range</source>
+        <translation>Leer: alle mit Aufgaben im Zeitraum</translation>
+    </message>
+    <message>
+        <source>&amp;Schedule of:</source>
+        <translation>Zeitplan &amp;von:</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation>&amp;Ab:</translation>
+    </message>
+    <message>
+        <source>&amp;Days:</source>
+        <translation>&amp;Tage:</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Drucken …</translation>
+    </message>
+    <message>
+        <source>&amp;Export PDF...</source>
+        <translation>Als PDF &amp;exportieren …</translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation>PDF exportieren</translation>
+    </message>
+    <message>
+        <source>schedule</source>
+        <translation>zeitplan</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>The PDF could not be written to %1.</source>
+        <translation>Das PDF konnte nicht nach %1 geschrieben werden.</translation>
     </message>
 </context>
 <context>

@@ -114,6 +114,8 @@ public slots:
     void openWeekView();
     /// Opens the edit form on the task of this key (the last one with it); nothing when none has it.
     void editTaskByKey(const std::string& key);
+    /// File > Print Schedule…: one person's schedule for a range of days, printed or as a PDF.
+    void openPrintSchedule();
 
 signals:
     /// The table was laid out again from the store: the week view follows.

@@ -194,8 +194,13 @@ void ViewController::buildMenus()
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, &QWidget::close);
+    auto* printSchedule =
+        makeAction(QStringLiteral("printSchedule"), tr("Print Sc&hedule..."),
+                   tr("Print or save as PDF a team member's or client's schedule for a range of days"),
+                   &ViewController::openPrintSchedule);
+    printSchedule->setShortcut(QKeySequence::Print);
     addMenu(tr("&File"), {m_addAction, m_shareAction, nullptr, m_importAction, m_exportAction, m_exportViewAction,
-                          nullptr, m_pushAction, m_pullAction, nullptr, quit});
+                          printSchedule, nullptr, m_pushAction, m_pullAction, nullptr, quit});
 
     QAction* messaging = makeScreenAction("openMessagingSettings", QT_TR_NOOP("&Messaging Settings..."),
                                           QT_TR_NOOP("The SMS account, sender and texts"), screen::kMessagingSettings);

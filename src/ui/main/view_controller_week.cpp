@@ -8,6 +8,7 @@
 #include "ui/app_services.h"
 #include "ui/editor/view_controller_edit.h"
 #include "ui/util/screens.h"
+#include "ui/week/view_controller_print_schedule.h"
 #include "ui/week/view_controller_week.h"
 
 #include <QAction>
@@ -31,6 +32,13 @@ void ViewController::editTaskByKey(const std::string& key)
 {
     if (m_store.findTask(key) >= 0)
         editSelected(*this, m_services, [this](QDialog* form) { watchOutsideChange(form); });
+}
+
+void ViewController::openPrintSchedule()
+{
+    auto* dialog = new ViewControllerPrintSchedule(m_services, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void ViewController::openWeekView()

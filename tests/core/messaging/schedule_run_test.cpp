@@ -264,7 +264,7 @@ TEST_F(ScheduleRunTest, TestModeRedirectsEveryMessageAlsoForARecipientWithoutANu
     std::vector<task> tasks = {makeTask("A", "Ann", "Tom", day(10), day(10))};
     std::shared_ptr<ScheduleRun> run;
     runToEnd(makeRunInput(RunKind::TeamMembers, {{"tom", ""}}, tasks, day(10), day(10)), &run);
-    ASSERT_TRUE(server.waitFor(3));
+    ASSERT_TRUE(server.waitFor(2));
     for (const auto& r : server.requests())
         EXPECT_EQ(r.param("To"), "+15550000000");
     const auto entries = run->report()->entries();

@@ -8,15 +8,20 @@
 #include "ui/recording_alerts.h"
 #include "ui/ui_test.h"
 #include "ui/util/ui_util_qt.h"
+#include "ui/week/view_controller_print_schedule.h"
 #include "ui/week/week_grid.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -212,6 +217,41 @@ private slots:
         QVERIFY(pages.size() >= 2);
         QVERIFY(pages[0].contains(QStringLiteral("Dana:")));
         QVERIFY(pages[1].contains(QStringLiteral("Lee:")));
+    }
+
+    void printScheduleExportsOnePersonsRangeOfDays()
+    {
+        openWeek();
+        QAction* print = m_window->findChild<QAction*>("printSchedule");
+        QVERIFY(print);
+        QCOMPARE(print->shortcut(), QKeySequence(QKeySequence::Print));
+        print->trigger();
+        auto* dialog = m_window->findChild<ViewControllerPrintSchedule*>();
+        QVERIFY(dialog && dialog->isVisible());
+        auto* person = dialog->findChild<QComboBox*>("person");
+        QVERIFY(person->findText(QStringLiteral("Lee")) >= 0); // offered from the tasks
+        person->setEditText(QStringLiteral("lee"));
+        dialog->findChild<QDateEdit*>("fromDate")->setDate(QDate(2024, 1, 4));
+        dialog->findChild<QSpinBox*>("days")->setValue(2);
+        const std::string pdf = (tamsel::testing::environment().home / "lee.pdf").string();
+        m_services->alerts.nextFileName = QString::fromStdString(pdf);
+        const mode_t mask = ::umask(022);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("exportPdfButton"), Qt::LeftButton);
+        ::umask(mask);
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(pdf.c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0644)); // a new file's permissions, not the temporary's
+        const auto text = tamsel::testing::runProgram("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+        QCOMPARE(text.status, 0);
+        const QString out = QString::fromStdString(text.out);
+        for (const char* want : {"lee: 1/4/24 to 1/5/24", "Early call", "7:30–8:00", "Site visit", "Globex"})
+            QVERIFY2(out.contains(QString::fromUtf8(want)), qPrintable(out));
+        QVERIFY(!out.contains(QStringLiteral("Standup")));
+        QVERIFY(!out.contains(QStringLiteral("Renew domain"))); // closed
+        QVERIFY(!out.contains(QStringLiteral("Dana")));
+        dialog->close();
     }
 };
 
