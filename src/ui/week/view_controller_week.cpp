@@ -21,6 +21,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tamsel::ui {
 
 ViewControllerWeek::ViewControllerWeek(AppServices& services, WeekCommands commands, QWidget* parent)
@@ -115,6 +117,9 @@ void ViewControllerWeek::refresh()
     m_grid->setLayout(std::move(week), {});
     m_grid->setLayout(m_grid->weekLayout(), dayTitles());
     const auto& days = m_grid->weekLayout().dayStarts;
+    const TimePoint now = m_services.clock.now();
+    const auto today = std::upper_bound(days.begin(), days.end(), now) - days.begin() - 1;
+    m_grid->setToday(today >= 0 && today < 7 ? static_cast<int>(today) : -1);
     m_weekLabel->setText(
         tr("Week of %1 to %2")
             .arg(qs(m_services.calendar.shortDate(days[0])), qs(m_services.calendar.shortDate(days[6]))));

@@ -49,6 +49,12 @@ void WeekGrid::setLayout(WeekLayout layout, QStringList dayTitles)
     update();
 }
 
+void WeekGrid::setToday(int day)
+{
+    m_today = day;
+    update();
+}
+
 void WeekGrid::setCurrent(int row, int day, int index)
 {
     if (m_layout.rows.empty())
@@ -163,9 +169,16 @@ void WeekGrid::paintEvent(QPaintEvent*)
     const int cw = columnWidth();
     // Header and grid lines.
     p.fillRect(QRect(0, 0, width(), kHeaderHeight), pal.color(QPalette::Button));
+    if (m_today >= 0 && m_today < 7)
+        p.fillRect(QRect(kNameWidth + m_today * cw, 0, cw, bottom), pal.color(QPalette::AlternateBase));
     p.setPen(pal.color(QPalette::ButtonText));
-    for (int d = 0; d < 7 && d < m_dayTitles.size(); ++d)
+    for (int d = 0; d < 7 && d < m_dayTitles.size(); ++d) {
+        QFont f = font();
+        f.setBold(d == m_today);
+        p.setFont(f);
         p.drawText(QRect(kNameWidth + d * cw, 0, cw, kHeaderHeight), Qt::AlignCenter, m_dayTitles[d]);
+    }
+    p.setFont(font());
     p.setPen(pal.color(QPalette::Mid));
     for (int d = 0; d <= 7; ++d)
         p.drawLine(kNameWidth + d * cw, 0, kNameWidth + d * cw, bottom);
@@ -179,7 +192,7 @@ void WeekGrid::paintEvent(QPaintEvent*)
             fontMetrics().elidedText(qs(m_layout.rows[static_cast<std::size_t>(r)]), Qt::ElideRight, name.width()));
     }
     if (rows > 0 && hasFocus())
-        p.fillRect(cellRect(m_row, m_day).adjusted(1, 1, 0, 0), pal.color(QPalette::AlternateBase));
+        p.fillRect(cellRect(m_row, m_day).adjusted(1, 1, 0, 0), pal.color(QPalette::Highlight).lighter(170));
     for (int r = 0; r < rows; ++r)
         for (int d = 0; d < 7; ++d) {
             const auto& cell = m_layout.cell(static_cast<std::size_t>(r), d);

@@ -28,6 +28,9 @@ public:
     /// stays where it was when it still exists.
     void setLayout(WeekLayout layout, QStringList dayTitles);
     const WeekLayout& weekLayout() const { return m_layout; }
+    /// The column of today, drawn apart; -1 when the week shown is another.
+    void setToday(int day);
+    int today() const { return m_today; }
 
     /// The current cell and task (a place in the cell's list; -1 when the cell is empty).
     int currentRow() const { return m_row; }
@@ -76,6 +79,7 @@ private:
     int m_row = 0;
     int m_day = 0;
     int m_index = -1;
+    int m_today = -1;
     // A press on a chip that may become a drag.
     std::optional<std::uint32_t> m_pressedSlot;
     QPoint m_pressPoint;

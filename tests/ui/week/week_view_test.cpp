@@ -118,11 +118,13 @@ private slots:
         openWeek();
         QCOMPARE(cells(), QStringList({"Dana 2:Standup 6:Invoice Globex", "Lee 5:Early call,Site visit"}));
         QCOMPARE(m_week->findChild<QLabel*>("weekLabel")->text(), QStringLiteral("Week of 12/31/23 to 1/6/24"));
+        QCOMPARE(grid()->today(), 5); // Friday
         m_week->findChild<QComboBox*>("groupingSelection")->setCurrentIndex(1);
         QCOMPARE(m_week->grouping(), WeekGrouping::Client);
         QCOMPARE(cells(), QStringList({"Acme 2:Standup 5:Site visit", "Globex 5:Early call 6:Invoice Globex"}));
         QTest::mouseClick(m_week->findChild<QPushButton*>("nextWeekButton"), Qt::LeftButton);
         QCOMPARE(cells(), QStringList({"Acme 2:Next week"}));
+        QCOMPARE(grid()->today(), -1);
         QTest::mouseClick(m_week->findChild<QPushButton*>("todayButton"), Qt::LeftButton);
         QCOMPARE(cells().size(), 2);
         QTest::mouseClick(m_week->findChild<QPushButton*>("previousWeekButton"), Qt::LeftButton);
