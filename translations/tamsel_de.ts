@@ -8,8 +8,8 @@
         <translation>„%1 --help“ zeigt die Optionen.</translation>
     </message>
     <message>
-        <source>Tamsel, a to-do list: tasks in a table with ten views, search and sorting, cloud copies, contacts, schedules by SMS, a notes pad and a whiteboard. tamsel-cli(1) works on the same task list from the command line. Home page: %1</source>
-        <translation>Tamsel, eine Aufgabenliste: Aufgaben in einer Tabelle mit zehn Ansichten, Suche und Sortierung, Cloud-Kopien, Kontakte, Zeitpläne per SMS, ein Notizblock und ein Whiteboard. tamsel-cli(1) bearbeitet dieselbe Aufgabenliste auf der Befehlszeile. Webseite: %1</translation>
+        <source>Tamsel, a to-do list: tasks in a table with eleven views, a week view, search and sorting, cloud copies, contacts, schedules by SMS, a notes pad and a whiteboard. tamsel-cli(1) works on the same task list from the command line. Home page: %1</source>
+        <translation>Tamsel, eine Aufgabenliste: Aufgaben in einer Tabelle mit elf Ansichten, eine Wochenansicht, Suche und Sortierung, Cloud-Kopien, Kontakte, Zeitpläne per SMS, ein Notizblock und ein Whiteboard. tamsel-cli(1) bearbeitet dieselbe Aufgabenliste auf der Befehlszeile. Webseite: %1</translation>
     </message>
     <message>
         <source>Show this help and exit.</source>

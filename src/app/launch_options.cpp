@@ -61,10 +61,11 @@ LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions",
-                               "Tamsel, a to-do list: tasks in a table with ten views, search and sorting, cloud "
-                               "copies, contacts, schedules by SMS, a notes pad and a whiteboard. tamsel-cli(1) works "
-                               "on the same task list from the command line. Home page: %1"))
+        text(QT_TRANSLATE_NOOP(
+                 "tamsel::LaunchOptions",
+                 "Tamsel, a to-do list: tasks in a table with eleven views, a week view, search and sorting, cloud "
+                 "copies, contacts, schedules by SMS, a notes pad and a whiteboard. tamsel-cli(1) works "
+                 "on the same task list from the command line. Home page: %1"))
             .arg(QStringLiteral(TAMSEL_HOME_PAGE)));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
