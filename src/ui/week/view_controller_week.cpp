@@ -95,15 +95,16 @@ void ViewControllerWeek::setGrouping(WeekGrouping grouping)
     m_groupingSelection->setCurrentIndex(grouping == WeekGrouping::Client ? 1 : 0);
 }
 
-QStringList ViewControllerWeek::dayTitles() const
+QStringList ViewControllerWeek::dayTitles(const WeekLayout& week) const
 {
     QStringList titles;
     const QLocale locale;
     for (int d = 0; d < 7; ++d) {
-        const platform::DateParts p = m_services.calendar.parts(m_grid->weekLayout().dayStarts[std::size_t(d)]);
+        const TimePoint day = week.dayStarts[std::size_t(d)];
+        const platform::DateParts p = m_services.calendar.parts(day);
         const QDate date(p.year, p.month, p.day);
         titles << locale.dayName(date.dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                      qs(m_services.calendar.shortDate(m_grid->weekLayout().dayStarts[std::size_t(d)]));
+                      qs(m_services.calendar.shortDate(day));
     }
     return titles;
 }
@@ -113,9 +114,8 @@ void ViewControllerWeek::refresh()
     const WeekGrouping g = grouping();
     std::vector<std::string> always = m_commands.contactNames ? m_commands.contactNames(g) : std::vector<std::string>{};
     WeekLayout week = layoutWeek(m_services.tasks, m_weekStart, g, m_services.calendar, always);
-    // The titles read the new layout's days.
-    m_grid->setLayout(std::move(week), {});
-    m_grid->setLayout(m_grid->weekLayout(), dayTitles());
+    QStringList titles = dayTitles(week);
+    m_grid->setLayout(std::move(week), std::move(titles));
     const auto& days = m_grid->weekLayout().dayStarts;
     const TimePoint now = m_services.clock.now();
     const auto today = std::upper_bound(days.begin(), days.end(), now) - days.begin() - 1;

@@ -62,7 +62,7 @@ public slots:
 private:
     void buildWindow();
     void moveTask(std::uint32_t slot, int day, int row);
-    QStringList dayTitles() const;
+    QStringList dayTitles(const WeekLayout& week) const;
 
     AppServices& m_services;
     WeekCommands m_commands;

@@ -221,6 +221,33 @@ private slots:
         QVERIFY(pages[1].contains(QStringLiteral("Lee:")));
     }
 
+    void overdueIsTheEleventhViewAndTheStatusLineCountsIt()
+    {
+        // Now is 5 January 2024: "Standup" was due on the 3rd; the closed and the hidden task do not count.
+        m_window = std::make_unique<ViewController>(m_services->app);
+        m_window->show();
+        auto* status = m_window->findChild<QLabel*>("statusMessage");
+        QCOMPARE(status->text(), QStringLiteral("6 tasks · 1 overdue"));
+        QAction* overdue = m_window->findChild<QAction*>("view10");
+        QVERIFY(overdue);
+        QCOMPARE(overdue->text(), QStringLiteral("Overdue"));
+        QCOMPARE(overdue->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+        overdue->trigger();
+        auto* chooser = m_window->findChild<QComboBox*>("viewSelection");
+        QCOMPARE(chooser->currentIndex(), 10);
+        QCOMPARE(chooser->currentText(), QStringLiteral("Overdue"));
+        auto* table = m_window->findChild<QTableView*>("tblView");
+        QCOMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("Standup"));
+        QCOMPARE(status->text(), QStringLiteral("1 task · 1 overdue"));
+        // A day later the tasks due on the 5th are overdue too.
+        tamsel::testing::environment().clock->set(tamsel::testing::kTestNow + 86400);
+        chooser->setCurrentIndex(0);
+        chooser->setCurrentIndex(10);
+        QCOMPARE(table->model()->rowCount(), 3);
+        QCOMPARE(status->text(), QStringLiteral("3 tasks · 3 overdue"));
+    }
+
     void printScheduleExportsOnePersonsRangeOfDays()
     {
         openWeek();
