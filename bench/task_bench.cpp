@@ -170,7 +170,7 @@ void BM_RefreshTasksInView(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(store.tasksInView.size());
 }
 BENCHMARK(BM_RefreshTasksInView)
-    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 6, 9}})
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 6, 9, 10}})
     ->ArgNames({"tasks", "view"})
     ->Unit(benchmark::kMillisecond);
 
@@ -258,5 +258,16 @@ void BM_WeekLayout(benchmark::State& state)
     state.counters["placed"] = static_cast<double>(placed);
 }
 BENCHMARK(BM_WeekLayout)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The status line's count of overdue tasks, worked out at every reload of the table.
+void BM_OverdueCount(benchmark::State& state)
+{
+    TaskManager& store = loadedStore(static_cast<std::size_t>(state.range(0)));
+    std::size_t n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(n = store.overdueCount());
+    state.counters["overdue"] = static_cast<double>(n);
+}
+BENCHMARK(BM_OverdueCount)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
