@@ -42,6 +42,35 @@ for name in "${packages[@]}"; do
     check_version "$program" "$version"
 done
 
+# The libraries the programs open on demand are dependencies of both packages, read from the same
+# table as the programs' own list (src/platform/shared_library.h); the window also needs Qt's SVG
+# plugins for its icons.
+on_demand=$(sed -n 's/^ *{Library::[A-Za-z]*, *"[^"]*", *"\([^"]*\)",.*/\1/p' "$source_dir/src/platform/shared_library.h")
+[ -n "$on_demand" ] || { echo "FAIL: no on-demand library found in src/platform/shared_library.h"; exit 1; }
+for name in "${packages[@]}"; do
+    depends=$(dpkg-deb -f "$work"/out/"${name}"_*.deb Depends)
+    needed=$on_demand
+    [ "$name" = tamsel ] && needed+=$'\n'libqt6svg6
+    for package in $needed; do
+        if ! tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qx -- "$package"; then
+            echo "FAIL: $name does not depend on $package: $depends"
+            exit 1
+        fi
+    done
+done
+
+# lintian, where installed, finds neither an error nor a warning in either package.
+if command -v lintian >/dev/null; then
+    for name in "${packages[@]}"; do
+        if ! report=$(lintian --fail-on error,warning "$work"/out/"${name}"_*.deb 2>&1); then
+            echo "$report"
+            echo "FAIL: lintian reports errors or warnings on $name"
+            exit 1
+        fi
+        [ -n "$report" ] && echo "lintian on $name: $report"
+    done
+fi
+
 cli_depends=$(dpkg-deb -f "$work"/out/tamsel-cli_*.deb Depends)
 if grep -qi 'qt' <<<"$cli_depends"; then
     echo "FAIL: tamsel-cli depends on Qt: $cli_depends"
