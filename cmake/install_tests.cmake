@@ -10,7 +10,7 @@ endif()
 
 add_test(NAME install.prefix
     COMMAND bash ${TAMSEL_INSTALL_TEST_DIR}/install_test.sh ${CMAKE_BINARY_DIR} ${TAMSEL_BUILD_KIND} ${PROJECT_VERSION})
-add_test(NAME install.bash_completion
+add_test(NAME install.shell_completion
     COMMAND bash ${TAMSEL_INSTALL_TEST_DIR}/completion_test.sh ${CMAKE_BINARY_DIR}/share)
 
 find_program(TAMSEL_DPKG_DEB dpkg-deb)
