@@ -36,12 +36,13 @@ set(CPACK_COMPONENTS_ALL cli)
 if(NOT TAMSEL_CORE_ONLY)
     set(CPACK_DEBIAN_APP_PACKAGE_NAME tamsel)
     set(CPACK_DEBIAN_APP_PACKAGE_SECTION x11)
-    # Loaded at run time, so dpkg-shlibdeps cannot see them: the on-demand libraries, and Qt's SVG
-    # icon engine and image plugin that draw every toolbar icon. The X11 and offscreen window-system
-    # plugins come with Qt's GUI library, which the program links.
-    set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "${TAMSEL_ON_DEMAND_DEPENDS}, libqt6svg6")
-    set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS
-        "tamsel-cli, qt6-wayland, gnome-keyring, gstreamer1.0-plugins-good, xdg-utils")
+    # Loaded at run time, so dpkg-shlibdeps cannot see them: the on-demand libraries; Qt's SVG icon
+    # engine and image plugin that draw every toolbar icon; and the GStreamer elements Qt Multimedia
+    # builds its player from (with plugins-base), without which Qt 6.4's player crashes the window
+    # as it starts. The X11 and offscreen window-system plugins come with Qt's GUI library, which
+    # the program links.
+    set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "${TAMSEL_ON_DEMAND_DEPENDS}, libqt6svg6, gstreamer1.0-plugins-good")
+    set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "tamsel-cli, qt6-wayland, gnome-keyring, xdg-utils")
     set(CPACK_DEBIAN_APP_DESCRIPTION "Fast to-do list with clients, team members and schedules by SMS
 Tamsel keeps tasks in a table with ten views, search and sorting by any
 column, adds and edits them in forms, pushes them to and pulls them from a

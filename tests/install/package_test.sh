@@ -44,13 +44,13 @@ done
 
 # The libraries the programs open on demand are dependencies of both packages, read from the same
 # table as the programs' own list (src/platform/shared_library.h); the window also needs Qt's SVG
-# plugins for its icons.
+# plugins for its icons and the GStreamer plugins its sound player is built from.
 on_demand=$(sed -n 's/^ *{Library::[A-Za-z]*, *"[^"]*", *"\([^"]*\)",.*/\1/p' "$source_dir/src/platform/shared_library.h")
 [ -n "$on_demand" ] || { echo "FAIL: no on-demand library found in src/platform/shared_library.h"; exit 1; }
 for name in "${packages[@]}"; do
     depends=$(dpkg-deb -f "$work"/out/"${name}"_*.deb Depends)
     needed=$on_demand
-    [ "$name" = tamsel ] && needed+=$'\n'libqt6svg6
+    [ "$name" = tamsel ] && needed+=$'\n'libqt6svg6$'\n'gstreamer1.0-plugins-good
     for package in $needed; do
         if ! tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qx -- "$package"; then
             echo "FAIL: $name does not depend on $package: $depends"
@@ -69,6 +69,20 @@ if command -v lintian >/dev/null; then
         fi
         [ -n "$report" ] && echo "lintian on $name: $report"
     done
+fi
+
+# The README lists each package's files as the packages hold them (made for /usr).
+readme=$(sed -n '/^<!-- package files -->/,/^```$/p' "$source_dir/README.md" | sed '1,2d;$d')
+listed=""
+for name in "${packages[@]}"; do
+    component=cli
+    [ "$name" = tamsel ] && component=app
+    listed+="$name:"$'\n'$(expected_files $component "$source_dir" "$build" | sed 's|^|/usr/|')$'\n'
+done
+if [ "$kind" = full ] && [ "$readme" != "${listed%$'\n'}" ]; then
+    echo "FAIL: the README's list of package files differs from the packages:"
+    diff <(echo "$readme") <(echo "${listed%$'\n'}")
+    exit 1
 fi
 
 cli_depends=$(dpkg-deb -f "$work"/out/tamsel-cli_*.deb Depends)
