@@ -44,7 +44,8 @@ function(tamsel_man_page target name help_option component out_var)
                 "-DHELP_OPTION=${help_option}" "-DNAME=${name}" -DOUTPUT=${page}
                 -DINCLUDE=${CMAKE_SOURCE_DIR}/resources/man/${target}.h2m
                 -P ${CMAKE_SOURCE_DIR}/cmake/make_man_page.cmake
-        DEPENDS ${target} ${CMAKE_SOURCE_DIR}/cmake/make_man_page.cmake ${CMAKE_SOURCE_DIR}/resources/man/${target}.h2m
+        DEPENDS ${target} ${CMAKE_SOURCE_DIR}/cmake/make_man_page.cmake ${CMAKE_SOURCE_DIR}/cmake/fold_man_page.awk
+                ${CMAKE_SOURCE_DIR}/resources/man/${target}.h2m
         COMMENT "Generating the manual page ${target}(1)" VERBATIM)
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
     set(${out_var} ${page} PARENT_SCOPE)

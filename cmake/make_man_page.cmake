@@ -27,7 +27,14 @@ string(REGEX REPLACE "(\\.TH [^\n]*\"1\" )\"[^\"]*\"" "\\1\"${today}\"" text "${
 if(NOT text MATCHES "\\.SH OPTIONS|\\.SS \"Options:\"|\\.SS \"Global options:\"")
     message(FATAL_ERROR "help2man found no options in the help of ${PROGRAM}")
 endif()
-file(WRITE ${page} "${text}")
+file(WRITE ${page}.raw "${text}")
+# Overlong input lines folded, for mandoc -Tlint (fold_man_page.awk says how).
+execute_process(COMMAND awk -f ${CMAKE_CURRENT_LIST_DIR}/fold_man_page.awk ${page}.raw OUTPUT_FILE ${page}
+    RESULT_VARIABLE status)
+file(REMOVE ${page}.raw)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "folding the lines of ${page} failed: ${status}")
+endif()
 if(NOT page STREQUAL OUTPUT)
     execute_process(COMMAND gzip -9nf ${page} RESULT_VARIABLE status)
     if(NOT status EQUAL 0)

@@ -51,8 +51,8 @@ check_version() {
     esac
 }
 
-# Checks that a manual page renders without warnings, passes mandoc's lint where mandoc is
-# installed, and has the given sections.
+# Checks that a manual page renders without warnings, passes mandoc's lint (style messages too)
+# where mandoc is installed, and has the given sections.
 check_man_page() {
     local page=$1 out warnings section
     shift
@@ -63,7 +63,7 @@ check_man_page() {
         return 1
     fi
     if command -v mandoc >/dev/null; then
-        warnings=$(zcat -f "$page" | mandoc -Tlint -W warning 2>&1)
+        warnings=$(zcat -f "$page" | mandoc -Tlint 2>&1)
         if [ -n "$warnings" ]; then
             echo "FAIL: mandoc -Tlint on $page:"
             echo "$warnings"
