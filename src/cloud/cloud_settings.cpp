@@ -57,10 +57,6 @@ private:
     SerialWorker m_worker;
 };
 
-} // namespace
-
-namespace {
-
 std::optional<std::string> missingBackendLibrary(const std::string& backend)
 {
     try {
