@@ -38,7 +38,7 @@ check "list " tamsel-cli li
 check "--view " tamsel-cli list --v
 check "--search --sort " tamsel-cli list --s
 check "--view " tamsel-cli --file x.txt list --json --v
-check "0 1 2 3 4 5 6 7 8 9 " tamsel-cli list --view ""
+check "0 1 10 2 3 4 5 6 7 8 9 overdue " tamsel-cli list --view ""
 check "DateCellID DateCellID:desc " tamsel-cli list --sort Date
 check "csv ics json todotxt " tamsel-cli import --format ""
 check "Documents/ tasks.ics " tamsel-cli import ""
