@@ -29,7 +29,8 @@ std::vector<std::string_view> splitWords(std::string_view text)
 // Reads all of `text` as a number of at most `maxDigits` digits.
 std::optional<int> number(std::string_view text, std::size_t maxDigits = 4)
 {
-    if (text.empty() || text.size() > maxDigits)
+    // Digits only: from_chars would take a minus sign, and "-6" is no time of day.
+    if (text.empty() || text.size() > maxDigits || text.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     int v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
