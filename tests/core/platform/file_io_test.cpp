@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -543,6 +544,23 @@ TEST_F(FileIoTest, ABusErrorOutsideTheProgramsMappingsStillEndsTheProcess)
         std::_Exit(0);
     };
     EXPECT_DEATH(sendBusError(), "");
+}
+
+// The handler knows a few dozen mappings at a time; a file mapped beyond that is read instead.
+TEST_F(FileIoTest, MoreMappingsThanTheHandlerKnowsStillGiveEveryByte)
+{
+    const fs::path file = dir / "list.txt";
+    const std::string content(3 * 4096 + 7, 'x');
+    writeBytes(file, content);
+    std::vector<std::unique_ptr<platform::MappedFile>> mappings;
+    for (int i = 0; i < 40; ++i) {
+        mappings.push_back(std::make_unique<platform::MappedFile>(file));
+        ASSERT_TRUE(mappings.back()->ok()) << i;
+        EXPECT_EQ(mappings.back()->bytes(), content) << i;
+    }
+    mappings.clear();
+    platform::MappedFile again(file);
+    EXPECT_EQ(again.bytes(), content);
 }
 
 TEST_F(FileIoTest, AWriteRefusedBeforeTheRenameLeavesTheOldFileAndNoTemporary)
