@@ -8,11 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace tamsel::cli {
 
