@@ -104,6 +104,66 @@ fs::path resolveLinks(const fs::path& path)
     return current;
 }
 
+namespace {
+// The file opened as `was` has been written to or cut short since: its size or modification time
+// differ, or its change time does while it kept its links. A program that sets the modification
+// time back after writing (cp -p) cannot set the change time back; replacing the file by renaming
+// moves the change time too, as the old file loses its name, but leaves its bytes as they were.
+bool rewrittenSince(std::int64_t size, const timespec& mtime, const timespec& ctime, std::uint64_t links,
+                    const struct stat& now)
+{
+    const bool sameLinks = static_cast<std::uint64_t>(now.st_nlink) == links;
+    return static_cast<std::int64_t>(now.st_size) != size || now.st_mtim.tv_sec != mtime.tv_sec ||
+           now.st_mtim.tv_nsec != mtime.tv_nsec ||
+           (sameLinks && (now.st_ctim.tv_sec != ctime.tv_sec || now.st_ctim.tv_nsec != ctime.tv_nsec));
+}
+
+bool rewrittenSince(const struct stat& was, const struct stat& now)
+{
+    return rewrittenSince(static_cast<std::int64_t>(was.st_size), was.st_mtim, was.st_ctim,
+                          static_cast<std::uint64_t>(was.st_nlink), now);
+}
+
+// Reads the open file `st` describes from where it stands to its end into `result`; false, with
+// `result` Unreadable, on a read error.
+bool readWhole(int fd, const struct stat& st, ReadResult& result)
+{
+    // Read straight into the text, sized from the file with a byte to spare so that the read that
+    // finds the end needs no room of its own; a file that grew meanwhile grows the text.
+    std::size_t used = 0;
+    std::string& data = result.data;
+    const std::size_t wanted = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 12;
+    if (data.capacity() < wanted) {
+        std::string().swap(data);
+        data.reserve(wanted);
+        // A long task list is read into huge pages where the system offers them: a fresh 4 KiB page
+        // costs a fault of its own, which for a list of 100,000 tasks is thousands of them. Advised
+        // before the text is sized, since sizing it touches every page.
+        adviseHugePages(data.data(), data.capacity());
+    }
+    data.resize(wanted);
+    for (;;) {
+        if (used == data.size())
+            data.resize(data.size() * 2);
+        ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            result.status = ReadStatus::Unreadable;
+            result.error = errnoText(errno);
+            data.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        used += static_cast<size_t>(n);
+    }
+    data.resize(used);
+    result.status = ReadStatus::Ok;
+    return true;
+}
+} // namespace
+
 ReadResult readFile(const fs::path& path)
 {
     ReadResult result;
@@ -133,37 +193,22 @@ ReadResult readFile(const fs::path& path)
             return refuse(ReadStatus::Special, kNotRegular);
         return refuse(ReadStatus::Unreadable, errnoText(err));
     }
-    // Read straight into the text, sized from the file with a byte to spare so that the read that
-    // finds the end needs no room of its own; a file that grew meanwhile grows the text.
-    std::size_t used = 0;
-    std::string& data = result.data;
-    const std::size_t wanted = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 12;
-    data.reserve(wanted);
-    // A long task list is read into huge pages where the system offers them: a fresh 4 KiB page
-    // costs a fault of its own, which for a list of 100,000 tasks is thousands of them. Advised
-    // before the text is sized, since sizing it touches every page.
-    adviseHugePages(data.data(), data.capacity());
-    data.resize(wanted);
-    for (;;) {
-        if (used == data.size())
-            data.resize(data.size() * 2);
-        ssize_t n = ::read(fd, data.data() + used, data.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            result.status = ReadStatus::Unreadable;
-            result.error = errnoText(errno);
-            data.clear();
-            ::close(fd);
-            return result;
-        }
-        if (n == 0)
+    // A program that rewrites the file in place (cp over it) while it is read gives a mix of its
+    // versions: the file is read again, a few times at most, until one read sees no change.
+    constexpr int kTries = 4;
+    for (int attempt = 1;; ++attempt) {
+        if (!readWhole(fd, st, result))
             break;
-        used += static_cast<size_t>(n);
+        struct stat now
+        {
+        };
+        if (attempt == kTries || ::fstat(fd, &now) != 0 || !rewrittenSince(st, now))
+            break;
+        ::usleep(static_cast<useconds_t>(attempt) * 20000);
+        if (::fstat(fd, &st) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+            break;
     }
-    data.resize(used);
     ::close(fd);
-    result.status = ReadStatus::Ok;
     return result;
 }
 
@@ -313,8 +358,7 @@ MappedFile::MappedFile(const fs::path& path)
                static_cast<std::int64_t>(st.st_size),
                static_cast<std::int64_t>(st.st_mtim.tv_sec),
                static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
-    m_ctimeSec = static_cast<std::int64_t>(st.st_ctim.tv_sec);
-    m_ctimeNsec = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
+    m_ctime = st.st_ctim;
     m_links = static_cast<std::uint64_t>(st.st_nlink);
     m_size = static_cast<std::size_t>(st.st_size);
     if (m_size > 0) {
@@ -366,15 +410,8 @@ bool MappedFile::rewrittenInPlace() const
     };
     if (::fstat(m_fd, &st) != 0)
         return true;
-    // Writing and cutting move the modification time; a program that then sets it back (cp -p)
-    // moves the change time, which nothing can set back. Replacing the file by renaming also moves
-    // the change time, as the old file loses its name: that leaves the mapped bytes as they were.
-    const bool sameLinks = static_cast<std::uint64_t>(st.st_nlink) == m_links;
-    return static_cast<std::int64_t>(st.st_size) != m_stamp.size ||
-           static_cast<std::int64_t>(st.st_mtim.tv_sec) != m_stamp.mtimeSec ||
-           static_cast<std::int64_t>(st.st_mtim.tv_nsec) != m_stamp.mtimeNsec ||
-           (sameLinks && (static_cast<std::int64_t>(st.st_ctim.tv_sec) != m_ctimeSec ||
-                          static_cast<std::int64_t>(st.st_ctim.tv_nsec) != m_ctimeNsec));
+    const timespec mtime{static_cast<std::time_t>(m_stamp.mtimeSec), static_cast<long>(m_stamp.mtimeNsec)};
+    return rewrittenSince(m_stamp.size, mtime, m_ctime, m_links, st);
 }
 
 WriteResult writeFileAtomically(const fs::path& path, std::string_view data, const WriteOptions& options)

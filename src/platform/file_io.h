@@ -2,6 +2,7 @@
 
 #include "platform/file_stamp.h"
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -27,7 +28,9 @@ struct ReadResult
 };
 
 /// Reads a whole file as bytes. Only a regular file is opened: a device, pipe or socket is refused
-/// without being opened, so reading can neither block on a pipe nor act on a device.
+/// without being opened, so reading can neither block on a pipe nor act on a device. A file that
+/// another program writes in place meanwhile is read again, a few times at most, for a read that
+/// saw no change.
 ReadResult readFile(const std::filesystem::path& path);
 
 struct WriteResult
@@ -127,8 +130,7 @@ public:
 
 private:
     FileStamp m_stamp;
-    std::int64_t m_ctimeSec = 0;
-    std::int64_t m_ctimeNsec = 0;
+    timespec m_ctime{};
     std::uint64_t m_links = 0;
     int m_fd = -1;
     void* m_data = nullptr;

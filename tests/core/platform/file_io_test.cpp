@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -544,6 +546,37 @@ TEST_F(FileIoTest, ABusErrorOutsideTheProgramsMappingsStillEndsTheProcess)
         std::_Exit(0);
     };
     EXPECT_DEATH(sendBusError(), "");
+}
+
+// `cp backup.txt list.txt` while the list is read: a read that overlaps a rewrite is made again, so
+// that what comes back is one version whole (or the file as it stood empty for an instant).
+TEST_F(FileIoTest, AFileRewrittenInPlaceWhileReadIsReadAgain)
+{
+    const fs::path file = dir / "list.txt";
+    const std::string versions[] = {std::string(1 << 20, 'a'), std::string(600 * 1024, 'b')};
+    writeBytes(file, versions[0]);
+    std::atomic<bool> stop{false};
+    std::thread rewriter([&] {
+        for (int n = 1; !stop; ++n) {
+            const std::string& text = versions[n % 2];
+            const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC);
+            for (std::size_t done = 0; fd >= 0 && done < text.size(); done += 64 * 1024)
+                if (::write(fd, text.data() + done, std::min<std::size_t>(64 * 1024, text.size() - done)) <= 0)
+                    break;
+            ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    int torn = 0;
+    for (int i = 0; i < 200; ++i) {
+        const platform::ReadResult r = platform::readFile(file);
+        ASSERT_EQ(r.status, platform::ReadStatus::Ok);
+        torn += r.data != versions[0] && r.data != versions[1] && !r.data.empty();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    stop = true;
+    rewriter.join();
+    EXPECT_EQ(torn, 0) << "reads that mixed two versions";
 }
 
 // The handler knows a few dozen mappings at a time; a file mapped beyond that is read instead.
