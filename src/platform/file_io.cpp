@@ -29,6 +29,23 @@ namespace tamsel::platform {
 
 namespace {
 std::atomic<int> g_failWrites{0};
+std::atomic<bool> g_duringReadSet{false};
+std::mutex g_duringReadMutex;
+std::function<void()> g_duringRead;
+
+void runDuringRead()
+{
+    if (!g_duringReadSet.load(std::memory_order_relaxed))
+        return;
+    std::function<void()> action;
+    {
+        std::lock_guard lock(g_duringReadMutex);
+        action.swap(g_duringRead);
+        g_duringReadSet = false;
+    }
+    if (action)
+        action();
+}
 
 std::string errnoText(int err)
 {
@@ -199,6 +216,7 @@ ReadResult readFile(const fs::path& path)
     for (int attempt = 1;; ++attempt) {
         if (!readWhole(fd, st, result))
             break;
+        runDuringRead();
         struct stat now
         {
         };
@@ -701,6 +719,13 @@ namespace testing {
 void failNextAtomicWrites(int count)
 {
     g_failWrites.store(count);
+}
+
+void duringNextRead(std::function<void()> action)
+{
+    std::lock_guard lock(g_duringReadMutex);
+    g_duringRead = std::move(action);
+    g_duringReadSet = static_cast<bool>(g_duringRead);
 }
 } // namespace testing
 

@@ -164,6 +164,9 @@ namespace testing {
 /// Makes the next `count` atomic writes fail after writing part of their data, as a full disk
 /// would (errno ENOSPC). For tests of the write-failure paths.
 void failNextAtomicWrites(int count);
+/// Runs `action` once, in the next `readFile`, after the file's bytes were read and before it looks
+/// whether they changed meanwhile: for tests of a file rewritten in place while it is read.
+void duringNextRead(std::function<void()> action);
 } // namespace testing
 
 } // namespace tamsel::platform

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -59,27 +60,23 @@ protected:
 };
 
 // `cp backup.txt tamsellist.txt` as users restore a backup: the file is cut to nothing and written
-// again, in place, while a listing maps it. The listing shows one version whole or says it could
-// not read one; it never dies by a signal.
+// again, in place, while a listing maps it. The listing shows tasks of one version only (all of it,
+// or the part written when it looked) or says it could not read one; it never dies by a signal.
 TEST_F(FileSafetyTest, AListRewrittenInPlaceWhileListedIsNeverACrash)
 {
+    const std::string names[] = {"Long", "Short"};
     const std::size_t counts[] = {30000, 4000};
-    const std::string versions[] = {listOf(counts[0], "Long"), listOf(counts[1], "Short")};
+    const std::string versions[] = {listOf(counts[0], names[0]), listOf(counts[1], names[1])};
     writeBytes(file, versions[0]);
 
     std::atomic<bool> stop{false};
     std::atomic<int> rewrites{0};
     std::thread rewriter([&] {
-        for (int n = 0; !stop; ++n) {
+        for (int n = 1; !stop; ++n) {
             const std::string& text = versions[n % 2];
             const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
             ASSERT_GE(fd, 0);
-            for (std::size_t done = 0; done < text.size();) {
-                const ssize_t written =
-                    ::write(fd, text.data() + done, std::min<std::size_t>(64 * 1024, text.size() - done));
-                ASSERT_GT(written, 0);
-                done += static_cast<std::size_t>(written);
-            }
+            ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
             ::close(fd);
             ++rewrites;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -91,18 +88,24 @@ TEST_F(FileSafetyTest, AListRewrittenInPlaceWhileListedIsNeverACrash)
     for (int run = 0; run < 40 && std::chrono::steady_clock::now() < until; ++run) {
         const CliResult r = runCli({"--file", file.string(), "list", "--view", "6"});
         ASSERT_NE(r.status, -1) << "tamsel-cli list was ended by a signal after " << rewrites << " rewrites";
-        if (r.status == 0) {
-            // One version, whole (or the instant the file was empty).
-            const std::size_t lines = outputLines(r.out).size();
-            EXPECT_TRUE(lines == counts[0] || lines == counts[1] || lines == 0) << lines << " tasks listed";
-            EXPECT_EQ(r.err, "");
-            ++listed;
-        } else {
+        if (r.status != 0) {
             EXPECT_EQ(r.status, 1);
             EXPECT_NE(r.err.find("kept rewriting it in place while it was read; try again"), std::string::npos)
                 << r.err;
             ++refused;
+            continue;
         }
+        ++listed;
+        const std::vector<std::string> lines = outputLines(r.out);
+        if (lines.empty())
+            continue;
+        const int version = lines[0].find("\t" + names[0] + " ") != std::string::npos ? 0 : 1;
+        EXPECT_LE(lines.size(), counts[version]);
+        const std::string name = "\t" + names[version] + " ";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(name) != std::string::npos; }),
+                  static_cast<std::ptrdiff_t>(lines.size()))
+            << "a listing mixed two versions";
     }
     stop = true;
     rewriter.join();

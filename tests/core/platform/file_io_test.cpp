@@ -548,36 +548,46 @@ TEST_F(FileIoTest, ABusErrorOutsideTheProgramsMappingsStillEndsTheProcess)
     EXPECT_DEATH(sendBusError(), "");
 }
 
-// `cp backup.txt list.txt` while the list is read: a read that overlaps a rewrite is made again, so
-// that what comes back is one version whole (or the file as it stood empty for an instant).
-TEST_F(FileIoTest, AFileRewrittenInPlaceWhileReadIsReadAgain)
+// What another program does to a file just as its bytes have been read, and what the read gives.
+struct ChangeDuringRead
+{
+    const char* name;
+    void (*change)(const fs::path& file);
+    std::string expected;
+};
+
+void PrintTo(const ChangeDuringRead& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
+class ReadDuringChangeTest : public FileIoTest, public ::testing::WithParamInterface<ChangeDuringRead>
+{
+};
+
+TEST_P(ReadDuringChangeTest, GivesOneVersionWhole)
 {
     const fs::path file = dir / "list.txt";
-    const std::string versions[] = {std::string(1 << 20, 'a'), std::string(600 * 1024, 'b')};
-    writeBytes(file, versions[0]);
-    std::atomic<bool> stop{false};
-    std::thread rewriter([&] {
-        for (int n = 1; !stop; ++n) {
-            const std::string& text = versions[n % 2];
-            const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC);
-            for (std::size_t done = 0; fd >= 0 && done < text.size(); done += 64 * 1024)
-                if (::write(fd, text.data() + done, std::min<std::size_t>(64 * 1024, text.size() - done)) <= 0)
-                    break;
-            ::close(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    int torn = 0;
-    for (int i = 0; i < 200; ++i) {
-        const platform::ReadResult r = platform::readFile(file);
-        ASSERT_EQ(r.status, platform::ReadStatus::Ok);
-        torn += r.data != versions[0] && r.data != versions[1] && !r.data.empty();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-    stop = true;
-    rewriter.join();
-    EXPECT_EQ(torn, 0) << "reads that mixed two versions";
+    writeBytes(file, "first version, longer than the second");
+    platform::testing::duringNextRead([&] { GetParam().change(file); });
+    const platform::ReadResult r = platform::readFile(file);
+    ASSERT_EQ(r.status, platform::ReadStatus::Ok);
+    EXPECT_EQ(r.data, GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ReadDuringChangeTest,
+    ::testing::Values(
+        // The file as it was when read.
+        ChangeDuringRead{"None", [](const fs::path&) {}, "first version, longer than the second"},
+        // The file read is whole: the new one only took its name.
+        ChangeDuringRead{"ReplacedByRenaming",
+                         [](const fs::path& f) { ASSERT_TRUE(platform::writeFileAtomically(f, "second").ok); },
+                         "first version, longer than the second"},
+        // cp backup.txt list.txt: read again.
+        ChangeDuringRead{"CopiedOverInPlace", [](const fs::path& f) { writeBytes(f, "second"); }, "second"},
+        ChangeDuringRead{"CutShort", [](const fs::path& f) { ::truncate(f.c_str(), 5); }, "first"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The handler knows a few dozen mappings at a time; a file mapped beyond that is read instead.
 TEST_F(FileIoTest, MoreMappingsThanTheHandlerKnowsStillGiveEveryByte)
