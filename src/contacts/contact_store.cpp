@@ -2,6 +2,7 @@
 
 #include "platform/file_io.h"
 #include "platform/log.h"
+#include "platform/shared_library.h"
 #include "platform/paths.h"
 
 #include <sqlite3.h>
@@ -269,6 +270,14 @@ void PersistentContainer::loadPersistentStores()
     if (m_attempted)
         return;
     m_attempted = true;
+
+    // Without SQLite nothing can be opened; the file and its folder are left as they are.
+    if (!platform::libraryAvailable(platform::Library::Sqlite)) {
+        m_loadError = platform::missingLibraryMessage(platform::Library::Sqlite, kContactStoreFeature);
+        platform::logLine("Unable to Add Persistent Store");
+        platform::logLine("The contact store could not be opened: " + m_loadError);
+        return;
+    }
 
     // Names and phone numbers of the user's clients: a new database is the user's alone (SQLite
     // gives its journal and WAL the database's mode). Where this fails, the open says why.
