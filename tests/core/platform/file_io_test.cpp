@@ -535,7 +535,8 @@ TEST_F(FileIoTest, ABusErrorOutsideTheProgramsMappingsStillEndsTheProcess)
         platform::MappedFile ours(file); // the handler is in place
         const int fd = ::open(file.c_str(), O_RDONLY);
         auto* theirs = static_cast<const volatile char*>(::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0));
-        ::truncate(file.c_str(), 0);
+        if (::truncate(file.c_str(), 0) != 0)
+            std::_Exit(0); // no cut page: not the death looked for
         std::fprintf(stderr, "read %d\n", theirs[2 * 4096]);
         std::_Exit(0);
     };
@@ -586,7 +587,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "first version, longer than the second"},
         // cp backup.txt list.txt: read again.
         ChangeDuringRead{"CopiedOverInPlace", [](const fs::path& f) { writeBytes(f, "second"); }, "second"},
-        ChangeDuringRead{"CutShort", [](const fs::path& f) { ::truncate(f.c_str(), 5); }, "first"}),
+        ChangeDuringRead{"CutShort", [](const fs::path& f) { cutTo(f, 5); }, "first"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The handler knows a few dozen mappings at a time; a file mapped beyond that is read instead.
