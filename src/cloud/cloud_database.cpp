@@ -10,7 +10,7 @@ namespace tamsel::cloud {
 bool endsRun(const CloudError& error)
 {
     for (const char* code : {kNetworkFailure, kTimeout, kThrottled, kTryAgainLater, kAuthenticationRequired,
-                             kAuthenticationFailed, kNotConfigured})
+                             kAuthenticationFailed, kNotConfigured, kForeignAddress, kAnswerTooLarge, kEndlessListing})
         if (error.code == code)
             return true;
     return false;
