@@ -44,7 +44,8 @@ struct CloudKitSettings
     std::string environment = kDefaultCloudKitEnvironment;
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds timeout{30'000};
-    ListingLimits listing; ///< how far one paged query may go
+    /// How far one paged query may go: a million tasks come in 5,000 pages of 200.
+    ListingLimits listing{5'000, std::chrono::minutes(30)};
 };
 
 /// "local", "cloudkit" or "caldav", as the settings choose ("local" when unset or unknown).

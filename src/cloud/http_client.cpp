@@ -10,6 +10,10 @@ namespace tamsel::cloud {
 
 namespace {
 
+// The header fields of an answer are a few kilobytes; libcurl itself gives up at 300 KB, with a
+// reason that names neither the server nor the cause.
+constexpr std::size_t kMaxHeaderBytes = std::size_t{256} << 10;
+
 void initCurlOnce()
 {
     static std::once_flag once;
@@ -66,7 +70,7 @@ size_t collectHeader(char* data, size_t size, size_t count, void* user)
     const size_t n = size * count;
     // Every header line counts, those of interim answers ("100 Continue") too.
     sink.headerBytes += n;
-    if (sink.headerBytes > kSmallAnswerBytes) {
+    if (sink.headerBytes > kMaxHeaderBytes) {
         sink.headerTooLong = true;
         return 0;
     }
@@ -196,11 +200,11 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
         response.body.clear();
         response.body.shrink_to_fit();
         response.status = 0;
-        response.error = CloudError{kAnswerTooLarge,
-                                    "the answer of " + originOf(request.url) + " is longer than " +
-                                        (sink.headerTooLong ? sizeText(kSmallAnswerBytes) + " in its header"
-                                                            : sizeText(request.maxAnswerBytes)) +
-                                        ", more than any real answer to this request holds; nothing of it was used"};
+        response.error = CloudError{
+            kAnswerTooLarge,
+            "the answer of " + originOf(request.url) + " is longer than " +
+                (sink.headerTooLong ? sizeText(kMaxHeaderBytes) + " in its header" : sizeText(request.maxAnswerBytes)) +
+                ", more than any real answer to this request holds; nothing of it was used"};
     } else if (rc != CURLE_OK) {
         const bool timedOut = rc == CURLE_OPERATION_TIMEDOUT;
         const bool tls = rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CONNECT_ERROR ||

@@ -11,8 +11,8 @@
 namespace tamsel::cloud {
 
 /// How far one paged listing may go. A real listing of the largest task list the program is built
-/// for, a million tasks, takes 5,000 pages of 200 (CloudKit's most per answer) or 10,000 requests of
-/// 100 (a CalDAV multiget), and well under half an hour over a slow link.
+/// for, a million tasks, takes 10,000 requests of 100 (a CalDAV multiget) or 5,000 pages of 200
+/// (CloudKit's most per answer), and well under half an hour over a slow link.
 struct ListingLimits
 {
     int maxPages = 10'000;
