@@ -57,9 +57,19 @@ size_t collectBody(char* data, size_t size, size_t count, void* user)
         sink.bodyTooLong = true;
         return 0;
     }
-    // The buffer grows by doubling, but never past the cap, so a capped answer costs at most the cap.
-    if (body.size() + n > body.capacity())
-        body.reserve(std::min(sink.maxBody, std::max(body.capacity() * 2, body.size() + n)));
+    // The buffer grows by doubling, and once a doubling passes half the cap it grows to the cap at
+    // once, so a capped answer costs the cap and never the cap plus a copy. A fresh string takes the
+    // size asked for exactly (growing the old one in place may double it past the cap); pages the
+    // answer never fills are never touched.
+    if (body.size() + n > body.capacity()) {
+        std::size_t target = std::max(body.capacity() * 2, body.size() + n);
+        if (target > sink.maxBody / 2)
+            target = sink.maxBody;
+        std::string bigger;
+        bigger.reserve(target);
+        bigger.append(body);
+        body.swap(bigger);
+    }
     body.append(data, n);
     return n;
 }

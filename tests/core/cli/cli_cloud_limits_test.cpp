@@ -32,8 +32,14 @@ namespace {
 using testing::LoopbackHttpServer;
 
 // The most a hostile answer may cost the command: the largest cap (a CalDAV listing's 256 MiB)
-// while its buffer grows, and the program itself.
-constexpr long kPeakLimitMiB = 800;
+// once its buffer has grown to it (about 410 MiB measured, the program included). Under a sanitizer
+// freed blocks are held back for a while and allocations have their shadow (about 640 MiB under
+// AddressSanitizer). An answer read without bound passes either within a second.
+#ifdef TAMSEL_SANITIZED
+constexpr long kPeakLimitMiB = 1024;
+#else
+constexpr long kPeakLimitMiB = 600;
+#endif
 
 struct CappedRun
 {
