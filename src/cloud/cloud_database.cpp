@@ -9,8 +9,9 @@ namespace tamsel::cloud {
 
 bool endsRun(const CloudError& error)
 {
-    for (const char* code : {kNetworkFailure, kTimeout, kThrottled, kTryAgainLater, kAuthenticationRequired,
-                             kAuthenticationFailed, kNotConfigured, kForeignAddress, kAnswerTooLarge, kEndlessListing})
+    for (const char* code :
+         {kNetworkFailure, kTimeout, kThrottled, kTryAgainLater, kAuthenticationRequired, kAuthenticationFailed,
+          kNotConfigured, kLibraryMissing, kForeignAddress, kAnswerTooLarge, kEndlessListing})
         if (error.code == code)
             return true;
     return false;
@@ -18,6 +19,8 @@ bool endsRun(const CloudError& error)
 
 std::string describeError(const CloudError& error)
 {
+    if (error.code == kLibraryMissing && !error.message.empty())
+        return error.message;
     return error.code + (error.message.empty() ? "" : " (" + error.message + ")");
 }
 
