@@ -22,6 +22,9 @@ struct ImportResult
 {
     std::vector<task> tasks;
     std::vector<std::string> warnings;
+    /// What could not be read at all and was left out, each naming its line ("line 7: not an
+    /// iCalendar property"); a run that skipped something says so rather than that all went well.
+    std::vector<std::string> skipped;
 };
 
 } // namespace tamsel::interchange
