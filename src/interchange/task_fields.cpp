@@ -93,7 +93,7 @@ bool isRealTime(int hour, int minute, int second)
 std::optional<TimePoint> parseIsoLocal(std::string_view text, bool* hasTime)
 {
     if (hasTime)
-        *hasTime = text.size() > 10;
+        *hasTime = false;
     std::size_t pos = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!readDigits(text, pos, 4, year) || !readChar(text, pos, '-') || !readDigits(text, pos, 2, month) ||
@@ -112,6 +112,9 @@ std::optional<TimePoint> parseIsoLocal(std::string_view text, bool* hasTime)
     }
     if (!isRealDate(year, month, day) || !isRealTime(hour, minute, second) || second == 60)
         return std::nullopt;
+    // Spreadsheets write a day as its midnight.
+    if (hasTime)
+        *hasTime = hour != 0 || minute != 0 || second != 0;
     return platform::calendar().make(year, month, day, hour, minute, second);
 }
 

@@ -32,7 +32,8 @@ bool isRealTime(int hour, int minute, int second);
 
 /// Reads "2024-01-05" (midnight), "2024-01-05T15:30", "2024-01-05 15:30:00" and the same with
 /// seconds, in the user's time zone; nothing when the text is anything else or names no real day
-/// (see `isRealDate`). `hasTime`, when given, tells whether the text gave a time of day.
+/// (see `isRealDate`). `hasTime`, when given, tells whether the text gave a time of day other than
+/// midnight (spreadsheets write a day as its midnight).
 std::optional<TimePoint> parseIsoLocal(std::string_view text, bool* hasTime = nullptr);
 
 /// The shortest decimal text that reads back as the same double ("1", "0.5", "0.2627450980392157").

@@ -268,6 +268,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:u1\r\nDTSTART:tomorrow\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
                  "VTODO 1 (UID u1)"}));
 
+// Every format and the pull share one range: a day that does not exist, or one outside the years 1
+// to 9999, is refused naming where it stands, never stored as a task nobody can reach.
+INSTANTIATE_TEST_SUITE_P(
+    DatesOutOfRange, BadInputIsRefused,
+    ::testing::Values(BadInput{Format::Ics,
+                               "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:u1\r\nDUE:29424853T170000Z\r\nEND:VTODO\r\n"
+                               "END:VCALENDAR\r\n",
+                               "line 2, VTODO 1 (UID u1): DUE \"29424853T170000Z\" is not a day"},
+                      BadInput{Format::Ics,
+                               "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDTSTART:20241399T000000Z\r\nEND:VTODO\r\n"
+                               "END:VCALENDAR\r\n",
+                               "VTODO 1: DTSTART"},
+                      BadInput{Format::Ics,
+                               "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDUE;VALUE=DATE:20240230\r\nEND:VTODO\r\n"
+                               "END:VCALENDAR\r\n",
+                               "VTODO 1: DUE"},
+                      BadInput{Format::Ics,
+                               "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDUE:00001231T120000\r\nEND:VTODO\r\n"
+                               "END:VCALENDAR\r\n",
+                               "VTODO 1: DUE"},
+                      BadInput{Format::Ics,
+                               "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDUE:20240101T250000Z\r\nEND:VTODO\r\n"
+                               "END:VCALENDAR\r\n",
+                               "VTODO 1: DUE"},
+                      BadInput{Format::Csv, "name,due\r\nA,2024-01-05\r\nB,2024-13-01\r\n", "line 3, column \"due\""},
+                      BadInput{Format::Csv, "name,date\r\nA,2024-02-30T10:00\r\n", "line 2, column \"date\""},
+                      BadInput{Format::Csv, "name,date\r\nA,0000-01-05\r\n", "line 2, column \"date\""},
+                      BadInput{Format::Json, "[{\"name\": \"a\"},\n {\"name\": \"b\", \"due\": \"2024-01-99\"}]",
+                               "record 2: cannot read the date"},
+                      BadInput{Format::Json, "[{\"name\": \"a\", \"date\": \"0000-12-31T08:00:00\"}]",
+                               "record 1: cannot read the date"},
+                      BadInput{Format::TodoTxt, "ok\ntask due:2024-13-01\n", "line 2: due:"},
+                      BadInput{Format::TodoTxt, "0000-01-01 task\n", "line 1: the creation day \"0000-01-01\""}));
+
 class ImportInput : public ::testing::Test
 {
 protected:
