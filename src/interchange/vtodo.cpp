@@ -548,8 +548,8 @@ task linesToTask(const IcalText& doc, const Component& vtodo, icalcomponent_impl
     for (const std::size_t i : vtodo.properties) {
         const ContentLine& line = doc.lines[i];
         if (line.name.empty())
-            skipped.push_back(record + ", line " + std::to_string(line.number) +
-                              ": not an iCalendar property; passed over");
+            skipped.push_back("line " + std::to_string(line.number) + ": not an iCalendar property, passed over (" +
+                              record + ")");
         else if (isOwnProperty(line.name))
             own.append(line.unfolded).append("\r\n");
     }

@@ -206,6 +206,50 @@ TEST_F(FilesOfOtherPrograms, JsonOfHandWrittenObjects)
     EXPECT_NE(r.warnings[0].find("\"extra\""), std::string::npos);
 }
 
+TEST_F(FilesOfOtherPrograms, TheEndStaysAfterTheStartTheRecordGives)
+{
+    // The list's last task ended at 08:00, so the blank task ends then; the records start later
+    // that day (New York time) and give no end of their own.
+    task early = blank();
+    early.startHour = 7;
+    early.endHour = 8;
+    struct Case
+    {
+        Format format;
+        std::string text;
+        std::int64_t startHour, startMin, endHour, endMin;
+    };
+    const std::vector<Case> cases = {
+        {Format::Ics,
+         "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDTSTART:20240115T143000Z\r\nDUE;VALUE=DATE:20240115\r\nEND:VTODO\r\n"
+         "END:VCALENDAR\r\n",
+         9, 30, 23, 59},
+        {Format::Csv, "name,date,due\r\nA,2024-01-15T09:30:00,2024-01-15\r\n", 9, 30, 23, 59},
+        {Format::Json, "[{\"name\": \"A\", \"date\": \"2024-01-15T09:30\", \"due\": \"2024-01-15\"}]", 9, 30, 23, 59},
+        {Format::TodoTxt, "2024-01-15 A due:2024-01-15 start:09:30\n", 9, 30, 23, 59},
+        // a due time and no start: the day starts at midnight
+        {Format::Csv, "name,date,due\r\nA,2024-01-15,2024-01-15T06:00\r\n", 0, 0, 6, 0},
+        // what the record says itself is kept, even an end before the start
+        {Format::Csv, "name,date,due,startHour,endHour\r\nA,2024-01-15,2024-01-15,10,9\r\n", 10, 0, 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ImportResult r = importTasks(c.format, c.text, early);
+        ASSERT_EQ(r.tasks.size(), 1u);
+        const task& t = r.tasks[0];
+        EXPECT_EQ(platform::calendar().startOfDay(t.date), day(2024, 1, 15));
+        EXPECT_EQ(platform::calendar().startOfDay(t.due), day(2024, 1, 15));
+        EXPECT_EQ(std::vector<std::int64_t>({t.startHour, t.startMin, t.endHour, t.endMin}),
+                  std::vector<std::int64_t>({c.startHour, c.startMin, c.endHour, c.endMin}));
+    }
+    // A day-only due after a start that its own end follows keeps that end.
+    const ImportResult r = importTasks(Format::Ics,
+                                       "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDTSTART:20240115T143000Z\r\n"
+                                       "DUE;VALUE=DATE:20240115\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
+                                       blank());
+    EXPECT_EQ(r.tasks.at(0).endHour, 17);
+}
+
 struct BadInput
 {
     Format format;
