@@ -344,7 +344,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{Format::Json, "[{\"name\": \"a\", \"date\": \"0000-12-31T08:00:00\"}]",
                                "record 1: cannot read the date"},
                       BadInput{Format::TodoTxt, "ok\ntask due:2024-13-01\n", "line 2: due:"},
-                      BadInput{Format::TodoTxt, "0000-01-01 task\n", "line 1: the creation day \"0000-01-01\""}));
+                      BadInput{Format::TodoTxt, "0000-01-01 task\n", "line 1: the creation day \"0000-01-01\""},
+                      // the last day of either end, which the task list would write back as another day
+                      BadInput{Format::Json, "[{\"name\": \"a\", \"due\": \"9999-12-31T23:00:00\"}]",
+                               "record 1: cannot read the date"},
+                      BadInput{Format::Csv, "name,date\r\nA,0001-01-01\r\n", "line 2, column \"date\""}));
 
 class ImportInput : public ::testing::Test
 {
