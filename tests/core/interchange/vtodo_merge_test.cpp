@@ -362,6 +362,14 @@ TEST_F(VtodoMerge, ReadingPassesOverWhatATaskIsNotMadeOf)
     EXPECT_EQ(phone.t.desc, "A description long enough to be folded by the client that wrote it, across two lines");
     EXPECT_TRUE(phone.skipped.empty());
 
+    // An import reads the same way and passes over the override, which is no task of its own.
+    const ImportResult imported = vcalendarToTasks(kPhone, blank());
+    ASSERT_EQ(imported.tasks.size(), 1u);
+    EXPECT_EQ(imported.tasks[0].name, "Zahnarzt anrufen");
+    ASSERT_EQ(imported.warnings.size(), 1u);
+    EXPECT_NE(imported.warnings[0].find("VTODO 2 (UID phone-42) changes one occurrence"), std::string::npos)
+        << imported.warnings[0];
+
     const std::string garbled = crlf("BEGIN:VCALENDAR\nBEGIN:VTODO\nUID:g\nSUMMARY:ok\nthis is no property\n"
                                      "END:VTODO\nEND:VCALENDAR\n");
     const StoredTask g = readStoredCalendar(garbled, blank());
