@@ -549,6 +549,7 @@ task linesToTask(const IcalText& doc, const Component& vtodo, icalcomponent_impl
     // libical turns every property it does not know into an X-LIC-ERROR, and a value it cannot read
     // of one it does know too; only the properties a task is read from are handed to it.
     std::string own = "BEGIN:VTODO\r\n";
+    own.reserve(doc.lines[vtodo.endLine].end - doc.lines[vtodo.beginLine].begin + 16);
     for (const std::size_t i : vtodo.properties) {
         const ContentLine& line = doc.lines[i];
         if (line.name.empty())

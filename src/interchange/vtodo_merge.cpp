@@ -238,7 +238,7 @@ public:
     void setValue(std::string_view name, const std::string& value)
     {
         if (const ContentLine* l = line(name))
-            set(name, l->unfolded.substr(0, l->valueAt) + value);
+            set(name, std::string(l->unfolded.substr(0, l->valueAt)) + value);
         else
             set(name, std::string(name) + ":" + value);
     }
@@ -333,12 +333,12 @@ void writePoint(Editor& e, const std::string& name, TimePoint day, std::int64_t 
         e.set(name, name + ":" + utcText(instant));
         return;
     }
-    const std::string written = line->unfolded.substr(0, line->name.size());
+    const std::string written(line->unfolded.substr(0, line->name.size()));
     std::string params(line->parameters());
     const std::optional<std::string> valueType = line->parameter("VALUE");
     const bool isDate = valueType ? platform::lowerCase(*valueType) == "date" : line->value().size() == 8;
     if (isDate && !hoursChanged) {
-        e.set(name, line->unfolded.substr(0, line->valueAt) + dateText(day));
+        e.set(name, std::string(line->unfolded.substr(0, line->valueAt)) + dateText(day));
         return;
     }
     if (isDate)
