@@ -35,7 +35,10 @@ namespace tamsel::interchange {
 // the standard property wins and the task follows it. A VTODO another client wrote (with only
 // SUMMARY, DUE and STATUS, say) gives a task with those values and the rest from `blank`: no
 // DTSTART starts it today (or on its due day when that is earlier), no DUE makes it due the day it
-// starts, times of day come from DTSTART and DUE when they carry one, else from `blank`'s hours.
+// starts, times of day come from DTSTART and DUE when they carry one, else from `blank`'s hours;
+// where that would end the task before it starts on the same day, a DUE without a time ends it at
+// 23:59 (a DATE is due by the end of that day) and a DTSTART without one starts it at midnight.
+// Dates are refused that do not exist or lie outside the years 1 to 9999 (`isStorableInstant`).
 //
 // Colours are carried as given: callers hand over and get back the stored (light) colour.
 
