@@ -2,6 +2,7 @@
 
 #include "interchange/vtodo.h"
 #include "platform/services.h"
+#include "platform/file_io.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,24 @@ TEST_F(VtodoMerge, ANameEditLeavesEveryOtherLineOfAPeersTaskAsItWas)
     EXPECT_EQ(valueOf(bare, "DUE"), "(none)") << "no DUE invented";
     EXPECT_EQ(valueOf(bare, "DTSTART"), "(none)") << "no DTSTART invented";
     EXPECT_EQ(valueOf(bare, "PRIORITY"), "(none)");
+}
+
+TEST_F(VtodoMerge, ALongNameIsFoldedBetweenCharacters)
+{
+    const task base = read(kTodoman);
+    task edited = base;
+    for (int i = 0; i < 40; ++i)
+        edited.name += "Zähne, ";
+    edited.name += "fertig";
+    const std::string merged = mergeIntoCalendar(kTodoman, base, edited, kLater);
+    for (std::size_t pos = 0; pos < merged.size();) {
+        const std::size_t end = merged.find('\n', pos);
+        const std::string line = merged.substr(pos, end - pos);
+        EXPECT_LE(line.size(), 75u) << line;
+        EXPECT_TRUE(platform::isValidUtf8(line)) << line;
+        pos = end + 1;
+    }
+    EXPECT_EQ(read(merged).name, edited.name);
 }
 
 TEST_F(VtodoMerge, NothingChangedGivesTheTextBackUnchanged)
