@@ -266,9 +266,9 @@ TEST_F(VtodoMerge, ALongNameIsFoldedBetweenCharacters)
 {
     const task base = read(kTodoman);
     task edited = base;
-    for (int i = 0; i < 40; ++i)
-        edited.name += "Zähne, ";
-    edited.name += "fertig";
+    edited.name = "Zähne, ";
+    for (int i = 0; i < 80; ++i)
+        edited.name += "€"; // three bytes each, so that most cuts at 75 octets would fall inside one
     const std::string merged = mergeIntoCalendar(kTodoman, base, edited, kLater);
     for (std::size_t pos = 0; pos < merged.size();) {
         const std::size_t end = merged.find('\n', pos);
