@@ -126,7 +126,7 @@ int importCommand(Context& ctx)
                                        : " (" + std::to_string(skipped) + " lines passed over, as they cannot be read)";
 
     if (dryRun) {
-        const interchange::MergeSummary plan = interchange::planMerge(store, imported.tasks);
+        const interchange::MergeSummary plan = interchange::planMerge(store, imported);
         std::string text;
         for (const interchange::MergeChange& c : plan.changes)
             text += describe(c) + '\n';
@@ -137,7 +137,7 @@ int importCommand(Context& ctx)
     }
     // The merge is one change: journaled, and undone whole by `tamsel-cli undo`.
     const std::vector<task> before = changes::snapshot(store);
-    const interchange::MergeSummary summary = interchange::mergeTasks(store, std::move(imported.tasks));
+    const interchange::MergeSummary summary = interchange::mergeTasks(store, std::move(imported));
     const Change change = changes::difference(ChangeKind::Import, "", before, store, session.file());
     applyChange(store, session.file(), change.inverse());
     if (!change.empty())

@@ -62,7 +62,8 @@ icalcomponent_impl* taskToComponent(const task& t);
 /// The task a VTODO component describes; fields it does not carry come from `blank` (the store's
 /// blank task). `record` names the component in error messages ("VTODO 3"). Throws ImportError
 /// when a property cannot be read.
-task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::string& record = "VTODO");
+task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::string& record = "VTODO",
+                     TimesGiven* given = nullptr);
 
 /// The task of the VTODO `vtodo` of a text split into lines, read from the properties a task is made
 /// of alone (UID, SUMMARY, DESCRIPTION, DTSTART, DUE, STATUS, PRIORITY, X-TAMSEL-*): every other
@@ -70,9 +71,11 @@ task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::st
 /// read) never keeps the task from being read. A line that is no content line at all is named in
 /// `skipped`. `calendar` (a VCALENDAR component) holds the time zones its TZIDs may name. With
 /// `percentEncoded` the X-TAMSEL values are read as the CalDAV backend stores them, "%" and ","
-/// percent-encoded. Throws ImportError naming `record` when a property it reads cannot be read.
+/// percent-encoded. `given`, when given, tells which times of day the VTODO gave. Throws ImportError
+/// naming `record` when a property it reads cannot be read.
 task linesToTask(const IcalText& doc, const Component& vtodo, icalcomponent_impl* calendar, const task& blank,
-                 const std::string& record, std::vector<std::string>& skipped, bool percentEncoded);
+                 const std::string& record, std::vector<std::string>& skipped, bool percentEncoded,
+                 TimesGiven* given = nullptr);
 
 /// One VTODO component's text, "BEGIN:VTODO" to "END:VTODO", lines ended by CR LF and folded.
 std::string taskToVtodo(const task& t);
