@@ -754,40 +754,42 @@ bool TaskManager::taskMatchesSearch(const task& t, const std::string& term)
     return matchesLowered(t, platform::lowerCase(term));
 }
 
-const std::string& TaskManager::searchText(std::uint32_t slot) const
+std::string_view TaskManager::searchText(std::uint32_t slot) const
 {
     const TaskRecord& r = m_records[slot];
-    if (m_folded.size() <= slot)
-        m_folded.resize(m_records.size());
-    std::string& folded = m_folded[slot];
-    if (!r.foldedValid) {
-        folded.clear();
-        for (const std::string* field : {&r.value.name, &r.value.desc, &r.value.client, &r.value.teamMember}) {
-            if (platform::isAscii(*field)) {
-                const std::size_t at = folded.size();
-                folded += *field;
-                for (std::size_t i = at; i < folded.size(); ++i)
-                    if (folded[i] >= 'A' && folded[i] <= 'Z')
-                        folded[i] = static_cast<char>(folded[i] - 'A' + 'a');
-            } else {
-                folded += platform::lowerCase(*field);
-            }
-            folded += '\0';
-        }
-        r.foldedValid = true;
-    }
-    return folded;
+    if (r.foldedValid)
+        return m_folded.at(slot);
+    r.foldedValid = true;
+    return m_folded.make(slot, r.value);
 }
 
 void TaskManager::rebuildMatching()
 {
     const std::string lowered = platform::lowerCase(searchTerm);
     auto& out = tasks.m_slots;
-    // A term that holds a zero byte could match across two fields of the cached text.
-    const bool cached = lowered.find('\0') == std::string::npos;
+    // The first search after a load reads the tasks' own fields: a short term is mostly found
+    // within a task's first bytes, which is quicker than lower-casing every text first. Each
+    // search after it lower-cases a share of the tasks into the search's copy, which later
+    // searches read instead, so no keystroke pays for the whole list at once. A term that holds a
+    // zero byte could match across two fields of the copy, so it always reads the fields.
+    const bool foldable = lowered.find('\0') == std::string::npos;
+    std::size_t toMake = foldable && m_folded.wanted() ? kFoldsPerSearch : 0;
+    if (toMake > 0 && m_folded.empty()) {
+        // One block of the right size, not a block copied each time it outgrows itself.
+        std::size_t bytes = 0;
+        for (const TaskRecord& r : m_records)
+            bytes += r.value.name.size() + r.value.desc.size() + r.value.client.size() + r.value.teamMember.size() + 4;
+        m_folded.reserve(m_records.size(), bytes);
+    }
     auto matches = [&](std::uint32_t slot) {
-        return cached ? searchText(slot).find(lowered) != std::string::npos
-                      : matchesLowered(m_records[slot].value, lowered);
+        const TaskRecord& r = m_records[slot];
+        if (foldable && r.foldedValid)
+            return m_folded.at(slot).find(lowered) != std::string_view::npos;
+        if (toMake > 0) {
+            --toMake;
+            return searchText(slot).find(lowered) != std::string_view::npos;
+        }
+        return matchesLowered(r.value, lowered);
     };
     if (m_searchNarrowable && lowered.find(m_resultTerm) != std::string::npos) {
         // Whatever holds the longer term holds the shorter one: look only among the last matches.
@@ -798,6 +800,7 @@ void TaskManager::rebuildMatching()
             if (matches(slot))
                 out.push_back(slot);
     }
+    m_folded.want();
     m_resultTerm = lowered;
     m_searchNarrowable = true;
 }
