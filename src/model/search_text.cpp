@@ -94,10 +94,18 @@ void SearchText::compact()
     m_unused = 0;
 }
 
-void SearchText::reserve(std::size_t slots, std::size_t bytes)
+void SearchText::forget(std::uint32_t slot)
 {
-    m_start.reserve(slots);
-    m_length.reserve(slots);
+    if (slot < m_length.size()) {
+        m_unused += m_length[slot];
+        m_length[slot] = 0;
+    }
+}
+
+void SearchText::reserve(std::size_t count, std::size_t bytes)
+{
+    m_start.reserve(count);
+    m_length.reserve(count);
     m_text.reserve(bytes);
 }
 
@@ -109,6 +117,7 @@ void SearchText::clear()
     m_length.clear();
     m_unused = 0;
     m_wanted = false;
+    m_next = 0;
 }
 
 } // namespace tamsel

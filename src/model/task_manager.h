@@ -312,9 +312,9 @@ private:
         r.asLoaded = false;
         r.nfdKnown = 0;
         r.foldedValid = false;
+        m_folded.forget(static_cast<std::uint32_t>(&r - m_records.data()));
         m_searchNarrowable = false;
     }
-    std::string_view searchText(std::uint32_t slot) const;
     TaskRecord* selectedRecord();
     const TaskRecord* selectedRecord() const;
     std::vector<std::uint32_t>& fullSlots() { return isSearching ? backupTasks.m_slots : tasks.m_slots; }
@@ -338,8 +338,8 @@ private:
     // By slot: the searched fields lower-cased, made by the first search after a change. Kept
     // apart from the records, which the other work reads.
     mutable SearchText m_folded;
-    // How many tasks one search lower-cases into `m_folded` at most (about a millisecond's work).
-    static constexpr std::size_t kFoldsPerSearch = 16384;
+    // How many tasks one search lower-cases into `m_folded` in a short list (a few milliseconds).
+    static constexpr std::size_t kFoldsPerSearch = 32768;
     std::shared_ptr<const std::string> m_loadedText;
     int m_loadedDateWindow = 0;
 };
