@@ -379,7 +379,7 @@ private:
 
 } // namespace
 
-void appendTaskJson(std::string& out, const task& t)
+void appendTaskJson(std::string& out, const task& t, const std::string& rule)
 {
     auto field = [&out](const char* name, const std::string& valueText, bool last = false) {
         out += "    \"";
@@ -407,7 +407,9 @@ void appendTaskJson(std::string& out, const task& t)
     field("startHour", std::to_string(t.startHour));
     field("startMin", std::to_string(t.startMin));
     field("endHour", std::to_string(t.endHour));
-    field("endMin", std::to_string(t.endMin), true);
+    field("endMin", std::to_string(t.endMin), rule.empty());
+    if (!rule.empty())
+        field("repeat", jsonText(rule), true);
     out += "  }";
 }
 

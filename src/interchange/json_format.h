@@ -17,8 +17,9 @@ namespace tamsel::interchange {
 // Reading needs "name" in every object; other missing members take `blank`'s value (a status
 // name follows the status number), and members of other names are passed over with a warning.
 
-/// Appends one task's object, two-space indented as an element of the array.
-void appendTaskJson(std::string& out, const task& t);
+/// Appends one task's object, two-space indented as an element of the array; a task that repeats
+/// has its RRULE in the member "repeat".
+void appendTaskJson(std::string& out, const task& t, const std::string& rule = {});
 
 /// The JSON array of the tasks, ended by a line feed.
 std::string tasksToJson(const std::vector<task>& tasks);

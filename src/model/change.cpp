@@ -1,6 +1,7 @@
 #include "model/change.h"
 
 #include "model/display_color.h"
+#include "model/recurrence.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
@@ -183,6 +184,8 @@ Change Change::inverse() const
     c.steps.reserve(steps.size());
     for (auto it = steps.rbegin(); it != steps.rend(); ++it)
         c.steps.push_back(it->inverse());
+    for (auto it = rules.rbegin(); it != rules.rend(); ++it)
+        c.rules.push_back(it->inverse());
     return c;
 }
 
@@ -190,6 +193,9 @@ bool Change::changesNothing() const
 {
     for (const ChangeStep& s : steps)
         if (s.type != ChangeStep::Type::Update || *s.before != *s.after)
+            return false;
+    for (const RuleStep& r : rules)
+        if (r.before != r.after)
             return false;
     return true;
 }
@@ -371,6 +377,50 @@ Change clone(const TaskManager& store, const TaskFile& file, std::size_t index)
     copy.key = platform::newUuid();
     c.steps.push_back(insertAtEnd(store, file, copy));
     return c;
+}
+
+namespace {
+/// `due` as many days after `start` as it was after `oldStart`, at its own time of day.
+TimePoint movedDue(TimePoint oldStart, TimePoint due, TimePoint start)
+{
+    const platform::Calendar& cal = platform::calendar();
+    const std::int64_t days = cal.dayNumber(due) - cal.dayNumber(oldStart);
+    // Noon of the day, so that a change to or from summer time in between cannot move it a day.
+    const platform::DateParts day = cal.parts(cal.startOfDay(start) + 12 * 3600.0 + double(days) * 86400.0);
+    const platform::DateParts time = cal.parts(due);
+    return cal.make(day.year, day.month, day.day, time.hour, time.minute, time.second);
+}
+} // namespace
+
+Change closeRepeating(const TaskManager& store, const TaskFile& file, std::size_t index, const std::string& rule,
+                      bool keepCopy)
+{
+    const task& current = store.fullList()[index];
+    const auto rest = recurrence::rest(rule, current.date);
+    if (!rest) {
+        Change c = keepCopy ? close(store, file, index) : remove(store, file, index);
+        setRule(c, current.key, rule, "");
+        return c;
+    }
+    task next = current;
+    next.date = rest->start;
+    next.due = movedDue(current.date, current.due, rest->start);
+    Change c = edit(store, file, index, next, keepCopy ? ChangeKind::Close : ChangeKind::Delete);
+    setRule(c, current.key, rule, rest->rule);
+    if (keepCopy) {
+        task done = current;
+        done.key = platform::newUuid();
+        done.status = 1;
+        done.statusName = "Closed";
+        c.steps.push_back(insertAtEnd(store, file, done));
+    }
+    return c;
+}
+
+void setRule(Change& change, const std::string& key, const std::string& before, const std::string& after)
+{
+    if (before != after)
+        change.rules.push_back({key, before, after});
 }
 
 Change remove(const TaskManager& store, const TaskFile& file, std::size_t index)

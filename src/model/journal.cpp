@@ -156,6 +156,12 @@ std::string Journal::toJson(const JournalEntry& e)
            {"steps", std::move(steps)}};
     if (!e.undoes.empty())
         j["undoes"] = e.undoes;
+    if (!e.change.rules.empty()) {
+        json rules = json::array();
+        for (const RuleStep& r : e.change.rules)
+            rules.push_back({{"key", r.key}, {"before", r.before}, {"after", r.after}});
+        j["rules"] = std::move(rules);
+    }
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
@@ -177,6 +183,10 @@ std::optional<JournalEntry> Journal::fromJson(const std::string& line)
         for (const json& s : j.at("steps"))
             e.change.steps.push_back(stepFromJson(s));
         e.undoes = j.value("undoes", std::string());
+        if (auto rules = j.find("rules"); rules != j.end())
+            for (const json& r : *rules)
+                e.change.rules.push_back({r.at("key").get<std::string>(), r.at("before").get<std::string>(),
+                                          r.at("after").get<std::string>()});
         return e;
     } catch (const std::exception& ex) {
         platform::logLine(std::string("Journal line skipped: ") + ex.what());
