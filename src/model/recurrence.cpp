@@ -254,15 +254,19 @@ std::vector<TimePoint> occurrences(const std::string& rule, TimePoint start, Tim
     auto r = parse(rule);
     if (!r)
         return out;
+    const auto first = dayOf(dateOf(from)), last = dayOf(dateOf(to)), own = dayOf(dateOf(start));
+    // The task's own day is the series' first occurrence even where the rule would not give it (a
+    // weekly rule on Mondays for a task that starts on a Wednesday); libical leaves such a day out.
+    if (own >= first && own <= last && limit > 0)
+        out.push_back(start);
     Iterator it = iterate(*r, start);
     if (!it)
         return out;
-    const auto first = dayOf(dateOf(from)), last = dayOf(dateOf(to));
     for (int step = 0; step < kMaxSteps && out.size() < limit; ++step) {
         const icaltimetype d = icalrecur_iterator_next(it.get());
         if (icaltime_is_null_time(d) || dayOf(d) > last)
             break;
-        if (dayOf(d) >= first)
+        if (dayOf(d) >= first && dayOf(d) > own)
             out.push_back(at(d, start));
     }
     return out;
