@@ -25,6 +25,8 @@ public slots:
     void interfaceModeChanged() override;
 
 private:
+    /// The rule the form showed when it opened.
+    std::string m_shownRule;
     /// Saves the edited task into the store; false when a date rule refused the dates.
     bool save();
     /// Remembers what the controls show for the stored task.

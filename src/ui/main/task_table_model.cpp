@@ -63,6 +63,9 @@ QVariant TaskTableModel::data(const QModelIndex& index, int role) const
     const auto column = static_cast<std::size_t>(index.column());
     switch (role) {
     case Qt::DisplayRole:
+        // The name of a task that repeats carries the mark, as calendars show a series.
+        if (column == 3 && m_repeats && m_repeats(t->key))
+            return QStringLiteral("\u21BB ") + qs(cellText(*t, column));
         return qs(cellText(*t, column));
     case Qt::BackgroundRole:
         return toQColor(t->color);
@@ -71,6 +74,8 @@ QVariant TaskTableModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (column == 6 && !t->desc.empty())
             return qs(t->desc);
+        if (column == 3 && m_repeats && m_repeats(t->key))
+            return tr("%1 (repeats)").arg(qs(t->name));
         if (column == 3 && !t->name.empty())
             return qs(t->name);
         return {};
