@@ -8,6 +8,7 @@
 #include "platform/shared_library.h"
 #include "messaging/messaging_settings.h"
 #include "messaging/schedule_run.h"
+#include "model/rule_file.h"
 #include "model/task_file.h"
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
@@ -103,7 +104,11 @@ int scheduleSend(Context& ctx)
     file.loadTaskFile(text, store);
     reportUnreadableRows(ctx, file);
 
-    messaging::RunInput input = messaging::makeRunInput(kind, recipients(args, kind), store.tasks, *from, *to);
+    RuleFile rules;
+    if (!rules.load())
+        throw CommandError(rules.lastError());
+    messaging::RunInput input =
+        messaging::makeRunInput(kind, recipients(args, kind), store.tasks, *from, *to, rules.rules());
     if (preview) {
         messaging::RunReport report;
         for (auto& e : messaging::previewRun(input))

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -49,8 +50,10 @@ struct RunInput
 
 /// A run's input with a copy of `tasks` sorted stably by start date. A recipient named again (the
 /// same name in any letter case, at the same number) is dropped: it would get every message twice.
+/// A task that repeats by a rule in `rules` (by key) counts once for each of its occurrences in the
+/// range.
 RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std::vector<task>& tasks,
-                      TimePoint firstDay, TimePoint lastDay);
+                      TimePoint firstDay, TimePoint lastDay, const std::map<std::string, std::string>& rules = {});
 
 /// The header message: title, line feed, "Client Schedule: " or "Team Member Schedule: ", the name
 /// as written in the first counted task, line feed, first day "-" last day, line feed, carriage return.

@@ -379,19 +379,6 @@ Change clone(const TaskManager& store, const TaskFile& file, std::size_t index)
     return c;
 }
 
-namespace {
-/// `due` as many days after `start` as it was after `oldStart`, at its own time of day.
-TimePoint movedDue(TimePoint oldStart, TimePoint due, TimePoint start)
-{
-    const platform::Calendar& cal = platform::calendar();
-    const std::int64_t days = cal.dayNumber(due) - cal.dayNumber(oldStart);
-    // Noon of the day, so that a change to or from summer time in between cannot move it a day.
-    const platform::DateParts day = cal.parts(cal.startOfDay(start) + 12 * 3600.0 + double(days) * 86400.0);
-    const platform::DateParts time = cal.parts(due);
-    return cal.make(day.year, day.month, day.day, time.hour, time.minute, time.second);
-}
-} // namespace
-
 Change closeRepeating(const TaskManager& store, const TaskFile& file, std::size_t index, const std::string& rule,
                       bool keepCopy)
 {
@@ -404,7 +391,7 @@ Change closeRepeating(const TaskManager& store, const TaskFile& file, std::size_
     }
     task next = current;
     next.date = rest->start;
-    next.due = movedDue(current.date, current.due, rest->start);
+    next.due = recurrence::movedDue(current.date, current.due, rest->start);
     Change c = edit(store, file, index, next, keepCopy ? ChangeKind::Close : ChangeKind::Delete);
     setRule(c, current.key, rule, rest->rule);
     if (keepCopy) {

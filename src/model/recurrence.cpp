@@ -297,4 +297,35 @@ std::optional<Rest> rest(const std::string& rule, TimePoint start)
     return std::nullopt;
 }
 
+TimePoint movedDue(TimePoint oldStart, TimePoint due, TimePoint start)
+{
+    const platform::Calendar& cal = platform::calendar();
+    const std::int64_t days = cal.dayNumber(due) - cal.dayNumber(oldStart);
+    // Noon of the day, so that a change to or from summer time in between cannot move it a day.
+    const platform::DateParts day = cal.parts(cal.startOfDay(start) + 12 * 3600.0 + double(days) * 86400.0);
+    const platform::DateParts time = cal.parts(due);
+    return cal.make(day.year, day.month, day.day, time.hour, time.minute, time.second);
+}
+
+std::vector<task> withOccurrences(const std::vector<task>& tasks, const std::map<std::string, std::string>& rules,
+                                  TimePoint from, TimePoint to)
+{
+    std::vector<task> out;
+    out.reserve(tasks.size());
+    for (const task& t : tasks) {
+        auto rule = rules.find(t.key);
+        if (rule == rules.end()) {
+            out.push_back(t);
+            continue;
+        }
+        for (TimePoint start : occurrences(rule->second, t.date, from, to)) {
+            task o = t;
+            o.date = start;
+            o.due = movedDue(t.date, t.due, start);
+            out.push_back(std::move(o));
+        }
+    }
+    return out;
+}
+
 } // namespace tamsel::recurrence

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/task.h"
 #include "platform/time_point.h"
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,5 +36,14 @@ struct Rest
 };
 /// Nothing when the occurrence at `start` was the last one (or the rule cannot be read).
 std::optional<Rest> rest(const std::string& rule, TimePoint start);
+
+/// `due` as many calendar days after `start` as it was after `oldStart`, at its own time of day.
+TimePoint movedDue(TimePoint oldStart, TimePoint due, TimePoint start);
+
+/// The tasks with every series laid out over the days from `from` to `to`: a task with a rule in
+/// `rules` (by key) becomes one copy per occurrence in the range, its start and due moved to it;
+/// the other tasks stay as they are.
+std::vector<task> withOccurrences(const std::vector<task>& tasks, const std::map<std::string, std::string>& rules,
+                                  TimePoint from, TimePoint to);
 
 } // namespace tamsel::recurrence
