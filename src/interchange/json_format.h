@@ -3,6 +3,7 @@
 #include "interchange/import_result.h"
 #include "model/task.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,7 @@ namespace tamsel::interchange {
 void appendTaskJson(std::string& out, const task& t, const std::string& rule = {});
 
 /// The JSON array of the tasks, ended by a line feed.
-std::string tasksToJson(const std::vector<task>& tasks);
+std::string tasksToJson(const std::vector<task>& tasks, const std::map<std::string, std::string>& rules = {});
 
 /// The tasks of a JSON array. Throws ImportError naming the line or the record that cannot be read.
 ImportResult jsonToTasks(std::string_view text, const task& blank);

@@ -135,5 +135,47 @@ TEST_F(RepeatCommandsTest, ADamagedRulesFileRefusesTheCloseAndIsKept)
     EXPECT_EQ(readBytes(RuleFile::defaultPath()), "{not json");
 }
 
+TEST_F(RepeatCommandsTest, TheRuleTravelsThroughICalendarAndJson)
+{
+    for (const char* format : {"ics", "json"}) {
+        SCOPED_TRACE(format);
+        resetEnvironment();
+        file = environment().documents / "tasks.txt";
+        const std::string key = addVisit("FREQ=MONTHLY;BYDAY=2TU;COUNT=4");
+        const fs::path exported = environment().home / (std::string("out.") + format);
+        ASSERT_EQ(run({"export", "--output", exported.string()}).status, 0);
+        const std::string written = readBytes(exported);
+        EXPECT_NE(written.find(std::string(format) == "ics" ? "\r\nRRULE:FREQ=MONTHLY;COUNT=4;BYDAY=2TU\r\n"
+                                                            : "\"repeat\": \"FREQ=MONTHLY;COUNT=4;BYDAY=2TU\""),
+                  std::string::npos)
+            << written;
+
+        // Into an empty list and no rules: the series comes back with its rule.
+        fs::remove(file);
+        fs::remove(RuleFile::defaultPath());
+        const CliResult imported = run({"import", exported.string()});
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_EQ(ruleOf(key), "FREQ=MONTHLY;COUNT=4;BYDAY=2TU");
+        EXPECT_EQ(imported.err, "");
+        ASSERT_EQ(run({"undo"}).status, 0);
+        EXPECT_EQ(ruleOf(key), "");
+    }
+}
+
+TEST_F(RepeatCommandsTest, AnImportedRuleThatIsNoRuleIsWarnedOfAndLeftOut)
+{
+    const fs::path peer = environment().home / "peer.ics";
+    writeBytes(peer, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Peer//EN\r\n"
+                     "BEGIN:VTODO\r\nUID:peer-1\r\nSUMMARY:Water plants\r\nDTSTART;VALUE=DATE:20240108\r\n"
+                     "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VTODO\r\n"
+                     "BEGIN:VTODO\r\nUID:peer-2\r\nSUMMARY:Odd one\r\nRRULE:FREQ=SOMETIMES\r\nEND:VTODO\r\n"
+                     "END:VCALENDAR\r\n");
+    const CliResult imported = run({"import", peer.string()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(ruleOf("peer-1"), "FREQ=WEEKLY;BYDAY=MO");
+    EXPECT_EQ(ruleOf("peer-2"), "");
+    EXPECT_NE(imported.err.find("the repeat rule of \"Odd one\" is passed over"), std::string::npos) << imported.err;
+}
+
 } // namespace
 } // namespace tamsel::testing
