@@ -108,6 +108,23 @@ TEST_F(CliScheduleTest, OneMessagePutsHeaderAndTasksInOneText)
     EXPECT_EQ(server.count(), 0u);
 }
 
+TEST_F(CliScheduleTest, TheDailyRunTextsTodayOnce)
+{
+    ASSERT_EQ(
+        testing::runCli({"add", "--file", taskFile.string(), "--name", "Today's visit", "--client", "Ann"}).status, 0);
+    CliResult first = cli("--clients Ann --days 1 --daily");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(server.count(), 2u) << first.out; // the header and today's task
+    CliResult second = cli("--clients Ann --days 1 --daily");
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.out.find("already sent today"), std::string::npos) << second.out;
+    EXPECT_EQ(server.count(), 2u);
+    CliResult status = testing::runCli({"schedule", "status"});
+    EXPECT_NE(status.out.find("Last run: "), std::string::npos);
+    EXPECT_NE(status.out.find("Today's visit"), std::string::npos) << status.out;
+    EXPECT_EQ(cli("--clients Ann --days 1 --from 2024-01-10").status, 2);
+}
+
 TEST_F(CliScheduleTest, RowsOfTheTaskListThatCannotBeReadAreReported)
 {
     testing::writeBytes(taskFile, testing::readBytes(taskFile) + "not|a|task^");
