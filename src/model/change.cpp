@@ -369,7 +369,13 @@ Change clone(const TaskManager& store, const TaskFile& file, std::size_t index)
     Change c = edit(store, file, index, source, ChangeKind::Clone);
     task copy = source;
     copy.key = platform::newUuid();
-    c.steps.push_back(insertAtEnd(store, file, copy));
+    // The copy goes right after its source, so that it shows beside it in every view and can be
+    // moved among its neighbours at once (an appended copy would sit among tasks of other days
+    // until the next load sorts the list).
+    ChangeStep insert = insertAtEnd(store, file, copy);
+    insert.anchor = source.key;
+    insert.position = static_cast<std::int64_t>(index) + 1;
+    c.steps.push_back(std::move(insert));
     return c;
 }
 

@@ -107,7 +107,7 @@ Change edit(const TaskManager& store, const TaskFile& file, std::size_t index, c
             ChangeKind kind = ChangeKind::Edit);
 Change close(const TaskManager& store, const TaskFile& file, std::size_t index);
 Change setHidden(const TaskManager& store, const TaskFile& file, std::size_t index, bool hidden);
-/// A copy of the task at `index`, with a new key, at the end of the full list.
+/// A copy of the task at `index`, with a new key, right after it in the full list.
 Change clone(const TaskManager& store, const TaskFile& file, std::size_t index);
 Change remove(const TaskManager& store, const TaskFile& file, std::size_t index);
 /// Moves the task at `index` one place; nothing at the first (up) or last (down) place. Tasks are

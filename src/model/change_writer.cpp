@@ -2,6 +2,7 @@
 
 #include "model/task_file.h"
 #include "model/task_manager.h"
+#include "platform/file_io.h"
 #include "platform/log.h"
 
 #include <filesystem>
@@ -68,7 +69,7 @@ ChangeWriter::Outcome ChangeWriter::commit(const Change& change, const std::stri
     Outcome outcome;
     TaskFile::UpdateLock lock(m_file);
     if (!lock.locked()) {
-        outcome.why = "the task list could not be locked";
+        outcome.why = lockFailure();
         return outcome;
     }
     if (!reloadIfChanged(outcome))
@@ -79,6 +80,7 @@ ChangeWriter::Outcome ChangeWriter::commit(const Change& change, const std::stri
         outcome.why = applied.why;
         return outcome;
     }
+    outcome.applied = true;
     if (!write(outcome))
         return outcome;
     if (!m_file.path() || change.changesNothing())
@@ -99,7 +101,7 @@ ChangeWriter::Outcome ChangeWriter::writeUnchanged()
     Outcome outcome;
     TaskFile::UpdateLock lock(m_file);
     if (!lock.locked()) {
-        outcome.why = "the task list could not be locked";
+        outcome.why = lockFailure();
         return outcome;
     }
     if (changedOnDisk()) {
@@ -110,6 +112,17 @@ ChangeWriter::Outcome ChangeWriter::writeUnchanged()
     }
     write(outcome);
     return outcome;
+}
+
+std::string ChangeWriter::lockFailure() const
+{
+    // The lock file lives beside the list: a list in a folder that is not there cannot be locked,
+    // and saying so names the cause the user can mend.
+    const fs::path folder = platform::FileLock::lockPath(*m_file.path()).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec))
+        return "the folder " + folder.string() + " does not exist";
+    return "the task list could not be locked";
 }
 
 bool ChangeWriter::write(Outcome& outcome)

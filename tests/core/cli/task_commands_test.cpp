@@ -420,7 +420,7 @@ TEST_F(TaskCommandsTest, MovePastATaskOfAnotherStartDayIsRefused)
     }
 }
 
-TEST_F(TaskCommandsTest, CloneAppendsACopyWithANewKey)
+TEST_F(TaskCommandsTest, ClonePutsACopyWithANewKeyRightAfterItsSource)
 {
     writeTasks({kA, kB});
     const CliResult r = run({"clone", "B"});
@@ -429,7 +429,7 @@ TEST_F(TaskCommandsTest, CloneAppendsACopyWithANewKey)
     Row copy = kB;
     copy.key = r.out.substr(0, 36);
     EXPECT_NE(copy.key, "B");
-    EXPECT_EQ(readBytes(file), fileOf({kB, kA, copy}));
+    EXPECT_EQ(readBytes(file), fileOf({kB, copy, kA}));
 }
 
 TEST_F(TaskCommandsTest, DeleteAlsoDeletesTheCloudCopy)
