@@ -1217,6 +1217,44 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <source>Cannot redo %1: %2. Nothing was changed.</source>
         <translation>%1 kann nicht wiederholt werden: %2. Es wurde nichts geändert.</translation>
     </message>
+    <message>
+        <source>This task was deleted by another program while you edited it.</source>
+        <translation>Diese Aufgabe wurde von einem anderen Programm gelöscht, während Sie sie bearbeitet haben.</translation>
+    </message>
+    <message>
+        <source>Add “%1” again with your changes? No discards them.</source>
+        <translation>„%1“ mit Ihren Änderungen wieder hinzufügen? Nein verwirft sie.</translation>
+    </message>
+    <message>
+        <source>&amp;Retry</source>
+        <translation>&amp;Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Write the unsaved changes to the task list file again</source>
+        <translation>Die nicht gespeicherten Änderungen erneut in die Aufgabenliste schreiben</translation>
+    </message>
+    <message>
+        <source>Your changes are saved.</source>
+        <translation>Ihre Änderungen sind gespeichert.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) not saved: the task list %1 could not be written (%2). They stay here until it can be; press Retry once the cause is mended.</source>
+        <translation>
+            <numerusform>%n Änderung nicht gespeichert: Die Aufgabenliste %1 konnte nicht geschrieben werden (%2). Sie bleibt hier erhalten, bis das möglich ist; klicken Sie auf „Erneut versuchen“, sobald die Ursache behoben ist.</numerusform>
+            <numerusform>%n Änderungen nicht gespeichert: Die Aufgabenliste %1 konnte nicht geschrieben werden (%2). Sie bleiben hier erhalten, bis das möglich ist; klicken Sie auf „Erneut versuchen“, sobald die Ursache behoben ist.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Quit and lose the changes that were not saved?</source>
+        <translation>Beenden und die nicht gespeicherten Änderungen verlieren?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) could not be written to %1 (%2). Answer No to keep the window open and press Retry once the file can be written.</source>
+        <translation>
+            <numerusform>%n Änderung konnte nicht in %1 geschrieben werden (%2). Antworten Sie mit Nein, um das Fenster offen zu lassen, und klicken Sie auf „Erneut versuchen“, sobald die Datei geschrieben werden kann.</numerusform>
+            <numerusform>%n Änderungen konnten nicht in %1 geschrieben werden (%2). Antworten Sie mit Nein, um das Fenster offen zu lassen, und klicken Sie auf „Erneut versuchen“, sobald die Datei geschrieben werden kann.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ViewControllerAdd</name>
@@ -1524,6 +1562,14 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <source>Save the changes (Ctrl+Return)</source>
         <translation>Änderungen speichern (Strg+Eingabe)</translation>
     </message>
+    <message>
+        <source>This task was deleted by another program while you edited it.</source>
+        <translation>Diese Aufgabe wurde von einem anderen Programm gelöscht, während Sie sie bearbeitet haben.</translation>
+    </message>
+    <message>
+        <source>Add “%1” again with your changes? No discards them.</source>
+        <translation>„%1“ mit Ihren Änderungen wieder hinzufügen? Nein verwirft sie.</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ViewControllerNotes</name>
@@ -1668,6 +1714,21 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>The report could not be saved: %1</source>
         <translation>Der Bericht konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n selected contact(s) have no phone number and will not be texted: %1.</source>
+        <translation>
+            <numerusform>%n ausgewählter Kontakt hat keine Telefonnummer und erhält keine Nachricht: %1.</numerusform>
+            <numerusform>%n ausgewählte Kontakte haben keine Telefonnummer und erhalten keine Nachricht: %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Nothing was sent. Add their numbers in Clients or Team Members.</source>
+        <translation>Es wurde nichts gesendet. Tragen Sie die Nummern unter Kunden oder Teammitglieder ein.</translation>
+    </message>
+    <message>
+        <source>Send the schedule to the others?</source>
+        <translation>Den Zeitplan an die anderen senden?</translation>
     </message>
 </context>
 <context>

@@ -89,7 +89,9 @@ int scheduleSend(Context& ctx)
     installCredentials();
     if (!preview)
         if (const std::string problem = messaging::sendingProblem(); !problem.empty())
-            throw CommandError(problem + "; see Edit > Messaging Settings in the application");
+            throw CommandError(problem +
+                               "; set it with tamsel-cli config set KEY VALUE (tamsel-cli config list --all names "
+                               "the keys; the auth token: tamsel-cli secret set twilio-auth-token)");
 
     TaskFile file(ctx.taskFile());
     TaskManager store;
@@ -100,6 +102,9 @@ int scheduleSend(Context& ctx)
     reportUnreadableRows(ctx, file);
 
     messaging::RunInput input = messaging::makeRunInput(kind, recipients(args, kind), store.tasks, *from, *to);
+    for (const std::string& name : input.withoutNumber)
+        ctx.err << "tamsel-cli schedule send: " << (kind == RunKind::Clients ? "the client " : "the team member ")
+                << '"' << name << "\" has no phone number and is not texted\n";
     if (preview) {
         messaging::RunReport report;
         for (auto& e : messaging::previewRun(input))

@@ -187,7 +187,7 @@ void CloudSync::reportAccountStatus(CloudRun& run, const AccountAnswer& answer)
         run.cloudOutcome = false;
         break;
     case AccountStatus::Available:
-        platform::logLine("----CloudKit:User is Logged In----");
+        platform::progressLine("----CloudKit:User is Logged In----");
         break;
     case AccountStatus::Restricted:
         platform::logLine("----CloudKit:Restricted----");
@@ -220,7 +220,7 @@ void CloudSync::reportSaveResult(CloudRun& run, const SaveAnswer& answer)
         // A task that was not saved is not in the cloud: the run that tried must not report success.
         run.cloudOutcome = false;
     } else {
-        platform::logLine("----CloudKit:Save Success----");
+        platform::progressLine("----CloudKit:Save Success----");
     }
 }
 

@@ -117,7 +117,13 @@ RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std
     RunInput in;
     in.kind = kind;
     std::set<std::pair<std::optional<std::string>, std::string>> seen;
+    // In test mode every message goes to the test number, so a recipient without one is still shown.
+    const bool testMode = platform::settings().getBool(kOverwriteKey);
     for (Recipient& r : recipients) {
+        if (!testMode && r.phoneNo.find_first_not_of(" \t") == std::string::npos) {
+            in.withoutNumber.push_back(r.name.value_or(""));
+            continue;
+        }
         auto key = std::make_pair(r.name ? std::optional(platform::lowerCase(*r.name)) : std::nullopt, r.phoneNo);
         if (seen.insert(std::move(key)).second)
             in.recipients.push_back(std::move(r));

@@ -165,9 +165,9 @@ struct SmsGateway::Impl
         const std::string& secret = t.request.password;
         answer.error = redact(std::move(answer.error), secret);
         answer.body = redact(std::move(answer.body), secret);
-        platform::logLine("Finished");
+        platform::progressLine("Finished");
         if (answer.transferred && answer.error.empty())
-            platform::logLine("Response: " + answer.body);
+            platform::progressLine("Response: " + answer.body);
         else
             platform::logLine("Error: " + (answer.error.empty() ? std::string("no error reported") : answer.error));
         parseGatewayError(answer);

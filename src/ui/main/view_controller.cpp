@@ -45,7 +45,6 @@ ViewController::ViewController(AppServices& services, std::optional<std::filesys
     : QMainWindow(parent), m_services(services), m_store(services.tasks), m_taskFile(std::move(taskFilePath))
 {
     setObjectName(QStringLiteral("ViewController"));
-    setWindowTitle(QStringLiteral("Tamsel"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tamsel.svg")));
 
     buildWindow();
@@ -149,6 +148,10 @@ void ViewController::showEvent(QShowEvent* event)
 void ViewController::closeEvent(QCloseEvent* event)
 {
     TAMSEL_TRACE("Close");
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     saveLayout();
     event->accept();
     emit windowClosed();

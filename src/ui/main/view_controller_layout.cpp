@@ -90,6 +90,8 @@ void ViewController::buildWindow()
     layout->setContentsMargins(10, 8, 10, 4);
     layout->setSpacing(8);
     layout->addLayout(buildCommandBar());
+    buildUnsavedNotice();
+    layout->addWidget(m_unsavedNotice);
     layout->addWidget(buildTable(), 1);
     setCentralWidget(central);
     buildStatusLine();

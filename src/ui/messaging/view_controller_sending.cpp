@@ -420,6 +420,22 @@ void ViewControllerSending::PreviewTeamMembers()
 void ViewControllerSending::startRun(messaging::RunKind kind)
 {
     messaging::RunInput input = runInput(kind);
+    if (!input.withoutNumber.empty()) {
+        // Every message to such a contact would be refused; the user hears of it before anything goes.
+        QStringList names;
+        for (const std::string& name : input.withoutNumber)
+            names << QString::fromStdString(name);
+        const QString which =
+            tr("%n selected contact(s) have no phone number and will not be texted: %1.", nullptr, int(names.size()))
+                .arg(names.join(QStringLiteral(", ")));
+        if (input.recipients.empty()) {
+            m_services.alerts.notice(which + QStringLiteral("\n\n") +
+                                     tr("Nothing was sent. Add their numbers in Clients or Team Members."));
+            return;
+        }
+        if (!m_services.alerts.confirmYesNo(which, tr("Send the schedule to the others?")))
+            return;
+    }
     const std::int64_t maximum = input.maximum();
     // Busy while nothing can be counted; otherwise the bar follows progressIndex up to the maximum.
     if (maximum > 0)

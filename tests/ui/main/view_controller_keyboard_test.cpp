@@ -151,12 +151,15 @@ private slots:
     void aClonedOrAddedTaskIsPickedAndScrolledTo()
     {
         openWindow();
-        // Clone the first task: its copy goes to the end of the list, out of sight.
-        pickRow(0);
+        // Clone the last task: its copy goes right after it, below the rows in sight.
+        const std::string sourceKey = m_services->tasks.fullList().back().key;
+        pickRow(m_window->tableModel()->rowOfKey(sourceKey));
+        table()->scrollToTop();
         QVERIFY(button("cloneButton")->isEnabled());
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
         QCOMPARE(m_services->tasks.fullList().size(), 41u);
         const std::string copyKey = m_services->tasks.fullList().back().key;
+        QVERIFY(copyKey != sourceKey);
         QCOMPARE(highlightedKey(), copyKey);
         const int copyRow = m_window->tableModel()->rowOfKey(copyKey);
         QVERIFY(copyRow > 20);
