@@ -199,16 +199,8 @@ Umgebung:
 <context>
     <name>tamsel::ui::ContactMgmtScreen</name>
     <message>
-        <source>Add</source>
-        <translation>Hinzufügen</translation>
-    </message>
-    <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
     </message>
     <message>
         <source>The client list could not be opened: %1.
@@ -287,6 +279,18 @@ Close the window anyway? What was typed here is lost when Tamsel quits, unless i
         <translation>Die Änderungen an den Teammitgliedern konnten nicht gespeichert werden: %1.
 
 Das Fenster trotzdem schließen? Was hier eingegeben wurde, geht beim Beenden von Tamsel verloren, sofern es nicht vorher gespeichert werden kann: Öffnen und erneutes Schließen des Fensters versucht es noch einmal.</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
     </message>
 </context>
 <context>
@@ -1321,60 +1325,16 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>CalDAV-Server (Nextcloud, Radicale, …)</translation>
     </message>
     <message>
-        <source>Choose…</source>
-        <translation>Auswählen …</translation>
-    </message>
-    <message>
         <source>API token of the container</source>
         <translation>API-Token des Containers</translation>
-    </message>
-    <message>
-        <source>Sign In…</source>
-        <translation>Anmelden …</translation>
-    </message>
-    <message>
-        <source>Sign Out</source>
-        <translation>Abmelden</translation>
     </message>
     <message>
         <source>Or paste the web auth token or the address it came back to</source>
         <translation>Oder Web-Auth-Token oder Rücksprungadresse einfügen</translation>
     </message>
     <message>
-        <source>Use Token</source>
-        <translation>Token verwenden</translation>
-    </message>
-    <message>
-        <source>Keep the cloud copy in:</source>
-        <translation>Cloud-Kopie speichern in:</translation>
-    </message>
-    <message>
-        <source>Database file:</source>
-        <translation>Datenbankdatei:</translation>
-    </message>
-    <message>
         <source>CloudKit</source>
         <translation>CloudKit</translation>
-    </message>
-    <message>
-        <source>Container:</source>
-        <translation>Container:</translation>
-    </message>
-    <message>
-        <source>Environment:</source>
-        <translation>Umgebung:</translation>
-    </message>
-    <message>
-        <source>Server:</source>
-        <translation>Server:</translation>
-    </message>
-    <message>
-        <source>API token:</source>
-        <translation>API-Token:</translation>
-    </message>
-    <message>
-        <source>Token:</source>
-        <translation>Token:</translation>
     </message>
     <message>
         <source>CalDAV</source>
@@ -1383,22 +1343,6 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>Password or app password</source>
         <translation>Passwort oder App-Passwort</translation>
-    </message>
-    <message>
-        <source>Find Task Lists</source>
-        <translation>Aufgabenlisten suchen</translation>
-    </message>
-    <message>
-        <source>User name:</source>
-        <translation>Benutzername:</translation>
-    </message>
-    <message>
-        <source>Password:</source>
-        <translation>Passwort:</translation>
-    </message>
-    <message>
-        <source>Task list:</source>
-        <translation>Aufgabenliste:</translation>
     </message>
     <message>
         <source>&amp;Save</source>
@@ -1515,6 +1459,66 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <source>That is no web auth token.</source>
         <translation>Das ist kein Web-Auth-Token.</translation>
     </message>
+    <message>
+        <source>C&amp;hoose…</source>
+        <translation>Aus&amp;wählen …</translation>
+    </message>
+    <message>
+        <source>Sign &amp;In…</source>
+        <translation>Anme&amp;lden …</translation>
+    </message>
+    <message>
+        <source>Sign O&amp;ut</source>
+        <translation>Ab&amp;melden</translation>
+    </message>
+    <message>
+        <source>Use Toke&amp;n</source>
+        <translation>Token &amp;verwenden</translation>
+    </message>
+    <message>
+        <source>&amp;Keep the cloud copy in:</source>
+        <translation>&amp;Cloud-Kopie speichern in:</translation>
+    </message>
+    <message>
+        <source>Database &amp;file:</source>
+        <translation>Datenbank&amp;datei:</translation>
+    </message>
+    <message>
+        <source>C&amp;ontainer:</source>
+        <translation>C&amp;ontainer:</translation>
+    </message>
+    <message>
+        <source>&amp;Environment:</source>
+        <translation>&amp;Umgebung:</translation>
+    </message>
+    <message>
+        <source>Se&amp;rver:</source>
+        <translation>Se&amp;rver:</translation>
+    </message>
+    <message>
+        <source>&amp;API token:</source>
+        <translation>API-&amp;Token:</translation>
+    </message>
+    <message>
+        <source>&amp;Token:</source>
+        <translation>To&amp;ken:</translation>
+    </message>
+    <message>
+        <source>Fin&amp;d Task Lists</source>
+        <translation>Aufgabenlisten s&amp;uchen</translation>
+    </message>
+    <message>
+        <source>User &amp;name:</source>
+        <translation>&amp;Benutzername:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>Task &amp;list:</source>
+        <translation>Aufgaben&amp;liste:</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ViewControllerEdit</name>
@@ -1605,26 +1609,6 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>Zeitplan senden</translation>
     </message>
     <message>
-        <source>All clients</source>
-        <translation>Alle Kunden</translation>
-    </message>
-    <message>
-        <source>All team members</source>
-        <translation>Alle Teammitglieder</translation>
-    </message>
-    <message>
-        <source>Send to Clients</source>
-        <translation>An Kunden senden</translation>
-    </message>
-    <message>
-        <source>Send to Team Members</source>
-        <translation>An Teammitglieder senden</translation>
-    </message>
-    <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
-    </message>
-    <message>
         <source>List the messages the selected clients would get, without sending</source>
         <translation>Die Nachrichten auflisten, die die ausgewählten Kunden erhalten würden, ohne sie zu senden</translation>
     </message>
@@ -1649,28 +1633,12 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>Antwort</translation>
     </message>
     <message>
-        <source>Save Report…</source>
-        <translation>Bericht speichern …</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
         <source>Clients</source>
         <translation>Kunden</translation>
     </message>
     <message>
         <source>Team Members</source>
         <translation>Teammitglieder</translation>
-    </message>
-    <message>
-        <source>From:</source>
-        <translation>Von:</translation>
-    </message>
-    <message>
-        <source>To:</source>
-        <translation>Bis:</translation>
     </message>
     <message>
         <source>Run report:</source>
@@ -1730,6 +1698,46 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <source>Send the schedule to the others?</source>
         <translation>Den Zeitplan an die anderen senden?</translation>
     </message>
+    <message>
+        <source>All c&amp;lients</source>
+        <translation>Alle &amp;Kunden</translation>
+    </message>
+    <message>
+        <source>All t&amp;eam members</source>
+        <translation>Alle &amp;Teammitglieder</translation>
+    </message>
+    <message>
+        <source>&amp;Send to Clients</source>
+        <translation>An Kunden &amp;senden</translation>
+    </message>
+    <message>
+        <source>Send to Team &amp;Members</source>
+        <translation>An Teammitglieder se&amp;nden</translation>
+    </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>Vorsc&amp;hau</translation>
+    </message>
+    <message>
+        <source>Pre&amp;view</source>
+        <translation>Vorscha&amp;u</translation>
+    </message>
+    <message>
+        <source>Save &amp;Report…</source>
+        <translation>Be&amp;richt speichern …</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation>&amp;Von:</translation>
+    </message>
+    <message>
+        <source>T&amp;o:</source>
+        <translation>&amp;Bis:</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ViewControllerSettings</name>
@@ -1746,16 +1754,8 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>Erste Zeile jedes Zeitplans</translation>
     </message>
     <message>
-        <source>Send text messages</source>
-        <translation>SMS senden</translation>
-    </message>
-    <message>
         <source>Receives every message in test mode</source>
         <translation>Erhält im Testmodus jede Nachricht</translation>
-    </message>
-    <message>
-        <source>Test mode: send every message to the test number</source>
-        <translation>Testmodus: jede Nachricht an die Testnummer senden</translation>
     </message>
     <message>
         <source>Closing message (optional)</source>
@@ -1764,42 +1764,6 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>Pause after each message, in milliseconds</source>
         <translation>Pause nach jeder Nachricht, in Millisekunden</translation>
-    </message>
-    <message>
-        <source>Account SID:</source>
-        <translation>Konto-SID:</translation>
-    </message>
-    <message>
-        <source>Auth token:</source>
-        <translation>Authentifizierungstoken:</translation>
-    </message>
-    <message>
-        <source>Sending number:</source>
-        <translation>Absendernummer:</translation>
-    </message>
-    <message>
-        <source>Message title:</source>
-        <translation>Nachrichtentitel:</translation>
-    </message>
-    <message>
-        <source>Message footer:</source>
-        <translation>Nachrichtenabschluss:</translation>
-    </message>
-    <message>
-        <source>Test number:</source>
-        <translation>Testnummer:</translation>
-    </message>
-    <message>
-        <source>Delay (ms):</source>
-        <translation>Verzögerung (ms):</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Speichern</translation>
-    </message>
-    <message>
-        <source>Clear Form</source>
-        <translation>Formular leeren</translation>
     </message>
     <message>
         <source>The token is kept in the desktop keyring.</source>
@@ -1812,6 +1776,54 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>The other settings were saved, but the keyring did not take the auth token. Unlock the keyring and save again.</source>
         <translation>Die übrigen Einstellungen wurden gespeichert, aber der Schlüsselbund hat das Authentifizierungstoken nicht angenommen. Entsperren Sie den Schlüsselbund und speichern Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Se&amp;nd text messages</source>
+        <translation>SMS s&amp;enden</translation>
+    </message>
+    <message>
+        <source>Test &amp;mode: send every message to the test number</source>
+        <translation>Testmo&amp;dus: jede Nachricht an die Testnummer senden</translation>
+    </message>
+    <message>
+        <source>&amp;Account SID:</source>
+        <translation>&amp;Konto-SID:</translation>
+    </message>
+    <message>
+        <source>Auth &amp;token:</source>
+        <translation>Authentifizierungs&amp;token:</translation>
+    </message>
+    <message>
+        <source>Sending n&amp;umber:</source>
+        <translation>Absender&amp;nummer:</translation>
+    </message>
+    <message>
+        <source>Message t&amp;itle:</source>
+        <translation>Nachrichtent&amp;itel:</translation>
+    </message>
+    <message>
+        <source>Message &amp;footer:</source>
+        <translation>Nachrichten&amp;abschluss:</translation>
+    </message>
+    <message>
+        <source>T&amp;est number:</source>
+        <translation>Testnu&amp;mmer:</translation>
+    </message>
+    <message>
+        <source>&amp;Delay (ms):</source>
+        <translation>&amp;Verzögerung (ms):</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>C&amp;lear Form</source>
+        <translation>Formular &amp;leeren</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Abb&amp;rechen</translation>
     </message>
 </context>
 <context>

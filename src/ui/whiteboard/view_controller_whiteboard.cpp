@@ -130,7 +130,7 @@ ViewControllerWhiteboard::ViewControllerWhiteboard(AppServices& services, QWidge
     tools->addWidget(m_shareButton);
 
     auto* closeAction = new QAction(tr("Close"), this);
-    closeAction->setShortcut(QKeySequence::Close);
+    closeAction->setShortcuts(closeKeys());
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
     addAction(closeAction);
 

@@ -4,6 +4,7 @@
 // file holds a finished translation of every text of the sources.
 
 #include "app/launch_options.h"
+#include "app/screen_wiring.h"
 #include "app/translations.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
@@ -11,6 +12,7 @@
 #include "support/test_environment.h"
 #include "ui/main/view_controller.h"
 #include "ui/menu_keys.h"
+#include "ui/window_keys.h"
 #include "ui/ui_test.h"
 
 #include <QAction>
@@ -136,6 +138,34 @@ private slots:
         // same letter make the key cycle between them instead.
         const QString problem = testing::menuKeyProblem(m_window->menuBar());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void everyWindowFitsTheScreenAndIsReachedByTheKeyboard()
+    {
+        // A 1280 by 800 screen, less the window manager's frame and a panel.
+        const QSize screen(1280 - 10, 800 - 60);
+        QVERIFY2(m_window->minimumSizeHint().width() <= screen.width(),
+                 qPrintable(QString::number(m_window->minimumSizeHint().width())));
+        QVERIFY(m_window->minimumWidth() <= screen.width());
+        tamsel::registerScreens(m_services->app);
+        for (QMenu* menu : m_window->findChildren<QMenu*>())
+            emit menu->aboutToShow();
+        for (const char* name :
+             {"openMessagingSettings", "openClients", "openTeamMembers", "openCloudSettings", "openSendSchedule"}) {
+            action(name)->trigger();
+            QWidget* window = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != m_window.get() && !qobject_cast<QMenu*>(w))
+                    window = w;
+            QVERIFY2(window, name);
+            QVERIFY2(window->minimumSizeHint().width() <= screen.width() &&
+                         window->minimumSizeHint().height() <= screen.height(),
+                     name);
+            const QString problem = testing::windowKeyProblem(window);
+            QVERIFY2(problem.isEmpty(), qPrintable(QString::fromLatin1(name) + ": " + problem));
+            window->close();
+            QCoreApplication::processEvents();
+        }
     }
 
     void theHelpAnswersInTheLanguage()

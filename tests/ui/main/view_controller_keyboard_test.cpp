@@ -148,6 +148,42 @@ private slots:
         }
     }
 
+    void theFirstArrowKeyPicksTheFirstOrTheLastRow_data()
+    {
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("row");
+        QTest::newRow("down picks the first") << 40 << int(Qt::Key_Down) << 0;
+        QTest::newRow("up picks the last") << 40 << int(Qt::Key_Up) << 39;
+        QTest::newRow("a single task, down") << 1 << int(Qt::Key_Down) << 0;
+        QTest::newRow("a single task, up") << 1 << int(Qt::Key_Up) << 0;
+    }
+
+    void theFirstArrowKeyPicksTheFirstOrTheLastRow()
+    {
+        QFETCH(int, tasks);
+        QFETCH(int, key);
+        QFETCH(int, row);
+        if (tasks == 1) {
+            const std::string all = manyTasks();
+            tamsel::testing::writeBytes(tamsel::testing::environment().documents / "tamsellist.txt",
+                                        all.substr(0, all.find('^') + 1));
+        }
+        openWindow();
+        QCOMPARE(highlightedKey(), std::string());
+        QTest::keyClick(table(), static_cast<Qt::Key>(key));
+        const task* t = m_window->tableModel()->taskAt(row);
+        QVERIFY(t);
+        QCOMPARE(highlightedKey(), t->key);
+        QCOMPARE(m_services->tasks.selectedTask().key, t->key);
+        QVERIFY(button("editButton")->isEnabled());
+        // From there the arrows move as usual.
+        if (tasks > 1) {
+            QTest::keyClick(table(), key == Qt::Key_Down ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(highlightedKey(), m_window->tableModel()->taskAt(key == Qt::Key_Down ? 1 : 38)->key);
+        }
+    }
+
     void aClonedOrAddedTaskIsPickedAndScrolledTo()
     {
         openWindow();

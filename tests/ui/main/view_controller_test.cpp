@@ -190,6 +190,25 @@ private slots:
         QCOMPARE(model->index(q, 0).data(Qt::BackgroundRole).value<QColor>(), toQColor({1.0, 0.5, 0.25, 1.0}));
     }
 
+    void lineBreaksLeftInACellShowAsOneLineWithAMark()
+    {
+        openWindow();
+        task t = m_services->tasks.blankTask();
+        t.name = "Two\rlines";
+        t.desc = "Call Ann\r\nthen Bob\u2028and Cy";
+        t.client = "Acme\r";
+        m_services->tasks.appendTask(std::move(t));
+        m_window->reloadTableData();
+        const int row = rowNames().indexOf(QStringLiteral("Two \u23CE lines"));
+        QVERIFY2(row >= 0, qPrintable(rowNames().join(", ")));
+        auto* model = table()->model();
+        QCOMPARE(model->index(row, 6).data().toString(), QStringLiteral("Call Ann \u23CE then Bob \u23CE and Cy"));
+        QCOMPARE(model->index(row, 4).data().toString(), QStringLiteral("Acme \u23CE "));
+        // The tool tip keeps the text as it is.
+        QCOMPARE(model->index(row, 6).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Call Ann\r\nthen Bob\u2028and Cy"));
+    }
+
     void firstStartWithoutFileShowsEmptyTable()
     {
         std::filesystem::remove(taskFilePath());
