@@ -184,6 +184,102 @@ Umgebung:
         <source>----iCloud:Update Complete!----</source>
         <translation>----iCloud: Aktualisierung abgeschlossen!----</translation>
     </message>
+    <message>
+        <source>UnAssigned</source>
+        <translation>Nicht zugewiesen</translation>
+    </message>
+    <message>
+        <source>----iCloud:Push cancelled, %1 of %2 task(s) saved, %3 not saved----</source>
+        <translation>----iCloud: Senden abgebrochen, %1 von %2 Aufgabe(n) gespeichert, %3 nicht gespeichert----</translation>
+    </message>
+    <message>
+        <source>----iCloud:Push stopped (%1), %2 of %3 task(s) not saved----</source>
+        <translation>----iCloud: Senden angehalten (%1), %2 von %3 Aufgabe(n) nicht gespeichert----</translation>
+    </message>
+    <message>
+        <source>Preview, not sent</source>
+        <translation>Vorschau, nicht gesendet</translation>
+    </message>
+    <message>
+        <source>Not sent: %1</source>
+        <translation>Nicht gesendet: %1</translation>
+    </message>
+    <message>
+        <source>Waiting for the gateway</source>
+        <translation>Warten auf das Gateway</translation>
+    </message>
+    <message>
+        <source>Accepted (%1)</source>
+        <translation>Angenommen (%1)</translation>
+    </message>
+    <message>
+        <source>Refused (%1)</source>
+        <translation>Abgelehnt (%1)</translation>
+    </message>
+    <message>
+        <source>Failed (%1)</source>
+        <translation>Fehlgeschlagen (%1)</translation>
+    </message>
+    <message>
+        <source>no answer: %1</source>
+        <translation>keine Antwort: %1</translation>
+    </message>
+    <message>
+        <source>HTTP %1</source>
+        <translation>HTTP %1</translation>
+    </message>
+    <message>
+        <source>HTTP %1, error %2</source>
+        <translation>HTTP %1, Fehler %2</translation>
+    </message>
+    <message>
+        <source>HTTP %1, error %2: %3</source>
+        <translation>HTTP %1, Fehler %2: %3</translation>
+    </message>
+    <message>
+        <source>HTTP %1, %2</source>
+        <translation>HTTP %1, %2</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>“%1” and “%2” start on different days: tasks are kept in start-date order, so only tasks that start on the same day can be reordered</source>
+        <translation>„%1“ und „%2“ beginnen an verschiedenen Tagen: Aufgaben bleiben nach Startdatum geordnet, daher lassen sich nur Aufgaben desselben Tages umordnen</translation>
+    </message>
+    <message>
+        <source>“%1” is already in the list</source>
+        <translation>„%1“ ist schon in der Liste</translation>
+    </message>
+    <message>
+        <source>“%1” was deleted since</source>
+        <translation>„%1“ wurde inzwischen gelöscht</translation>
+    </message>
+    <message>
+        <source>“%1” is no longer next to the task it was moved past</source>
+        <translation>„%1“ steht nicht mehr neben der Aufgabe, an der es vorbeigeschoben wurde</translation>
+    </message>
+    <message>
+        <source>“%1” is no longer next to “%2”</source>
+        <translation>„%1“ steht nicht mehr neben „%2“</translation>
+    </message>
+    <message>
+        <source>“%1” has changed since</source>
+        <translation>„%1“ wurde inzwischen geändert</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation>der Ordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>The task list %1 could not be read: %2</source>
+        <translation>Die Aufgabenliste %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The task list %1 could not be read and was not replaced</source>
+        <translation>Die Aufgabenliste %1 konnte nicht gelesen werden und wurde nicht ersetzt</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ColorWell</name>

@@ -266,19 +266,24 @@ void RunReport::setOnChange(std::function<void()> onChange)
 
 std::string entryOutcome(const ReportEntry& e)
 {
+    return entryOutcomeMessage(e).text();
+}
+
+platform::Message entryOutcomeMessage(const ReportEntry& e)
+{
     switch (e.state) {
     case ReportEntry::State::Composed:
-        return "Preview, not sent";
+        return {TAMSEL_MESSAGE("tamsel::core", "Preview, not sent"), {}};
     case ReportEntry::State::NotSent:
-        return "Not sent: " + e.note;
+        return {TAMSEL_MESSAGE("tamsel::core", "Not sent: %1"), {e.note}};
     case ReportEntry::State::Waiting:
-        return "Waiting for the gateway";
+        return {TAMSEL_MESSAGE("tamsel::core", "Waiting for the gateway"), {}};
     case ReportEntry::State::Answered:
         if (e.answer.accepted())
-            return "Accepted (" + e.answer.summary() + ")";
+            return {TAMSEL_MESSAGE("tamsel::core", "Accepted (%1)"), {e.answer.summaryMessage()}};
         if (e.answer.transferred)
-            return "Refused (" + e.answer.summary() + ")";
-        return "Failed (" + e.answer.summary() + ")";
+            return {TAMSEL_MESSAGE("tamsel::core", "Refused (%1)"), {e.answer.summaryMessage()}};
+        return {TAMSEL_MESSAGE("tamsel::core", "Failed (%1)"), {e.answer.summaryMessage()}};
     }
     return {};
 }

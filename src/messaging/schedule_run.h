@@ -135,6 +135,8 @@ private:
 
 /// One line per entry state for the screens ("Accepted (HTTP 201)", "Refused: ...").
 std::string entryOutcome(const ReportEntry& e);
+/// `entryOutcome` as a message, for the window's translation.
+platform::Message entryOutcomeMessage(const ReportEntry& e);
 
 /// Composes the run without sending anything: the messages in the order a run would send them,
 /// with the recipient number test mode would use, each cut to 160 characters. Reads the title,

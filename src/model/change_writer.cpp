@@ -56,7 +56,10 @@ bool ChangeWriter::reloadIfChanged(Outcome& outcome)
     TAMSEL_TRACE("Task list replaced by another program; reading it again before writing");
     if (!m_reload()) {
         outcome.status = Status::NotWritten;
-        outcome.why = "the task list was changed by another program and could not be read again";
+        outcome.reason = {
+            TAMSEL_MESSAGE("tamsel::core", "the task list was changed by another program and could not be read again"),
+            {}};
+        outcome.why = outcome.reason.text();
         return false;
     }
     outcome.reloaded = true;
@@ -69,7 +72,8 @@ ChangeWriter::Outcome ChangeWriter::commit(const Change& change, const std::stri
     Outcome outcome;
     TaskFile::UpdateLock lock(m_file);
     if (!lock.locked()) {
-        outcome.why = lockFailure();
+        outcome.reason = lockFailure();
+        outcome.why = outcome.reason.text();
         return outcome;
     }
     if (!reloadIfChanged(outcome))
@@ -78,6 +82,7 @@ ChangeWriter::Outcome ChangeWriter::commit(const Change& change, const std::stri
     if (!applied.applied) {
         outcome.status = Status::Refused;
         outcome.why = applied.why;
+        outcome.reason = applied.reason;
         return outcome;
     }
     outcome.applied = true;
@@ -101,7 +106,8 @@ ChangeWriter::Outcome ChangeWriter::writeUnchanged()
     Outcome outcome;
     TaskFile::UpdateLock lock(m_file);
     if (!lock.locked()) {
-        outcome.why = lockFailure();
+        outcome.reason = lockFailure();
+        outcome.why = outcome.reason.text();
         return outcome;
     }
     if (changedOnDisk()) {
@@ -114,21 +120,22 @@ ChangeWriter::Outcome ChangeWriter::writeUnchanged()
     return outcome;
 }
 
-std::string ChangeWriter::lockFailure() const
+platform::Message ChangeWriter::lockFailure() const
 {
     // The lock file lives beside the list: a list in a folder that is not there cannot be locked,
     // and saying so names the cause the user can mend.
     const fs::path folder = platform::FileLock::lockPath(*m_file.path()).parent_path();
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(folder, ec))
-        return "the folder " + folder.string() + " does not exist";
-    return "the task list could not be locked";
+        return {TAMSEL_MESSAGE("tamsel::core", "the folder %1 does not exist"), {folder.string()}};
+    return {TAMSEL_MESSAGE("tamsel::core", "the task list could not be locked"), {}};
 }
 
 bool ChangeWriter::write(Outcome& outcome)
 {
     if (!m_file.writeTaskFile(m_store)) {
         outcome.why = m_file.lastError();
+        outcome.reason = m_file.lastErrorMessage();
         return false;
     }
     noteRead();

@@ -82,6 +82,9 @@ QVariant TaskTableModel::data(const QModelIndex& index, int role) const
     const auto column = static_cast<std::size_t>(index.column());
     switch (role) {
     case Qt::DisplayRole:
+        // The stored "UnAssigned" of a task for nobody reads in the user's language; a name is a name.
+        if ((column == 4 || column == 5) && cellText(*t, column) == kUnassigned)
+            return coreText(kUnassigned);
         return oneLine(qs(cellText(*t, column)));
     case Qt::BackgroundRole:
         return toQColor(t->color);

@@ -119,7 +119,9 @@ void ViewController::reloadTableData()
 
 void ViewController::updateComplete()
 {
-    m_statusMessageLabel->setText(coreText(m_store.lastMessage));
+    const platform::Message& parts = m_store.lastMessageParts;
+    m_statusMessageLabel->setText(
+        !parts.empty() && parts.text() == m_store.lastMessage ? messageText(parts) : coreText(m_store.lastMessage));
 }
 
 void ViewController::interfaceModeChanged()
@@ -200,7 +202,7 @@ void ViewController::restoreLayout()
         // The first start: as large as a 1280 by 720 window, but never past the screen with the
         // window manager's frame, centred on it.
         const QRect available = shown->availableGeometry();
-        const QSize size = QSize(1280, 720).boundedTo(available.size() - QSize(40, 80));
+        const QSize size = QSize(1280, 720).boundedTo(available.size() - QSize(40, 80)).expandedTo(minimumSizeHint());
         QRect place(QPoint(), size);
         place.moveCenter(available.center());
         setGeometry(place);

@@ -231,6 +231,7 @@ private:
     QLabel* m_unsavedText = nullptr;
     /// Why the last write failed, for the user (core words).
     std::string m_unsavedWhy;
+    platform::Message m_unsavedReason;
 
     struct DoneChange
     {

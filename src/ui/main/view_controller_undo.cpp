@@ -69,6 +69,7 @@ bool ViewController::commitChange(const Change& change)
         // The earlier changes still wait: this one waits behind them, in the store as the others.
         ChangeWriter::Outcome waiting;
         waiting.why = m_unsavedWhy;
+        waiting.reason = m_unsavedReason;
         keepUnsaved(change, waiting);
         return false;
     }
@@ -77,7 +78,7 @@ bool ViewController::commitChange(const Change& change)
     if (outcome.status == ChangeWriter::Status::Refused) {
         if (const auto again = editOfDeletedTask(change))
             return offerToAddAgain(*again, change.title);
-        alerts().notice(tr("%1 was not made: %2.").arg(changeText(change), coreText(outcome.why)));
+        alerts().notice(tr("%1 was not made: %2.").arg(changeText(change), reasonText(outcome.why, outcome.reason)));
         return false;
     }
     if (!outcome.written()) {
@@ -159,7 +160,8 @@ void ViewController::writeTaskFile()
     const ChangeWriter::Outcome outcome = m_writer->writeUnchanged();
     afterWrite(false);
     if (!outcome.written()) {
-        statusBar()->showMessage(tr("The task list could not be saved: %1").arg(coreText(outcome.why)), 15000);
+        statusBar()->showMessage(
+            tr("The task list could not be saved: %1").arg(reasonText(outcome.why, outcome.reason)), 15000);
     } else if (outcome.reloaded) {
         disableTaskButtons();
         reloadTable();
@@ -216,10 +218,11 @@ void ViewController::replay(bool undoing)
         // Its tasks changed elsewhere; it can never apply again, so it goes.
         alerts().notice(
             (undoing ? tr("Cannot undo %1: %2. Nothing was changed.") : tr("Cannot redo %1: %2. Nothing was changed."))
-                .arg(changeText(done.change), coreText(outcome.why)));
+                .arg(changeText(done.change), reasonText(outcome.why, outcome.reason)));
     } else {
         from.push_back(std::move(done));
-        statusBar()->showMessage(tr("The task list could not be saved: %1").arg(coreText(outcome.why)), 15000);
+        statusBar()->showMessage(
+            tr("The task list could not be saved: %1").arg(reasonText(outcome.why, outcome.reason)), 15000);
     }
     m_store.refreshSearchResults();
     reloadTable();

@@ -51,8 +51,12 @@ void ViewController::buildUnsavedNotice()
     row->addWidget(retry);
     frame->hide();
     m_unsavedNotice = frame;
-    // The window title carries the modified mark while changes wait.
-    setWindowTitle(QStringLiteral("Tamsel[*]"));
+    // The title names the list ("tamsellist.txt — Tamsel") and carries the modified mark while
+    // changes wait ("tamsellist.txt* — Tamsel").
+    if (const auto& path = m_taskFile.path())
+        setWindowFilePath(QString::fromStdString(path->string()));
+    else
+        setWindowTitle(QStringLiteral("Tamsel[*]"));
 }
 
 void ViewController::keepUnsaved(const Change& change, const ChangeWriter::Outcome& outcome)
@@ -62,13 +66,15 @@ void ViewController::keepUnsaved(const Change& change, const ChangeWriter::Outco
     if (!outcome.applied) {
         const ApplyResult applied = applyChange(m_store, m_taskFile, change);
         if (!applied.applied) {
-            alerts().notice(tr("%1 was not made: %2.").arg(changeText(change), coreText(applied.why)));
+            alerts().notice(
+                tr("%1 was not made: %2.").arg(changeText(change), reasonText(applied.why, applied.reason)));
             return;
         }
     }
     m_unsaved.push_back(change);
     m_unsavedWhy = outcome.why;
-    showUnsavedState(coreText(outcome.why));
+    m_unsavedReason = outcome.reason;
+    showUnsavedState(reasonText(outcome.why, outcome.reason));
 }
 
 bool ViewController::retryUnsaved()
@@ -90,7 +96,8 @@ bool ViewController::retryUnsaved()
             continue;
         }
         if (outcome.status == ChangeWriter::Status::Refused) {
-            alerts().notice(tr("%1 was not made: %2.").arg(changeText(change), coreText(outcome.why)));
+            alerts().notice(
+                tr("%1 was not made: %2.").arg(changeText(change), reasonText(outcome.why, outcome.reason)));
             continue;
         }
         // Still not writable: this change and the ones after it wait again, in the store.
@@ -98,6 +105,7 @@ bool ViewController::retryUnsaved()
         for (std::size_t j = i + 1; j < waiting.size(); ++j) {
             ChangeWriter::Outcome notTried;
             notTried.why = outcome.why;
+            notTried.reason = outcome.reason;
             keepUnsaved(waiting[j], notTried);
         }
         return m_unsaved.empty();
@@ -117,9 +125,10 @@ void ViewController::reapplyUnsaved()
         if (applied.applied)
             m_unsaved.push_back(change);
         else
-            alerts().notice(tr("%1 was not made: %2.").arg(changeText(change), coreText(applied.why)));
+            alerts().notice(
+                tr("%1 was not made: %2.").arg(changeText(change), reasonText(applied.why, applied.reason)));
     }
-    showUnsavedState(coreText(m_unsavedWhy));
+    showUnsavedState(reasonText(m_unsavedWhy, m_unsavedReason));
 }
 
 void ViewController::showUnsavedState(const QString& why)
@@ -147,7 +156,7 @@ bool ViewController::mayClose()
                         tr("%n change(s) could not be written to %1 (%2). Answer No to keep the window open "
                            "and press Retry once the file can be written.",
                            nullptr, static_cast<int>(m_unsaved.size()))
-                            .arg(file, coreText(m_unsavedWhy)));
+                            .arg(file, reasonText(m_unsavedWhy, m_unsavedReason)));
 }
 
 } // namespace tamsel::ui

@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "ui/app_services.h"
 #include "ui/util/alerts.h"
+#include "ui/util/core_text.h"
 #include "ui/util/screens.h"
 
 #include <QCheckBox>
@@ -555,7 +556,7 @@ void ViewControllerSending::refreshReport()
         set(0, QString::fromStdString(e.recipient));
         set(1, QString::fromStdString(e.number));
         set(2, shown);
-        set(3, QString::fromStdString(messaging::entryOutcome(e)));
+        set(3, messageText(messaging::entryOutcomeMessage(e)));
     }
     fitReportColumns();
     m_runReport->resizeRowsToContents();

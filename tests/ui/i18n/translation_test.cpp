@@ -8,9 +8,11 @@
 #include "app/translations.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
+#include "platform/message.h"
 #include "platform/notification_center.h"
 #include "support/test_environment.h"
 #include "ui/main/view_controller.h"
+#include "ui/util/core_text.h"
 #include "ui/menu_keys.h"
 #include "ui/window_keys.h"
 #include "ui/ui_test.h"
@@ -123,6 +125,26 @@ private slots:
         QCOMPARE(status->text(), QString::fromStdString(composed));
     }
 
+    void theCoresComposedMessagesAreTranslatedWithTheirArguments()
+    {
+        using platform::Message;
+        const Message stopped{"----iCloud:Push stopped (%1), %2 of %3 task(s) not saved----",
+                              {std::string("E42"), std::string("3"), std::string("7")}};
+        QCOMPARE(ui::messageText(stopped),
+                 expected("----iCloud:Push stopped (E42), 3 of 7 task(s) not saved----",
+                          "----iCloud: Senden angehalten (E42), 3 von 7 Aufgabe(n) nicht gespeichert----"));
+        // A message inside a message, and the literal inside that, as they are.
+        const Message accepted{"Accepted (%1)", {Message{"HTTP %1", {std::string("201")}}}};
+        QCOMPARE(ui::messageText(accepted), expected("Accepted (HTTP 201)", "Angenommen (HTTP 201)"));
+        // The status line shows the message while it is what the store's English says.
+        auto* status = m_window->findChild<QLabel*>("statusMessageLabel");
+        m_services->tasks.lastMessage = stopped.text();
+        m_services->tasks.lastMessageParts = stopped;
+        platform::notifications().post(platform::kUpdateNotification);
+        QCOMPARE(status->text(), ui::messageText(stopped));
+        QCOMPARE(m_window->findChild<QTableView*>("tblView")->model()->rowCount(), 0);
+    }
+
     void qtsOwnButtonsFollow()
     {
         const QString qtGerman = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm";
@@ -206,7 +228,9 @@ private slots:
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         QProcess lupdate;
         lupdate.setWorkingDirectory(TAMSEL_SOURCE_DIR);
-        lupdate.start(TAMSEL_LUPDATE, {"-silent", "-locations", "none", "-I", "src", "src/ui", "src/app", "-ts", copy});
+        lupdate.start(TAMSEL_LUPDATE, {"-silent", "-locations", "none", "-tr-function-alias",
+                                       "QT_TRANSLATE_NOOP+=TAMSEL_MESSAGE", "-I", "src", "src/ui", "src/app",
+                                       "src/model", "src/cloud", "src/messaging", "src/interchange", "-ts", copy});
         QVERIFY(lupdate.waitForFinished(60000));
         QVERIFY2(lupdate.exitCode() == 0, lupdate.readAllStandardError().constData());
 
