@@ -286,6 +286,42 @@ Umgebung:
         <source>The task list %1 could not be read and was not replaced</source>
         <translation>Die Aufgabenliste %1 konnte nicht gelesen werden und wurde nicht ersetzt</translation>
     </message>
+    <message>
+        <source>line 1: the file is empty; a CSV file of tasks starts with a header row</source>
+        <translation>Zeile 1: Die Datei ist leer; eine CSV-Datei mit Aufgaben beginnt mit einer Kopfzeile</translation>
+    </message>
+    <message>
+        <source>line 1: the column &quot;%1&quot; appears twice</source>
+        <translation>Zeile 1: Die Spalte „%1“ kommt zweimal vor</translation>
+    </message>
+    <message>
+        <source>line %1: not UTF-8 text</source>
+        <translation>Zeile %1: kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>cannot read %1: no such file</source>
+        <translation>%1 kann nicht gelesen werden: Datei nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>cannot read %1: not a regular file</source>
+        <translation>%1 kann nicht gelesen werden: keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>line 1: not a JSON array of tasks</source>
+        <translation>Zeile 1: kein JSON-Array von Aufgaben</translation>
+    </message>
+    <message>
+        <source>record %1: not an object</source>
+        <translation>Datensatz %1: kein Objekt</translation>
+    </message>
+    <message>
+        <source>line %1: a NUL byte; this is not a todo.txt file</source>
+        <translation>Zeile %1: ein NUL-Byte; dies ist keine todo.txt-Datei</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ColorWell</name>

@@ -6,6 +6,7 @@
 #include "app/launch_options.h"
 #include "app/screen_wiring.h"
 #include "app/translations.h"
+#include "interchange/import_result.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/message.h"
@@ -136,6 +137,11 @@ private slots:
         // A message inside a message, and the literal inside that, as they are.
         const Message accepted{"Accepted (%1)", {Message{"HTTP %1", {std::string("201")}}}};
         QCOMPARE(ui::messageText(accepted), expected("Accepted (HTTP 201)", "Angenommen (HTTP 201)"));
+        // An import's refusal keeps its English for the command line.
+        const interchange::ImportError refused(Message{"record %1: not an object", {std::string("3")}});
+        QCOMPARE(std::string(refused.what()), std::string("record 3: not an object"));
+        QCOMPARE(ui::reasonText(refused.what(), refused.message()),
+                 expected("record 3: not an object", "Datensatz 3: kein Objekt"));
         // The status line shows the message while it is what the store's English says.
         auto* status = m_window->findChild<QLabel*>("statusMessageLabel");
         m_services->tasks.lastMessage = stopped.text();
