@@ -141,6 +141,20 @@ TEST_F(CliScheduleTest, AClientNamedTwiceIsTextedOnce)
     EXPECT_EQ(server.count(), 2u) << "one header and one task line";
 }
 
+TEST_F(CliScheduleTest, AClientWithoutANumberIsNamedAndNotTexted)
+{
+    contacts::ManagedObjectContext clients(std::make_shared<contacts::PersistentContainer>(),
+                                           contacts::Entity::Clients);
+    clients.insert({0, "Cy", ""});
+    ASSERT_TRUE(clients.save());
+    CliResult r = cli("--clients Cy Ann --from 2024-01-10 --to 2024-01-10");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("the client \"Cy\" has no phone number and is not texted"), std::string::npos) << r.err;
+    EXPECT_EQ(server.count(), 2u) << "Ann's header and task line only";
+    for (const auto& req : server.requests())
+        EXPECT_EQ(req.param("To"), "+15551110000");
+}
+
 TEST_F(CliScheduleTest, AnAccountThatCannotSendIsNamedInTheRefusal)
 {
     ::unsetenv("TAMSEL_TWILIO_SECRET");
