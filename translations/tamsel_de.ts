@@ -2009,10 +2009,6 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>Whiteboard</translation>
     </message>
     <message>
-        <source>Eraser</source>
-        <translation>Radierer</translation>
-    </message>
-    <message>
         <source>Erase by painting white</source>
         <translation>Durch Übermalen mit Weiß radieren</translation>
     </message>
@@ -2025,24 +2021,12 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>Linienmodus</translation>
     </message>
     <message>
-        <source>Revert</source>
-        <translation>Zurücksetzen</translation>
-    </message>
-    <message>
         <source>Show the board as last saved</source>
         <translation>Das Whiteboard so anzeigen, wie es zuletzt gespeichert wurde</translation>
     </message>
     <message>
-        <source>Erase Board…</source>
-        <translation>Whiteboard löschen …</translation>
-    </message>
-    <message>
         <source>Clear the whole board</source>
         <translation>Das ganze Whiteboard leeren</translation>
-    </message>
-    <message>
-        <source>Share…</source>
-        <translation>Teilen …</translation>
     </message>
     <message>
         <source>Share the board as an image</source>
@@ -2059,6 +2043,22 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>Are you sure you want to erase the Whiteboard ?</source>
         <translation>Möchten Sie das Whiteboard wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>&amp;Eraser</source>
+        <translation>&amp;Radierer</translation>
+    </message>
+    <message>
+        <source>&amp;Revert</source>
+        <translation>&amp;Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Erase &amp;Board…</source>
+        <translation>&amp;Whiteboard löschen …</translation>
+    </message>
+    <message>
+        <source>&amp;Share…</source>
+        <translation>&amp;Teilen …</translation>
     </message>
 </context>
 </TS>

@@ -31,7 +31,8 @@ inline QList<QWidget*> tabChain(QWidget* window)
 /// What keeps a window's controls from being reached by the keyboard as the layout reads, empty
 /// when nothing does: a control that Tab reaches out of the layout's order (each must be below the
 /// one before, or on its row and to its right), or one without a mnemonic of its own (in its text,
-/// or in the label whose buddy it is). Lists and texts, reached by Tab alone, are not asked for one.
+/// in the label whose buddy it is, or its Alt shortcut when it shows an icon only). Lists and texts, reached by Tab
+/// alone, are not asked for one.
 inline QString windowKeyProblem(QWidget* window)
 {
     const auto name = [](QWidget* w) {
@@ -39,8 +40,13 @@ inline QString windowKeyProblem(QWidget* window)
     };
     const QList<QLabel*> labels = window->findChildren<QLabel*>();
     const auto mnemonicFor = [&](QWidget* control) -> QChar {
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            // An icon-only button is reached by a key of its own, such as Alt+L; its letter counts.
+            if (button->text().isEmpty() && !button->shortcut().isEmpty() &&
+                (button->shortcut()[0].keyboardModifiers() & Qt::AltModifier))
+                return QChar(button->shortcut()[0].key()).toLower();
             return menuMnemonic(button->text());
+        }
         for (QLabel* label : labels)
             if (label->buddy() == control && label->isVisibleTo(window))
                 return menuMnemonic(label->text());

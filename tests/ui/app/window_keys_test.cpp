@@ -82,6 +82,7 @@ private slots:
         QTest::newRow("Cloud Settings") << "openCloudSettings" << true;
         QTest::newRow("Send Schedule") << "openSendSchedule" << true;
         QTest::newRow("Notes") << "openNotes" << false;
+        QTest::newRow("Whiteboard") << "openWhiteboard" << false;
     }
 
     void everyWindowIsReachedByTheKeyboardAndClosesWithItsKeys()
@@ -92,16 +93,20 @@ private slots:
         QVERIFY2(window, qPrintable(action));
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
-        // Opened over the main window and wholly on its screen.
+        // Opened over the main window and wholly on its screen; a window that cannot be made as
+        // small as the test's screen (800 by 800; the whiteboard's canvas is larger) starts at its
+        // top left, and fits the 1280 by 800 screens it is made for.
         const QRect available = window->screen()->availableGeometry();
-        QVERIFY2(available.contains(window->frameGeometry()),
-                 qPrintable(action + QStringLiteral(" %1,%2 %3x%4 on %5x%6")
-                                         .arg(window->frameGeometry().x())
-                                         .arg(window->frameGeometry().y())
-                                         .arg(window->frameGeometry().width())
-                                         .arg(window->frameGeometry().height())
-                                         .arg(available.width())
-                                         .arg(available.height())));
+        const QRect frame = window->frameGeometry();
+        const QString where =
+            action +
+            QStringLiteral(" at %1,%2, %3 by %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+        if (window->minimumSize().width() < available.width() && window->minimumSize().height() < available.height()) {
+            QVERIFY2(available.contains(frame), qPrintable(where));
+        } else {
+            QCOMPARE(frame.topLeft(), available.topLeft());
+            QVERIFY2(frame.width() <= 1280 && frame.height() <= 800 - 40, qPrintable(where));
+        }
         QVERIFY2(m_window->frameGeometry().contains(window->frameGeometry().center()), qPrintable(action));
 
         // Tab follows the layout, and every control has a mnemonic no other control of the window has.

@@ -178,8 +178,8 @@ private slots:
         tamsel::registerScreens(m_services->app);
         for (QMenu* menu : m_window->findChildren<QMenu*>())
             emit menu->aboutToShow();
-        for (const char* name :
-             {"openMessagingSettings", "openClients", "openTeamMembers", "openCloudSettings", "openSendSchedule"}) {
+        for (const char* name : {"openMessagingSettings", "openClients", "openTeamMembers", "openCloudSettings",
+                                 "openSendSchedule", "openWhiteboard"}) {
             action(name)->trigger();
             QWidget* window = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
