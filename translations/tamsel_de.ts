@@ -322,6 +322,38 @@ Umgebung:
         <source>line %1: a NUL byte; this is not a todo.txt file</source>
         <translation>Zeile %1: ein NUL-Byte; dies ist keine todo.txt-Datei</translation>
     </message>
+    <message>
+        <source>messaging is switched off</source>
+        <translation>der SMS-Versand ist ausgeschaltet</translation>
+    </message>
+    <message>
+        <source>the account SID</source>
+        <translation>die Konto-SID</translation>
+    </message>
+    <message>
+        <source>the auth token</source>
+        <translation>das Authentifizierungstoken</translation>
+    </message>
+    <message>
+        <source>the sending number</source>
+        <translation>die Absendernummer</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>the account is incomplete: %1 is missing</source>
+        <translation>das Konto ist unvollständig: %1 fehlt</translation>
+    </message>
+    <message>
+        <source>the account is incomplete: %1 are missing</source>
+        <translation>das Konto ist unvollständig: %1 fehlen</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ColorWell</name>

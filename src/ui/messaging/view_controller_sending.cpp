@@ -354,7 +354,7 @@ void ViewControllerSending::setSendButtons()
     if (!account)
         m_sendingHint->setText(tr("Sending is off: %1. Correct it in Edit > Messaging Settings…, then open this "
                                   "window again.")
-                                   .arg(QString::fromStdString(problem)));
+                                   .arg(reasonText(problem, messaging::accountProblemMessage())));
     else
         m_sendingHint->clear();
     m_sendingHint->setVisible(!account);

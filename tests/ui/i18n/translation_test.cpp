@@ -7,6 +7,7 @@
 #include "app/screen_wiring.h"
 #include "app/translations.h"
 #include "interchange/import_result.h"
+#include "messaging/messaging_settings.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/message.h"
@@ -142,6 +143,9 @@ private slots:
         QCOMPARE(std::string(refused.what()), std::string("record 3: not an object"));
         QCOMPARE(ui::reasonText(refused.what(), refused.message()),
                  expected("record 3: not an object", "Datensatz 3: kein Objekt"));
+        // Why sending is off, as the sending window says it.
+        QCOMPARE(ui::reasonText(messaging::accountProblem(), messaging::accountProblemMessage()),
+                 expected("messaging is switched off", "der SMS-Versand ist ausgeschaltet"));
         // The status line shows the message while it is what the store's English says.
         auto* status = m_window->findChild<QLabel*>("statusMessageLabel");
         m_services->tasks.lastMessage = stopped.text();
