@@ -501,7 +501,7 @@ std::optional<CloudError> CalDavDatabase::ensureCalendar()
             HttpResponse r = send("MKCALENDAR", calendar, wd::mkcalendarBody(kDefaultTaskListName));
             if (auto e = problem(r, "making the task list \"Tamsel\""))
                 return e;
-            platform::logLine("CalDAV: made the task list \"Tamsel\" at " + addressForDisplay(calendar));
+            platform::progressLine("CalDAV: made the task list \"Tamsel\" at " + addressForDisplay(calendar));
         }
     }
 

@@ -22,6 +22,13 @@ namespace {
 
 using RunPtr = std::shared_ptr<CloudRun>;
 
+/// The status line's message: its English for the command line and the message for the window.
+void setLastMessage(TaskManager& store, platform::Message message)
+{
+    store.lastMessage = message.text();
+    store.lastMessageParts = std::move(message);
+}
+
 // Ends one outstanding request (or nested run) of the run; the last one calls the completion.
 void finishOne(CloudRun& run)
 {
@@ -184,7 +191,7 @@ void CloudSync::reportAccountStatus(CloudRun& run, const AccountAnswer& answer)
         run.cloudOutcome = false;
         break;
     case AccountStatus::Available:
-        platform::logLine("----CloudKit:User is Logged In----");
+        platform::progressLine("----CloudKit:User is Logged In----");
         break;
     case AccountStatus::Restricted:
         platform::logLine("----CloudKit:Restricted----");
@@ -217,7 +224,7 @@ void CloudSync::reportSaveResult(CloudRun& run, const SaveAnswer& answer)
         // A task that was not saved is not in the cloud: the run that tried must not report success.
         run.cloudOutcome = false;
     } else {
-        platform::logLine("----CloudKit:Save Success----");
+        platform::progressLine("----CloudKit:Save Success----");
     }
 }
 
@@ -430,9 +437,10 @@ void CloudSync::cancelPush(CloudRun& run, const PushPlan& plan, std::size_t from
         }
     platform::logLine("CloudKit push cancelled; " + std::to_string(notSent) + " task(s) not sent");
     const std::size_t total = plan.tasks.size();
-    m_store.lastMessage = "----iCloud:Push cancelled, " + std::to_string(total - run.report.notSaved.size()) + " of " +
-                          std::to_string(total) + " task(s) saved, " + std::to_string(run.report.notSaved.size()) +
-                          " not saved----";
+    setLastMessage(m_store, {TAMSEL_MESSAGE("tamsel::core", "----iCloud:Push cancelled, %1 of %2 task(s) saved, %3 not "
+                                                            "saved----"),
+                             {std::to_string(total - run.report.notSaved.size()), std::to_string(total),
+                              std::to_string(run.report.notSaved.size())}});
     platform::notifications().post(platform::kUpdateNotification);
 }
 
@@ -496,9 +504,9 @@ void CloudSync::stopPush(CloudRun& run, const CloudError& why, const std::vector
         platform::logLine("Not sent: " + t.key + " " + t.name);
     // The account's own text, when it said the account cannot be used, says more than this one.
     if (!run.accountUnusable) {
-        m_store.lastMessage = "----iCloud:Push stopped (" + why.code + "), " +
-                              std::to_string(run.report.notSaved.size()) + " of " + std::to_string(total) +
-                              " task(s) not saved----";
+        setLastMessage(m_store,
+                       {TAMSEL_MESSAGE("tamsel::core", "----iCloud:Push stopped (%1), %2 of %3 task(s) not saved----"),
+                        {why.code, std::to_string(run.report.notSaved.size()), std::to_string(total)}});
         platform::notifications().post(platform::kUpdateNotification);
     }
 }

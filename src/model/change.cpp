@@ -14,15 +14,19 @@ namespace tamsel {
 
 namespace {
 
+using platform::Message;
+
 std::string quoted(const std::string& name)
 {
     return "\u201C" + name + "\u201D";
 }
 
+// The reasons name their tasks inside quotation marks of the pattern, which each language writes
+// its own way.
 std::string nameOf(const ChangeStep& s)
 {
     const task* t = s.before ? &*s.before : s.after ? &*s.after : nullptr;
-    return quoted(t ? t->name : s.key);
+    return t ? t->name : s.key;
 }
 
 const task& at(const TaskManager& store, std::int64_t index)
@@ -30,11 +34,12 @@ const task& at(const TaskManager& store, std::int64_t index)
     return store.fullList()[static_cast<std::size_t>(index)];
 }
 
-std::string otherDayReason(const std::string& moved, const std::string& neighbour)
+Message otherDayReason(const std::string& moved, const std::string& neighbour)
 {
-    return quoted(moved) + " and " + quoted(neighbour) +
-           " start on different days: tasks are kept in start-date order, so only tasks that start on the "
-           "same day can be reordered";
+    return {TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D and \u201C%2\u201D start on different days: tasks are "
+                                           "kept in start-date order, so only tasks that start on the same day can "
+                                           "be reordered"),
+            {moved, neighbour}};
 }
 
 // Finds tasks by key for the steps of one change. A change of a few steps asks the store, which
@@ -89,12 +94,12 @@ private:
 };
 
 // Applies one step, or says why it cannot.
-std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, KeyIndex& index, const ChangeStep& s)
+std::optional<Message> applyStep(TaskManager& store, const TaskFile& file, KeyIndex& index, const ChangeStep& s)
 {
     using Type = ChangeStep::Type;
     if (s.type == Type::Insert) {
         if (index.find(s.key) >= 0)
-            return nameOf(s) + " is already in the list";
+            return Message{TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D is already in the list"), {nameOf(s)}};
         const auto last = static_cast<std::int64_t>(store.fullList().size());
         std::int64_t target = 0;
         if (!s.anchor.empty()) {
@@ -114,14 +119,18 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, K
 
     const std::int64_t i = index.find(s.key);
     if (i < 0)
-        return nameOf(s) + " was deleted since";
+        return Message{TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D was deleted since"), {nameOf(s)}};
     if (s.type == Type::Move) {
         const std::int64_t j = s.up ? i - 1 : i + 1;
         const auto size = static_cast<std::int64_t>(store.fullList().size());
         if (j < 0 || j >= size || at(store, j).key != s.anchor) {
             const std::int64_t n = index.find(s.anchor);
-            return quoted(at(store, i).name) + " is no longer next to " +
-                   (n >= 0 ? quoted(at(store, n).name) : std::string("the task it was moved past"));
+            if (n < 0)
+                return Message{
+                    TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D is no longer next to the task it was moved past"),
+                    {at(store, i).name}};
+            return Message{TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D is no longer next to \u201C%2\u201D"),
+                           {at(store, i).name, at(store, n).name}};
         }
         if (platform::calendar().compareDays(at(store, i).date, at(store, j).date) != 0)
             return otherDayReason(at(store, i).name, at(store, j).name);
@@ -132,7 +141,7 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, K
     }
 
     if (fileForm(at(store, i), file) != *s.before)
-        return nameOf(s) + " has changed since";
+        return Message{TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D has changed since"), {nameOf(s)}};
     store.selectIndex(i);
     if (s.type == Type::Remove) {
         const bool wasLast = i + 1 == static_cast<std::int64_t>(store.fullList().size());
@@ -273,7 +282,8 @@ ApplyResult applyChange(TaskManager& store, const TaskFile& file, const Change& 
     std::size_t done = 0;
     for (; done < change.steps.size(); ++done) {
         if (auto why = applyStep(store, file, index, change.steps[done])) {
-            result.why = *why;
+            result.why = why->text();
+            result.reason = std::move(*why);
             break;
         }
     }
@@ -369,7 +379,13 @@ Change clone(const TaskManager& store, const TaskFile& file, std::size_t index)
     Change c = edit(store, file, index, source, ChangeKind::Clone);
     task copy = source;
     copy.key = platform::newUuid();
-    c.steps.push_back(insertAtEnd(store, file, copy));
+    // The copy goes right after its source, so that it shows beside it in every view and can be
+    // moved among its neighbours at once (an appended copy would sit among tasks of other days
+    // until the next load sorts the list).
+    ChangeStep insert = insertAtEnd(store, file, copy);
+    insert.anchor = source.key;
+    insert.position = static_cast<std::int64_t>(index) + 1;
+    c.steps.push_back(std::move(insert));
     return c;
 }
 
@@ -382,15 +398,19 @@ Change remove(const TaskManager& store, const TaskFile& file, std::size_t index)
     return c;
 }
 
-std::optional<Change> move(const TaskManager& store, const TaskFile&, std::size_t index, bool up, std::string* why)
+std::optional<Change> move(const TaskManager& store, const TaskFile&, std::size_t index, bool up, std::string* why,
+                           platform::Message* reason)
 {
     const auto& list = store.fullList();
     if ((up && index == 0) || (!up && index + 1 >= list.size()))
         return std::nullopt;
     const std::size_t j = up ? index - 1 : index + 1;
     if (platform::calendar().compareDays(list[index].date, list[j].date) != 0) {
+        const Message refusal = otherDayReason(list[index].name, list[j].name);
         if (why)
-            *why = otherDayReason(list[index].name, list[j].name);
+            *why = refusal.text();
+        if (reason)
+            *reason = refusal;
         return std::nullopt;
     }
     ChangeStep s;

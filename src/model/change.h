@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/task.h"
+#include "platform/message.h"
 
 #include <optional>
 #include <string>
@@ -86,6 +87,8 @@ struct ApplyResult
     bool applied = false;
     /// Why not, for the user: "“Call plumber” was deleted since".
     std::string why;
+    /// `why` as a message, for the window's translation.
+    platform::Message reason;
 };
 
 /// Applies every step to the store's full list, or none: when a step's task is not as expected the
@@ -107,14 +110,14 @@ Change edit(const TaskManager& store, const TaskFile& file, std::size_t index, c
             ChangeKind kind = ChangeKind::Edit);
 Change close(const TaskManager& store, const TaskFile& file, std::size_t index);
 Change setHidden(const TaskManager& store, const TaskFile& file, std::size_t index, bool hidden);
-/// A copy of the task at `index`, with a new key, at the end of the full list.
+/// A copy of the task at `index`, with a new key, right after it in the full list.
 Change clone(const TaskManager& store, const TaskFile& file, std::size_t index);
 Change remove(const TaskManager& store, const TaskFile& file, std::size_t index);
 /// Moves the task at `index` one place; nothing at the first (up) or last (down) place. Tasks are
 /// ordered by start date whenever a list is loaded, so an exchange with a neighbour that starts on
 /// another day would not last: `why` is then set and nothing is returned.
-std::optional<Change> move(const TaskManager& store, const TaskFile& file, std::size_t index, bool up,
-                           std::string* why);
+std::optional<Change> move(const TaskManager& store, const TaskFile& file, std::size_t index, bool up, std::string* why,
+                           platform::Message* reason = nullptr);
 /// What turned the list `before` (the store's full list as `snapshot` took it) into the store's
 /// full list now: new tasks, changed ones and removed ones, as one change of the kind.
 Change difference(ChangeKind kind, std::string title, const std::vector<task>& before, const TaskManager& store,

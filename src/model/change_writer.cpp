@@ -2,6 +2,7 @@
 
 #include "model/task_file.h"
 #include "model/task_manager.h"
+#include "platform/file_io.h"
 #include "platform/log.h"
 
 #include <filesystem>
@@ -55,7 +56,10 @@ bool ChangeWriter::reloadIfChanged(Outcome& outcome)
     TAMSEL_TRACE("Task list replaced by another program; reading it again before writing");
     if (!m_reload()) {
         outcome.status = Status::NotWritten;
-        outcome.why = "the task list was changed by another program and could not be read again";
+        outcome.reason = {
+            TAMSEL_MESSAGE("tamsel::core", "the task list was changed by another program and could not be read again"),
+            {}};
+        outcome.why = outcome.reason.text();
         return false;
     }
     outcome.reloaded = true;
@@ -68,7 +72,8 @@ ChangeWriter::Outcome ChangeWriter::commit(const Change& change, const std::stri
     Outcome outcome;
     TaskFile::UpdateLock lock(m_file);
     if (!lock.locked()) {
-        outcome.why = "the task list could not be locked";
+        outcome.reason = lockFailure();
+        outcome.why = outcome.reason.text();
         return outcome;
     }
     if (!reloadIfChanged(outcome))
@@ -77,8 +82,10 @@ ChangeWriter::Outcome ChangeWriter::commit(const Change& change, const std::stri
     if (!applied.applied) {
         outcome.status = Status::Refused;
         outcome.why = applied.why;
+        outcome.reason = applied.reason;
         return outcome;
     }
+    outcome.applied = true;
     if (!write(outcome))
         return outcome;
     if (!m_file.path() || change.changesNothing())
@@ -99,7 +106,8 @@ ChangeWriter::Outcome ChangeWriter::writeUnchanged()
     Outcome outcome;
     TaskFile::UpdateLock lock(m_file);
     if (!lock.locked()) {
-        outcome.why = "the task list could not be locked";
+        outcome.reason = lockFailure();
+        outcome.why = outcome.reason.text();
         return outcome;
     }
     if (changedOnDisk()) {
@@ -112,10 +120,22 @@ ChangeWriter::Outcome ChangeWriter::writeUnchanged()
     return outcome;
 }
 
+platform::Message ChangeWriter::lockFailure() const
+{
+    // The lock file lives beside the list: a list in a folder that is not there cannot be locked,
+    // and saying so names the cause the user can mend.
+    const fs::path folder = platform::FileLock::lockPath(*m_file.path()).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec))
+        return {TAMSEL_MESSAGE("tamsel::core", "the folder %1 does not exist"), {folder.string()}};
+    return {TAMSEL_MESSAGE("tamsel::core", "the task list could not be locked"), {}};
+}
+
 bool ChangeWriter::write(Outcome& outcome)
 {
     if (!m_file.writeTaskFile(m_store)) {
         outcome.why = m_file.lastError();
+        outcome.reason = m_file.lastErrorMessage();
         return false;
     }
     noteRead();

@@ -42,8 +42,10 @@ public:
     struct Outcome
     {
         Status status = Status::NotWritten;
-        std::string why;       ///< for the user when not written
-        bool reloaded = false; ///< the store was read from the file again first
+        std::string why;          ///< for the user when not written
+        platform::Message reason; ///< `why` as a message, for the window's translation
+        bool reloaded = false;    ///< the store was read from the file again first
+        bool applied = false;     ///< the change is in the store, also when the file could not be written
         std::optional<JournalEntry> entry;
         bool written() const { return status == Status::Written; }
     };
@@ -62,6 +64,8 @@ public:
 
 private:
     bool reloadIfChanged(Outcome& outcome);
+    /// Why the file's lock could not be taken, for the user.
+    platform::Message lockFailure() const;
     bool write(Outcome& outcome);
 
     TaskFile& m_file;

@@ -796,7 +796,9 @@ std::string TaskFile::readTaskFile()
         r = {platform::ReadStatus::Unreadable, {}, "not UTF-8 text"};
     if (r.status != platform::ReadStatus::Ok) {
         m_lastReadStatus = platform::ReadStatus::Unreadable;
-        m_lastError = "The task list " + m_path->string() + " could not be read: " + r.error;
+        m_lastErrorMessage = {TAMSEL_MESSAGE("tamsel::core", "The task list %1 could not be read: %2"),
+                              {m_path->string(), r.error}};
+        m_lastError = m_lastErrorMessage.text();
         moveUnreadableAside(r.error);
         return {};
     }
@@ -1195,7 +1197,10 @@ bool TaskFile::writeTaskFile(TaskManager& store)
         else
             m_writeBlocked = false;
         if (m_writeBlocked) {
-            m_lastError = "The task list " + m_path->string() + " could not be read and was not replaced";
+            m_lastErrorMessage = {
+                TAMSEL_MESSAGE("tamsel::core", "The task list %1 could not be read and was not replaced"),
+                {m_path->string()}};
+            m_lastError = m_lastErrorMessage.text();
             platform::logLine("Error: " + m_lastError);
             return false;
         }
@@ -1203,6 +1208,7 @@ bool TaskFile::writeTaskFile(TaskManager& store)
     platform::WriteResult w = platform::writeFileAtomically(*m_path, text);
     if (!w.ok) {
         m_lastError = w.error;
+        m_lastErrorMessage = platform::Message(w.error);
         platform::logLine("Error: " + w.error);
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/message.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 
@@ -116,6 +117,8 @@ public:
     platform::ReadStatus lastReadStatus() const { return m_lastReadStatus; }
     /// Why the last read or write failed, for a message to the user; "" after a success.
     const std::string& lastError() const { return m_lastError; }
+    /// `lastError` as a message, for the window's translation.
+    const platform::Message& lastErrorMessage() const { return m_lastErrorMessage; }
 
     /// Number of rows of the last load that could not be read and are kept for the next write.
     std::size_t keptRowCount() const { return m_keptRows.size(); }
@@ -156,6 +159,7 @@ private:
     std::optional<std::filesystem::path> m_keptAside;
     platform::ReadStatus m_lastReadStatus = platform::ReadStatus::Missing;
     std::string m_lastError;
+    platform::Message m_lastErrorMessage;
     // An unreadable file that could not be moved aside: writing is refused until it can be, so
     // that its bytes are never replaced by a list that lacks its tasks.
     bool m_writeBlocked = false;

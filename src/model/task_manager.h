@@ -2,6 +2,7 @@
 
 #include "model/task.h"
 #include "platform/large_block.h"
+#include "platform/message.h"
 #include "platform/settings.h"
 
 #include <algorithm>
@@ -177,6 +178,9 @@ public:
     std::int64_t defaultEndHour = 17;
     std::int64_t defaultEndMin = 0;
     std::string lastMessage;
+    /// `lastMessage` as the message it was composed from, for the window's translation; it counts only
+    /// while its English text is `lastMessage`.
+    platform::Message lastMessageParts;
     bool isSearching = false;
     std::string searchTerm;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/change.h"
+#include "model/change_writer.h"
 #include "model/task_file.h"
 #include "platform/notification_center.h"
 
@@ -30,7 +31,6 @@ class QTableView;
 class QToolButton;
 
 namespace tamsel {
-class ChangeWriter;
 class TaskManager;
 } // namespace tamsel
 
@@ -213,6 +213,33 @@ private:
     void afterWrite(bool reloaded);
     /// Undo (true) or redo (false) of the change on top of its stack.
     void replay(bool undoing);
+
+    // Changes the file could not take (view_controller_unsaved.cpp). They stay in the store, and
+    // so in the table, the notice above the table names the file and the reason, the title bears
+    // the modified mark, Retry writes them, and quitting asks first. Every later write tries them
+    // first, so that the file and the journal take the changes in the order they were made.
+    void buildUnsavedNotice();
+    /// Keeps a change that was not written (applying it to the store when the writer had not).
+    void keepUnsaved(const Change& change, const ChangeWriter::Outcome& outcome);
+    /// Writes the kept changes; true when none is left.
+    bool retryUnsaved();
+    /// The kept changes applied again to a list just read from the file.
+    void reapplyUnsaved();
+    void showUnsavedState(const QString& why);
+    /// True when the window may close: nothing waits to be saved, or the user lets it go.
+    bool mayClose();
+    /// The edited task, when `change` is a form's edit of a task that is no longer in the list.
+    std::optional<task> editOfDeletedTask(const Change& change);
+    /// Asks whether to add the edited task (`name` before the edit) again; true when it was added and saved.
+    bool offerToAddAgain(const task& edited, const std::string& name);
+    /// Pushes a written change onto the undo stack.
+    void recordDone(const Change& change, const ChangeWriter::Outcome& outcome);
+    std::vector<Change> m_unsaved;
+    QWidget* m_unsavedNotice = nullptr;
+    QLabel* m_unsavedText = nullptr;
+    /// Why the last write failed, for the user (core words).
+    std::string m_unsavedWhy;
+    platform::Message m_unsavedReason;
 
     struct DoneChange
     {

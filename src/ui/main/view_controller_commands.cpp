@@ -141,10 +141,12 @@ void ViewController::move(bool up)
 {
     if (selectionShown() && currentView() == kGlobalAllView) {
         std::string why;
-        const auto change = changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()), up, &why);
+        platform::Message reason;
+        const auto change =
+            changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()), up, &why, &reason);
         if (!why.empty()) {
             // Every load puts the list in start-date order, so this move would not last.
-            alerts().notice(tr("This task cannot be moved there: %1.").arg(coreText(why)));
+            alerts().notice(tr("This task cannot be moved there: %1.").arg(reasonText(why, reason)));
             return;
         }
         // The selection moves with its task; its row is selected again, which turns the buttons back

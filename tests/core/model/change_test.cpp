@@ -230,6 +230,38 @@ TEST_F(ChangeTest, MovePastATaskOfAnotherStartDayIsRefusedBeforeItIsMade)
     EXPECT_TRUE(changes::move(p.store, p.file, p.indexOf("A"), false, &why));
 }
 
+TEST_F(ChangeTest, CloneIsPlacedRightAfterItsSourceAndMovesAmongItsNeighbours)
+{
+    Program p(path);
+    // C starts on a day of its own: its copy must not land after D, which starts later.
+    const Change clone = changes::clone(p.store, p.file, p.indexOf("C"));
+    ASSERT_TRUE(p.writer->commit(clone).written());
+    const std::string copyKey = clone.steps.back().after->key;
+    std::vector<std::string> keys;
+    for (const task& t : p.store.fullList())
+        keys.push_back(t.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"A", "B", "C", copyKey, "D"}));
+
+    std::string why;
+    EXPECT_TRUE(changes::move(p.store, p.file, p.indexOf(copyKey), true, &why)) << why;
+
+    // A second program loading the list sees the copy in the same place.
+    Program other(path);
+    EXPECT_EQ(other.indexOf(copyKey), 3u);
+}
+
+TEST_F(ChangeTest, ListInAMissingFolderNamesTheFolderAndKeepsTheChangeInTheStore)
+{
+    const fs::path folder = path.parent_path() / "no-such-folder";
+    Program p(folder / "tamsellist.txt");
+    task t = p.store.blankTask();
+    t.name = "Echo";
+    const ChangeWriter::Outcome outcome = p.writer->commit(changes::add(t, p.store, p.file));
+    EXPECT_FALSE(outcome.written());
+    EXPECT_EQ(outcome.why, "the folder " + folder.string() + " does not exist");
+    EXPECT_FALSE(outcome.applied) << "nothing was applied before the lock";
+}
+
 // Another program (the real tamsel-cli) changes the list after this one read it and just before it
 // writes. The write must keep that program's change, or refuse when its own no longer applies.
 TEST_F(ChangeTest, ChangeOfAnotherProgramJustBeforeTheWriteIsKept)
