@@ -7,6 +7,7 @@
 #include "platform/uuid.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,6 +25,14 @@ std::string nameOf(const ChangeStep& s)
     const task* t = s.before ? &*s.before : s.after ? &*s.after : nullptr;
     return quoted(t ? t->name : s.key);
 }
+
+// The task as found (in file form) is the one the step expects before it.
+bool isAsBefore(const ChangeStep& s, const task& found)
+{
+    return s.before ? found == *s.before : s.beforeDigest != 0 && taskDigest(found) == s.beforeDigest;
+}
+
+constexpr const char* kNotKept = " was kept only in part and cannot be made again";
 
 const task& at(const TaskManager& store, std::int64_t index)
 {
@@ -92,6 +101,8 @@ private:
 std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, KeyIndex& index, const ChangeStep& s)
 {
     using Type = ChangeStep::Type;
+    if ((s.type == Type::Insert || s.type == Type::Update) && !s.after)
+        return nameOf(s) + kNotKept;
     if (s.type == Type::Insert) {
         if (index.find(s.key) >= 0)
             return nameOf(s) + " is already in the list";
@@ -131,8 +142,8 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, K
         return std::nullopt;
     }
 
-    if (fileForm(at(store, i), file) != *s.before)
-        return nameOf(s) + " has changed since";
+    if (!isAsBefore(s, fileForm(at(store, i), file)))
+        return (s.before ? nameOf(s) : quoted(at(store, i).name)) + " has changed since";
     store.selectIndex(i);
     if (s.type == Type::Remove) {
         const bool wasLast = i + 1 == static_cast<std::int64_t>(store.fullList().size());
@@ -142,7 +153,7 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, K
         store.refreshSearchResults();
         return std::nullopt;
     }
-    if (*s.before == *s.after)
+    if (s.before && *s.before == *s.after)
         return std::nullopt; // a check only
     const task held = heldForm(*s.after, file);
     store.editTask(held);
@@ -159,13 +170,16 @@ ChangeStep ChangeStep::inverse() const
     case Type::Insert:
         s.type = Type::Remove;
         std::swap(s.before, s.after);
+        std::swap(s.beforeDigest, s.afterDigest);
         break;
     case Type::Remove:
         s.type = Type::Insert;
         std::swap(s.before, s.after);
+        std::swap(s.beforeDigest, s.afterDigest);
         break;
     case Type::Update:
         std::swap(s.before, s.after);
+        std::swap(s.beforeDigest, s.afterDigest);
         break;
     case Type::Move:
         s.up = !up;
@@ -189,9 +203,69 @@ Change Change::inverse() const
 bool Change::changesNothing() const
 {
     for (const ChangeStep& s : steps)
-        if (s.type != ChangeStep::Type::Update || *s.before != *s.after)
+        if (s.type != ChangeStep::Type::Update || !s.before || !s.after || *s.before != *s.after)
             return false;
     return true;
+}
+
+namespace {
+// FNV-1a over the fields, each text preceded by its length, numbers by their bytes: fixed, so that
+// a fingerprint the journal kept is still valid for the next version of the program.
+class Fingerprint
+{
+public:
+    void bytes(const void* data, std::size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            m_hash = (m_hash ^ p[i]) * 0x100000001B3ULL;
+    }
+    void text(const std::string& t)
+    {
+        integer(static_cast<std::int64_t>(t.size()));
+        bytes(t.data(), t.size());
+    }
+    void integer(std::int64_t v)
+    {
+        unsigned char b[8];
+        for (int i = 0; i < 8; ++i)
+            b[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(v) >> (8 * i));
+        bytes(b, 8);
+    }
+    void number(double v)
+    {
+        std::int64_t bits;
+        static_assert(sizeof bits == sizeof v);
+        std::memcpy(&bits, &v, sizeof v);
+        integer(bits);
+    }
+    std::uint64_t value() const { return m_hash == 0 ? 1 : m_hash; }
+
+private:
+    std::uint64_t m_hash = 0xCBF29CE484222325ULL;
+};
+} // namespace
+
+std::uint64_t taskDigest(const task& t)
+{
+    Fingerprint f;
+    f.text(t.key);
+    f.number(t.date);
+    f.text(t.name);
+    f.text(t.desc);
+    f.text(t.client);
+    f.text(t.teamMember);
+    for (double c : {t.color.red, t.color.green, t.color.blue, t.color.alpha})
+        f.number(c);
+    f.number(t.due);
+    f.integer(t.status);
+    f.integer(t.priority);
+    f.text(t.statusName);
+    f.text(t.priorityName);
+    f.integer(t.hidden ? 1 : 0);
+    for (std::int64_t h : {t.startHour, t.startMin, t.endHour, t.endMin})
+        f.integer(h);
+    return f.value();
 }
 
 std::string Change::describe() const

@@ -11,6 +11,40 @@ namespace tamsel {
 
 namespace fs = std::filesystem;
 
+JournalledWrite::JournalledWrite(Journal& journal, std::string program, std::string file, const Change& change,
+                                 const platform::FileStamp& base, const std::string& undoes)
+    : m_journal(journal)
+{
+    m_entry.program = std::move(program);
+    m_entry.file = std::move(file);
+    if (!change.changesNothing())
+        m_entry.change = change;
+    else
+        m_entry.change.kind = change.kind; // a rewrite: the list as it was, in a version of its own
+    m_entry.undoes = undoes;
+    m_entry.base = base;
+}
+
+platform::BeforeReplace JournalledWrite::beforeReplace()
+{
+    return [this](const platform::FileStamp& next, std::string*) {
+        m_entry.stamp = next;
+        // The list is saved either way: a journal that cannot be written costs only the undo, and
+        // the list's version no entry names then makes undo say so rather than take back another.
+        if (m_journal.append(m_entry))
+            m_appended = m_entry;
+        return true;
+    };
+}
+
+void JournalledWrite::finish(bool written)
+{
+    if (!written && m_appended) {
+        m_journal.withdrawLast();
+        m_appended.reset();
+    }
+}
+
 ChangeWriter::ChangeWriter(TaskFile& file, TaskManager& store, std::string program, std::function<bool()> reload,
                            Journal journal)
     : m_file(file), m_store(store), m_program(std::move(program)), m_reload(std::move(reload)),
@@ -79,18 +113,7 @@ ChangeWriter::Outcome ChangeWriter::commit(const Change& change, const std::stri
         outcome.why = applied.why;
         return outcome;
     }
-    if (!write(outcome))
-        return outcome;
-    if (!m_file.path() || change.changesNothing())
-        return outcome;
-    JournalEntry entry;
-    entry.program = m_program;
-    entry.file = m_fileName;
-    entry.change = change;
-    entry.undoes = undoes;
-    // The list is saved either way; a journal that cannot be written only costs the undo.
-    m_journal.append(entry);
-    outcome.entry = std::move(entry);
+    write(outcome, change, undoes);
     return outcome;
 }
 
@@ -108,18 +131,27 @@ ChangeWriter::Outcome ChangeWriter::writeUnchanged()
             outcome.status = Status::Written;
         return outcome;
     }
-    write(outcome);
+    write(outcome, Change{}, {});
     return outcome;
 }
 
-bool ChangeWriter::write(Outcome& outcome)
+bool ChangeWriter::write(Outcome& outcome, const Change& change, const std::string& undoes)
 {
-    if (!m_file.writeTaskFile(m_store)) {
+    std::optional<JournalledWrite> journalled;
+    if (m_file.path())
+        journalled.emplace(m_journal, m_program, m_fileName, change, platform::fileStamp(*m_file.path()), undoes);
+    const bool written = journalled ? m_file.writeTaskFile(m_store, journalled->beforeReplace())
+                                    : m_file.writeTaskFile(m_store);
+    if (journalled)
+        journalled->finish(written);
+    if (!written) {
         outcome.why = m_file.lastError();
         return false;
     }
     noteRead();
     outcome.status = Status::Written;
+    if (journalled && !change.changesNothing())
+        outcome.entry = journalled->entry();
     return true;
 }
 

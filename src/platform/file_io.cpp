@@ -1,5 +1,6 @@
 #include "platform/file_io.h"
 
+#include "platform/crash_point.h"
 #include "platform/large_block.h"
 
 #include "platform/log.h"
@@ -242,6 +243,12 @@ WriteResult writeFileAtomically(const fs::path& path, std::string_view data)
 
 WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std::string_view> parts)
 {
+    return writeFileAtomically(path, parts, {});
+}
+
+WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std::string_view> parts,
+                                const BeforeReplace& beforeReplace)
+{
     std::size_t total = 0;
     for (std::string_view part : parts)
         total += part.size();
@@ -308,16 +315,37 @@ WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std:
         return fail(ENOSPC);
     if (::fsync(fd) != 0)
         return fail(errno);
+    struct stat writtenStat
+    {
+    };
+    if (beforeReplace && ::fstat(fd, &writtenStat) != 0)
+        return fail(errno);
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmpl.c_str());
         return {false, "cannot write " + target.string() + ": " + errnoText(err)};
     }
+    crashPoint("list-flushed");
+    if (beforeReplace) {
+        const FileStamp next{true,
+                             static_cast<std::uint64_t>(writtenStat.st_dev),
+                             static_cast<std::uint64_t>(writtenStat.st_ino),
+                             static_cast<std::int64_t>(writtenStat.st_size),
+                             static_cast<std::int64_t>(writtenStat.st_mtim.tv_sec),
+                             static_cast<std::int64_t>(writtenStat.st_mtim.tv_nsec)};
+        std::string why;
+        if (!beforeReplace(next, &why)) {
+            ::unlink(tmpl.c_str());
+            return {false, "cannot replace " + target.string() + ": " + why};
+        }
+    }
+    crashPoint("before-rename");
     if (::rename(tmpl.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmpl.c_str());
         return {false, "cannot replace " + target.string() + ": " + errnoText(err)};
     }
+    crashPoint("replaced");
     int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);

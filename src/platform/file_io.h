@@ -3,6 +3,7 @@
 #include "platform/file_stamp.h"
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -47,6 +48,14 @@ struct WriteResult
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view data);
 /// The same for a file made of the parts one after the other, written from where they lie.
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::initializer_list<std::string_view> parts);
+
+/// Told the stamp the new version will have under the file's name (a rename keeps the inode, size
+/// and modification time), once it is written and flushed and just before it replaces the file;
+/// false stops the write, leaving the previous file in place. What must be recorded before a
+/// version becomes the file (the journal's entry for it) is recorded here.
+using BeforeReplace = std::function<bool(const FileStamp& next, std::string* why)>;
+WriteResult writeFileAtomically(const std::filesystem::path& path, std::initializer_list<std::string_view> parts,
+                                const BeforeReplace& beforeReplace);
 
 /// Moves a file that could not be read out of the way, to "<name>.unreadable-<date>-<time>" in the
 /// same folder (with a counter if that exists), so that the next write cannot destroy its bytes.
