@@ -22,8 +22,8 @@ int undo(Context& ctx)
     ChangeWriter& writer = session.writer();
     // The change to take back is the one that wrote the list as it is now (read under its lock):
     // a list written by a change the journal does not hold must not lose an older one instead.
-    const Journal::UndoTarget found = Journal::undoTarget(
-        writer.journal().entries(), writer.journalFileName(), platform::fileStamp(*session.file().path()));
+    const Journal::UndoTarget found = Journal::undoTarget(writer.journal().entries(), writer.journalFileName(),
+                                                          platform::fileStamp(*session.file().path()));
     if (!found.entry)
         throw CommandError(found.why);
     const JournalEntry* target = &*found.entry;

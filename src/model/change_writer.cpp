@@ -140,8 +140,8 @@ bool ChangeWriter::write(Outcome& outcome, const Change& change, const std::stri
     std::optional<JournalledWrite> journalled;
     if (m_file.path())
         journalled.emplace(m_journal, m_program, m_fileName, change, platform::fileStamp(*m_file.path()), undoes);
-    const bool written = journalled ? m_file.writeTaskFile(m_store, journalled->beforeReplace())
-                                    : m_file.writeTaskFile(m_store);
+    const bool written =
+        journalled ? m_file.writeTaskFile(m_store, journalled->beforeReplace()) : m_file.writeTaskFile(m_store);
     if (journalled)
         journalled->finish(written);
     if (!written) {

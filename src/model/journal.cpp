@@ -621,9 +621,9 @@ std::vector<const JournalEntry*> Journal::history(const std::vector<JournalEntry
         const JournalEntry& e = entries[i];
         if (e.file != file)
             continue;
-        const bool neverMade = e.base.exists && e.stamp.exists && e.stamp != list &&
-                               (e.base == list || std::find(laterBases.begin(), laterBases.end(), e.base) !=
-                                                      laterBases.end());
+        const bool neverMade =
+            e.base.exists && e.stamp.exists && e.stamp != list &&
+            (e.base == list || std::find(laterBases.begin(), laterBases.end(), e.base) != laterBases.end());
         if (e.base.exists)
             laterBases.push_back(e.base);
         if (!neverMade && !e.rewrite())

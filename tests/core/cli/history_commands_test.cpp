@@ -216,8 +216,8 @@ TEST_P(CrashPointTest, UndoAndHistoryAreRightAfterAKillAtEachStep)
         const char* point;
         bool reachesTheList;
     } points[] = {
-        {"list-flushed", false}, {"journal-appended", false}, {"before-rename", false},
-        {"replaced", true},      {"noted", true},
+        {"list-flushed", false}, {"journal-appended", false}, {"before-rename", false}, {"replaced", true},
+        {"noted", true},
     };
     for (const auto& p : points) {
         SCOPED_TRACE(p.point);
@@ -232,7 +232,8 @@ const std::string kImport = [] {
     // More tasks than a journal entry keeps whole.
     std::string json = "[";
     for (int i = 0; i < 20; ++i)
-        json += std::string(i ? "," : "") + R"({"name": "Imported )" + std::to_string(i) + R"(", "date": "2024-02-01"})";
+        json +=
+            std::string(i ? "," : "") + R"({"name": "Imported )" + std::to_string(i) + R"(", "date": "2024-02-01"})";
     return json + "]";
 }();
 
@@ -283,7 +284,8 @@ TEST_F(HistoryCommandsTest, AJournalThatIsNoFileOrTooLargeIsKeptAsideOnceAndStar
     } cases[] = {
         {"a pipe", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0); }},
         // Far beyond what the journal grows to, without a line feed: never read.
-        {"a huge file", [&] {
+        {"a huge file",
+         [&] {
              writeBytes(journal, "{");
              fs::resize_file(journal, 3 * static_cast<std::uintmax_t>(Journal::kMaxBytes));
          }},
@@ -297,7 +299,8 @@ TEST_F(HistoryCommandsTest, AJournalThatIsNoFileOrTooLargeIsKeptAsideOnceAndStar
         fs::create_directories(journal.parent_path());
         c.make();
         // A command that waited on the pipe would never end: `timeout` ends it.
-        const ProgramResult r = runProgram("/usr/bin/timeout", {"10", TAMSEL_CLI_PATH, "--file", file.string(), "close", "A"});
+        const ProgramResult r =
+            runProgram("/usr/bin/timeout", {"10", TAMSEL_CLI_PATH, "--file", file.string(), "close", "A"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("it was moved to " + journal.string() + ".unreadable-"), std::string::npos) << r.err;
         EXPECT_TRUE(fs::is_regular_file(journal));
