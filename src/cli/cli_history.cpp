@@ -70,7 +70,7 @@ int history(Context& ctx)
     for (auto it = made.rbegin(); it != made.rend(); ++it) {
         const JournalEntry& e = **it;
         std::string what = e.change.describe();
-        if (e.stepsDropped)
+        if (e.stepsDropped && e.undoes.empty())
             what += " (too large to undo)";
         if (undone.count(e.id))
             what += " (undone)";

@@ -161,6 +161,42 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, K
     return std::nullopt;
 }
 
+// Applies the run of Remove steps that starts at `from` as one deletion, when it is longer than a
+// few steps and names each task once; returns how many steps it applied (0: none, take them one by
+// one). When a task is not as a step expects, `why` says so and nothing is removed.
+std::size_t removeRun(TaskManager& store, const TaskFile& file, KeyIndex& index, const std::vector<ChangeStep>& steps,
+                      std::size_t from, std::string* why)
+{
+    std::size_t end = from;
+    while (end < steps.size() && steps[end].type == ChangeStep::Type::Remove)
+        ++end;
+    if (end - from < 8)
+        return 0;
+    std::unordered_set<std::string_view> keys;
+    std::vector<std::uint32_t> slots;
+    slots.reserve(end - from);
+    for (std::size_t k = from; k < end; ++k) {
+        const ChangeStep& s = steps[k];
+        if (!keys.insert(s.key).second)
+            return 0;
+        const std::int64_t i = index.find(s.key);
+        if (i < 0) {
+            *why = nameOf(s) + " was deleted since";
+            return 0;
+        }
+        if (!isAsBefore(s, fileForm(at(store, i), file))) {
+            *why = (s.before ? nameOf(s) : quoted(at(store, i).name)) + " has changed since";
+            return 0;
+        }
+        slots.push_back(store.fullList().slotAt(static_cast<std::size_t>(i)));
+    }
+    store.deleteSlots(slots);
+    index.invalidate();
+    // Removed tasks must not stay among the search results, where a command could reach them.
+    store.refreshSearchResults();
+    return end - from;
+}
+
 } // namespace
 
 ChangeStep ChangeStep::inverse() const
@@ -343,13 +379,26 @@ ApplyResult applyChange(TaskManager& store, const TaskFile& file, const Change& 
 {
     const std::string selectedKey = store.hasSelection() ? at(store, store.selected()).key : std::string();
     ApplyResult result;
-    KeyIndex index(store, change.steps.size() > 8);
+    const bool many = change.steps.size() > 8;
+    KeyIndex index(store, many);
     std::size_t done = 0;
-    for (; done < change.steps.size(); ++done) {
+    while (done < change.steps.size()) {
+        // Many removals in a row (the undo of an import or a pull) are made at once: one at a time,
+        // each would scan the lists for its task's place.
+        if (many) {
+            const std::size_t removed = removeRun(store, file, index, change.steps, done, &result.why);
+            if (!result.why.empty())
+                break;
+            if (removed > 0) {
+                done += removed;
+                continue;
+            }
+        }
         if (auto why = applyStep(store, file, index, change.steps[done])) {
             result.why = *why;
             break;
         }
+        ++done;
     }
     if (done < change.steps.size()) {
         while (done > 0)
