@@ -13,14 +13,11 @@ namespace fs = std::filesystem;
 
 JournalledWrite::JournalledWrite(Journal& journal, std::string program, std::string file, const Change& change,
                                  const platform::FileStamp& base, const std::string& undoes)
-    : m_journal(journal)
+    : m_journal(journal), m_change(change)
 {
     m_entry.program = std::move(program);
     m_entry.file = std::move(file);
-    if (!change.changesNothing())
-        m_entry.change = change;
-    else
-        m_entry.change.kind = change.kind; // a rewrite: the list as it was, in a version of its own
+    m_entry.change = Change{change.kind, change.title, {}, change.reverted};
     m_entry.undoes = undoes;
     m_entry.base = base;
 }
@@ -29,10 +26,16 @@ platform::BeforeReplace JournalledWrite::beforeReplace()
 {
     return [this](const platform::FileStamp& next, std::string*) {
         m_entry.stamp = next;
-        // The list is saved either way: a journal that cannot be written costs only the undo, and
-        // the list's version no entry names then makes undo say so rather than take back another.
-        if (m_journal.append(m_entry))
+        // A change that changes nothing is journalled as a rewrite: the list as it was, in a
+        // version of its own. The list is saved either way: a journal that cannot be written costs
+        // only the undo, and the list's version no entry names then makes undo say so rather than
+        // take back another change.
+        static const Change kNone{};
+        if (m_journal.append(m_entry, m_change.changesNothing() ? kNone : m_change)) {
             m_appended = m_entry;
+            if (m_change.steps.size() <= Journal::kStepsKeptWhole && !m_change.changesNothing())
+                m_appended->change = m_change;
+        }
         return true;
     };
 }

@@ -32,12 +32,13 @@ public:
     platform::BeforeReplace beforeReplace();
     /// After the write: an entry whose list was not written after all is taken out again.
     void finish(bool written);
-    /// The entry, once appended.
+    /// The entry, once appended (with the steps of a change of at most `Journal::kStepsKeptWhole`).
     const std::optional<JournalEntry>& entry() const { return m_appended; }
 
 private:
     Journal& m_journal;
-    JournalEntry m_entry;
+    const Change& m_change; // journalled as it is: a change of a million tasks is not copied
+    JournalEntry m_entry;   // without the steps
     std::optional<JournalEntry> m_appended;
 };
 

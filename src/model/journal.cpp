@@ -321,13 +321,18 @@ Journal::Journal(fs::path path) : m_path(std::move(path)) {}
 
 std::string Journal::toJson(const JournalEntry& e)
 {
+    return toJson(e, e.change);
+}
+
+std::string Journal::toJson(const JournalEntry& e, const Change& change)
+{
     json head{{"id", e.id},
               {"time", e.time},
               {"program", e.program},
               {"file", e.file},
-              {"kind", changeKindId(e.change.kind)},
-              {"title", e.change.title},
-              {"reverted", e.change.reverted}};
+              {"kind", changeKindId(change.kind)},
+              {"title", change.title},
+              {"reverted", change.reverted}};
     if (!e.undoes.empty())
         head["undoes"] = e.undoes;
     if (e.base.exists)
@@ -341,15 +346,15 @@ std::string Journal::toJson(const JournalEntry& e)
     std::string text = head.dump(-1, ' ', false, json::error_handler_t::replace);
     text.pop_back(); // the closing brace
     text += R"(,"steps":[)";
-    const bool compact = e.change.steps.size() > kStepsKeptWhole;
-    for (std::size_t i = 0; i < e.change.steps.size(); ++i) {
-        const ChangeStep& s = e.change.steps[i];
+    const bool compact = change.steps.size() > kStepsKeptWhole;
+    for (std::size_t i = 0; i < change.steps.size(); ++i) {
+        const ChangeStep& s = change.steps[i];
         if (i > 0)
             text += ',';
         text += (compact ? compactStepJson(s) : stepJson(s)).dump(-1, ' ', false, json::error_handler_t::replace);
         if (text.size() > kMaxEntryBytes) {
             JournalEntry stub = e;
-            stub.change.steps.clear();
+            stub.change = Change{change.kind, change.title, {}, change.reverted};
             stub.stepsDropped = true;
             return toJson(stub);
         }
@@ -390,12 +395,17 @@ std::optional<JournalEntry> Journal::fromJson(const std::string& line)
 
 bool Journal::append(JournalEntry& entry)
 {
+    return append(entry, entry.change);
+}
+
+bool Journal::append(JournalEntry& entry, const Change& change)
+{
     m_lastStart = m_lastEnd = -1;
     if (entry.id.empty())
         entry.id = platform::newUuid();
     if (entry.time == 0)
         entry.time = platform::now();
-    const std::string line = toJson(entry) + "\n";
+    const std::string line = toJson(entry, change) + "\n";
     std::error_code ec;
     fs::create_directories(m_path.parent_path(), ec);
     platform::FileLock lock(m_path);

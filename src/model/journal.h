@@ -63,6 +63,9 @@ public:
     /// Appends the entry (id and time filled in when empty). False, with the reason in the log,
     /// when it could not be written.
     bool append(JournalEntry& entry);
+    /// The same with the steps of `change` in place of the entry's own (which stay as they are), so
+    /// that a change of many tasks is not copied to be journalled.
+    bool append(JournalEntry& entry, const Change& change);
     /// Takes the entry the last `append` wrote out again (its list was not written after all).
     void withdrawLast();
 
@@ -93,6 +96,7 @@ public:
     /// The entry as one line of JSON, without the line feed, and back. Large changes are kept as
     /// `kStepsKeptWhole` and `kMaxEntryBytes` say.
     static std::string toJson(const JournalEntry& entry);
+    static std::string toJson(const JournalEntry& entry, const Change& change);
     static std::optional<JournalEntry> fromJson(const std::string& line);
 
 private:

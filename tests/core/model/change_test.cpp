@@ -304,6 +304,27 @@ TEST_F(ChangeTest, JournalKeepsTheNewestEntriesWhenItGrowsLong)
     EXPECT_EQ(kept.back().change, change);
 }
 
+TEST_F(ChangeTest, JournalStaysWithinItsBoundInBytes)
+{
+    Program p(path);
+    task big = p.store.fullList()[0];
+    big.desc = std::string(1 << 20, 'x');
+    const Change change = changes::edit(p.store, p.file, 0, big);
+    Journal journal;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 40; ++i) {
+        JournalEntry e{.program = "test", .file = "list", .change = change};
+        ASSERT_TRUE(journal.append(e));
+        ids.push_back(e.id);
+        ASSERT_LE(fs::file_size(journal.path()), static_cast<std::uintmax_t>(Journal::kMaxBytes) + (2u << 20));
+    }
+    const std::vector<JournalEntry> kept = journal.entries();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), ids.size());
+    EXPECT_EQ(kept.back().id, ids.back());
+    EXPECT_EQ(kept.back().change, change);
+}
+
 // Entries by id, file, the versions before and after (0: none named), what they undo, and kind.
 JournalEntry entry(const char* id, int base, int stamp, const char* undoes = "", const char* file = "list")
 {
