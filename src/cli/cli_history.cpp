@@ -87,7 +87,8 @@ const Registration undoCommand{Command{
     .summary = "Take back the latest change to the task list, whichever program made it",
     .details = "The change is taken back by the keys of its tasks and recorded in the history as a change of "
                "its own; a second undo takes back the change before it. When a task it concerns has changed "
-               "since, the undo is refused and nothing is written.",
+               "since, or the list was last written by a change the journal does not hold (another program, an "
+               "edit by hand), the undo is refused and nothing is written.",
     .run = undo,
 }};
 
@@ -96,7 +97,7 @@ const Registration historyCommand{Command{
     .summary = "List the recent changes to the task list, newest first",
     .details = "Each line holds the time, the program that made the change, what it did and the keys of the "
                "tasks it concerns, separated by tabs. A change taken back later is marked (undone). The journal "
-               "keeps at least the last 200 changes.",
+               "keeps the last 200 changes, fewer when they are large (an import of many tasks).",
     .run = history,
 }};
 

@@ -276,6 +276,9 @@ std::int64_t dropTornTail(int fd)
     if (::fstat(fd, &st) != 0)
         return -1;
     std::int64_t end = st.st_size;
+    char last = '\n';
+    if (end == 0 || (::pread(fd, &last, 1, end - 1) == 1 && last == '\n'))
+        return end; // the common case: the last entry is whole
     char buffer[64 * 1024];
     while (end > 0) {
         const std::int64_t from = std::max<std::int64_t>(0, end - static_cast<std::int64_t>(sizeof buffer));
