@@ -10,10 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <signal.h>
 #include <string.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace tamsel::cli {
 
@@ -166,13 +165,23 @@ void RowChange::commit(const Change& change)
         row = composeRow(added);
     }
 
+    // The bytes around the row come from the mapping: a program that rewrote the list in place
+    // meanwhile (ignoring the lock) has changed them, and the mix must not replace its version. That
+    // is checked before the journal is told of the new version.
     Journal journal;
     JournalledWrite journalled(journal, "tamsel-cli", ChangeWriter::journalName(m_path), change, m_mapped->stamp());
-    const platform::WriteResult w =
-        platform::writeFileAtomically(m_path, {head, row, tail}, journalled.beforeReplace());
+    const platform::BeforeReplace record = journalled.beforeReplace();
+    const std::string rewritten =
+        "another program rewrote it in place while it was being changed; nothing was written, try again";
+    platform::WriteOptions options;
+    options.beforeReplace = [this, &rewritten, &record](const platform::FileStamp& next) {
+        return m_mapped->rewrittenInPlace() ? rewritten : record(next);
+    };
+    const platform::WriteResult w = platform::writeFileAtomically(m_path, {head, row, tail}, options);
     journalled.finish(w.ok);
     if (!w.ok)
-        throw CommandError("could not write " + m_path.string() + ": " + w.error);
+        throw CommandError("could not write " + m_path.string() + ": " +
+                           (m_mapped->rewrittenInPlace() ? rewritten : w.error));
     WriterFormNote::record(m_path, ordered);
     platform::crashPoint("noted");
 }

@@ -24,7 +24,7 @@ JournalledWrite::JournalledWrite(Journal& journal, std::string program, std::str
 
 platform::BeforeReplace JournalledWrite::beforeReplace()
 {
-    return [this](const platform::FileStamp& next, std::string*) {
+    return [this](const platform::FileStamp& next) {
         m_entry.stamp = next;
         // A change that changes nothing is journalled as a rewrite: the list as it was, in a
         // version of its own. The list is saved either way: a journal that cannot be written costs
@@ -36,7 +36,7 @@ platform::BeforeReplace JournalledWrite::beforeReplace()
             if (m_change.steps.size() <= Journal::kStepsKeptWhole && !m_change.changesNothing())
                 m_appended->change = m_change;
         }
-        return true;
+        return std::string();
     };
 }
 

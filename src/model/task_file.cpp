@@ -1220,7 +1220,9 @@ bool TaskFile::writeTaskFile(TaskManager& store, const platform::BeforeReplace& 
             return false;
         }
     }
-    platform::WriteResult w = platform::writeFileAtomically(*m_path, {text}, beforeReplace);
+    platform::WriteOptions options;
+    options.beforeReplace = beforeReplace;
+    platform::WriteResult w = platform::writeFileAtomically(*m_path, text, options);
     if (!w.ok) {
         m_lastError = w.error;
         platform::logLine("Error: " + w.error);
