@@ -506,13 +506,14 @@ std::vector<JournalEntry> Journal::entries()
     for (std::string_view line : completeLines(r.data)) {
         if (auto e = fromJson(std::string(line)))
             result.push_back(std::move(*e));
-        else
+        else if (!json::accept(line))
             unreadable.push_back(line);
+        // An object of a kind this version does not know (written by a later one) stays.
     }
     if (unreadable.empty())
         return result;
-    // Lines no version of the program could read (a disk fault, an edit by hand) go to a file of
-    // their own beside the journal, so that they are reported once rather than at every reading.
+    // Lines that are not JSON at all (a disk fault, an edit by hand) go to a file of their own beside
+    // the journal, so that they are reported once rather than at every reading.
     platform::FileLock lock(m_path);
     const platform::ReadResult again = platform::readFile(m_path);
     if (again.status != platform::ReadStatus::Ok || again.data != r.data)

@@ -316,12 +316,15 @@ TEST_F(HistoryCommandsTest, UnreadableLinesAreMovedAsideAndToldOnce)
 {
     ASSERT_EQ(run({"close", "A"}).status, 0);
     const fs::path journal = environment().dataDir / "journal.jsonl";
-    writeBytes(journal, "not json\n{\"id\": 1}\n" + readBytes(journal));
+    // Two lines that are not JSON; an object of a kind a later version may know is kept.
+    const std::string later = R"({"id":"L","kind":"later","steps":[]})";
+    writeBytes(journal, "not json\n{\"id\": 1\n" + later + "\n" + readBytes(journal));
     CliResult r = run({"history"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(outputLines(r.out).size(), 1u) << r.out;
     EXPECT_NE(r.err.find("held 2 lines that could not be read; moved to"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(readBytes(journal).find(later + "\n"), 0u);
     r = run({"undo"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
