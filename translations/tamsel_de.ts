@@ -267,6 +267,10 @@ Umgebung:
         <translation>„%1“ wurde inzwischen gelöscht</translation>
     </message>
     <message>
+        <source>“%1” was kept only in part and cannot be made again</source>
+        <translation>„%1“ wurde nur zum Teil aufbewahrt und kann nicht wiederhergestellt werden</translation>
+    </message>
+    <message>
         <source>“%1” is no longer next to the task it was moved past</source>
         <translation>„%1“ steht nicht mehr neben der Aufgabe, an der es vorbeigeschoben wurde</translation>
     </message>

@@ -7,6 +7,7 @@
 #include "platform/uuid.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -27,6 +28,17 @@ std::string nameOf(const ChangeStep& s)
 {
     const task* t = s.before ? &*s.before : s.after ? &*s.after : nullptr;
     return t ? t->name : s.key;
+}
+
+// The task as found (in file form) is the one the step expects before it.
+bool isAsBefore(const ChangeStep& s, const task& found)
+{
+    return s.before ? found == *s.before : s.beforeDigest != 0 && taskDigest(found) == s.beforeDigest;
+}
+
+platform::Message changedSince(const std::string& name)
+{
+    return {TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D has changed since"), {name}};
 }
 
 const task& at(const TaskManager& store, std::int64_t index)
@@ -97,6 +109,9 @@ private:
 std::optional<Message> applyStep(TaskManager& store, const TaskFile& file, KeyIndex& index, const ChangeStep& s)
 {
     using Type = ChangeStep::Type;
+    if ((s.type == Type::Insert || s.type == Type::Update) && !s.after)
+        return Message{TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D was kept only in part and cannot be made again"),
+                       {nameOf(s)}};
     if (s.type == Type::Insert) {
         if (index.find(s.key) >= 0)
             return Message{TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D is already in the list"), {nameOf(s)}};
@@ -140,8 +155,8 @@ std::optional<Message> applyStep(TaskManager& store, const TaskFile& file, KeyIn
         return std::nullopt;
     }
 
-    if (fileForm(at(store, i), file) != *s.before)
-        return Message{TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D has changed since"), {nameOf(s)}};
+    if (!isAsBefore(s, fileForm(at(store, i), file)))
+        return changedSince(s.before ? nameOf(s) : at(store, i).name);
     store.selectIndex(i);
     if (s.type == Type::Remove) {
         const bool wasLast = i + 1 == static_cast<std::int64_t>(store.fullList().size());
@@ -151,12 +166,48 @@ std::optional<Message> applyStep(TaskManager& store, const TaskFile& file, KeyIn
         store.refreshSearchResults();
         return std::nullopt;
     }
-    if (*s.before == *s.after)
+    if (s.before && *s.before == *s.after)
         return std::nullopt; // a check only
     const task held = heldForm(*s.after, file);
     store.editTask(held);
     store.setHidden(held.hidden);
     return std::nullopt;
+}
+
+// Applies the run of Remove steps that starts at `from` as one deletion, when it is longer than a
+// few steps and names each task once; returns how many steps it applied (0: none, take them one by
+// one). When a task is not as a step expects, `why` says so and nothing is removed.
+std::size_t removeRun(TaskManager& store, const TaskFile& file, KeyIndex& index, const std::vector<ChangeStep>& steps,
+                      std::size_t from, platform::Message* why)
+{
+    std::size_t end = from;
+    while (end < steps.size() && steps[end].type == ChangeStep::Type::Remove)
+        ++end;
+    if (end - from < 8)
+        return 0;
+    std::unordered_set<std::string_view> keys;
+    std::vector<std::uint32_t> slots;
+    slots.reserve(end - from);
+    for (std::size_t k = from; k < end; ++k) {
+        const ChangeStep& s = steps[k];
+        if (!keys.insert(s.key).second)
+            return 0;
+        const std::int64_t i = index.find(s.key);
+        if (i < 0) {
+            *why = {TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D was deleted since"), {nameOf(s)}};
+            return 0;
+        }
+        if (!isAsBefore(s, fileForm(at(store, i), file))) {
+            *why = changedSince(s.before ? nameOf(s) : at(store, i).name);
+            return 0;
+        }
+        slots.push_back(store.fullList().slotAt(static_cast<std::size_t>(i)));
+    }
+    store.deleteSlots(slots);
+    index.invalidate();
+    // Removed tasks must not stay among the search results, where a command could reach them.
+    store.refreshSearchResults();
+    return end - from;
 }
 
 } // namespace
@@ -168,13 +219,16 @@ ChangeStep ChangeStep::inverse() const
     case Type::Insert:
         s.type = Type::Remove;
         std::swap(s.before, s.after);
+        std::swap(s.beforeDigest, s.afterDigest);
         break;
     case Type::Remove:
         s.type = Type::Insert;
         std::swap(s.before, s.after);
+        std::swap(s.beforeDigest, s.afterDigest);
         break;
     case Type::Update:
         std::swap(s.before, s.after);
+        std::swap(s.beforeDigest, s.afterDigest);
         break;
     case Type::Move:
         s.up = !up;
@@ -198,9 +252,69 @@ Change Change::inverse() const
 bool Change::changesNothing() const
 {
     for (const ChangeStep& s : steps)
-        if (s.type != ChangeStep::Type::Update || *s.before != *s.after)
+        if (s.type != ChangeStep::Type::Update || !s.before || !s.after || *s.before != *s.after)
             return false;
     return true;
+}
+
+namespace {
+// FNV-1a over the fields, each text preceded by its length, numbers by their bytes: fixed, so that
+// a fingerprint the journal kept is still valid for the next version of the program.
+class Fingerprint
+{
+public:
+    void bytes(const void* data, std::size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            m_hash = (m_hash ^ p[i]) * 0x100000001B3ULL;
+    }
+    void text(const std::string& t)
+    {
+        integer(static_cast<std::int64_t>(t.size()));
+        bytes(t.data(), t.size());
+    }
+    void integer(std::int64_t v)
+    {
+        unsigned char b[8];
+        for (int i = 0; i < 8; ++i)
+            b[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(v) >> (8 * i));
+        bytes(b, 8);
+    }
+    void number(double v)
+    {
+        std::int64_t bits;
+        static_assert(sizeof bits == sizeof v);
+        std::memcpy(&bits, &v, sizeof v);
+        integer(bits);
+    }
+    std::uint64_t value() const { return m_hash == 0 ? 1 : m_hash; }
+
+private:
+    std::uint64_t m_hash = 0xCBF29CE484222325ULL;
+};
+} // namespace
+
+std::uint64_t taskDigest(const task& t)
+{
+    Fingerprint f;
+    f.text(t.key);
+    f.number(t.date);
+    f.text(t.name);
+    f.text(t.desc);
+    f.text(t.client);
+    f.text(t.teamMember);
+    for (double c : {t.color.red, t.color.green, t.color.blue, t.color.alpha})
+        f.number(c);
+    f.number(t.due);
+    f.integer(t.status);
+    f.integer(t.priority);
+    f.text(t.statusName);
+    f.text(t.priorityName);
+    f.integer(t.hidden ? 1 : 0);
+    for (std::int64_t h : {t.startHour, t.startMin, t.endHour, t.endMin})
+        f.integer(h);
+    return f.value();
 }
 
 std::string Change::describe() const
@@ -278,14 +392,29 @@ ApplyResult applyChange(TaskManager& store, const TaskFile& file, const Change& 
 {
     const std::string selectedKey = store.hasSelection() ? at(store, store.selected()).key : std::string();
     ApplyResult result;
-    KeyIndex index(store, change.steps.size() > 8);
+    const bool many = change.steps.size() > 8;
+    KeyIndex index(store, many);
     std::size_t done = 0;
-    for (; done < change.steps.size(); ++done) {
+    while (done < change.steps.size()) {
+        // Many removals in a row (the undo of an import or a pull) are made at once: one at a time,
+        // each would scan the lists for its task's place.
+        if (many) {
+            const std::size_t removed = removeRun(store, file, index, change.steps, done, &result.reason);
+            if (!result.reason.empty()) {
+                result.why = result.reason.text();
+                break;
+            }
+            if (removed > 0) {
+                done += removed;
+                continue;
+            }
+        }
         if (auto why = applyStep(store, file, index, change.steps[done])) {
             result.why = why->text();
             result.reason = std::move(*why);
             break;
         }
+        ++done;
     }
     if (done < change.steps.size()) {
         while (done > 0)

@@ -3,6 +3,7 @@
 #include "model/task.h"
 #include "platform/message.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ struct ChangeStep
     /// Insert: where the task goes when `anchor` is no longer there (clamped to the list).
     std::int64_t position = 0;
     bool up = false;
+    /// In place of `before` or `after` where only a fingerprint of the task was kept (`taskDigest`
+    /// of its file form; the journal's copy of a large change): the task must match it, and a step
+    /// that would have to make the task from it is refused. 0 where the task itself is held.
+    std::uint64_t beforeDigest = 0;
+    std::uint64_t afterDigest = 0;
 
     /// The step that takes this one back.
     ChangeStep inverse() const;
@@ -74,6 +80,10 @@ struct Change
     bool changesNothing() const;
     bool operator==(const Change&) const = default;
 };
+
+/// A fingerprint of a task in file form: equal tasks give equal ones, and a change to any field
+/// almost surely another. The same in every run and build (the journal keeps it). Never 0.
+std::uint64_t taskDigest(const task& t);
 
 /// The name of a kind as the programs show it ("Close", "Pull from Cloud").
 const char* changeKindName(ChangeKind kind);

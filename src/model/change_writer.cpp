@@ -12,6 +12,43 @@ namespace tamsel {
 
 namespace fs = std::filesystem;
 
+JournalledWrite::JournalledWrite(Journal& journal, std::string program, std::string file, const Change& change,
+                                 const platform::FileStamp& base, const std::string& undoes)
+    : m_journal(journal), m_change(change)
+{
+    m_entry.program = std::move(program);
+    m_entry.file = std::move(file);
+    m_entry.change = Change{change.kind, change.title, {}, change.reverted};
+    m_entry.undoes = undoes;
+    m_entry.base = base;
+}
+
+platform::BeforeReplace JournalledWrite::beforeReplace()
+{
+    return [this](const platform::FileStamp& next) {
+        m_entry.stamp = next;
+        // A change that changes nothing is journalled as a rewrite: the list as it was, in a
+        // version of its own. The list is saved either way: a journal that cannot be written costs
+        // only the undo, and the list's version no entry names then makes undo say so rather than
+        // take back another change.
+        static const Change kNone{};
+        if (m_journal.append(m_entry, m_change.changesNothing() ? kNone : m_change)) {
+            m_appended = m_entry;
+            if (m_change.steps.size() <= Journal::kStepsKeptWhole && !m_change.changesNothing())
+                m_appended->change = m_change;
+        }
+        return std::string();
+    };
+}
+
+void JournalledWrite::finish(bool written)
+{
+    if (!written && m_appended) {
+        m_journal.withdrawLast();
+        m_appended.reset();
+    }
+}
+
 ChangeWriter::ChangeWriter(TaskFile& file, TaskManager& store, std::string program, std::function<bool()> reload,
                            Journal journal)
     : m_file(file), m_store(store), m_program(std::move(program)), m_reload(std::move(reload)),
@@ -86,18 +123,7 @@ ChangeWriter::Outcome ChangeWriter::commit(const Change& change, const std::stri
         return outcome;
     }
     outcome.applied = true;
-    if (!write(outcome))
-        return outcome;
-    if (!m_file.path() || change.changesNothing())
-        return outcome;
-    JournalEntry entry;
-    entry.program = m_program;
-    entry.file = m_fileName;
-    entry.change = change;
-    entry.undoes = undoes;
-    // The list is saved either way; a journal that cannot be written only costs the undo.
-    m_journal.append(entry);
-    outcome.entry = std::move(entry);
+    write(outcome, change, undoes);
     return outcome;
 }
 
@@ -116,7 +142,7 @@ ChangeWriter::Outcome ChangeWriter::writeUnchanged()
             outcome.status = Status::Written;
         return outcome;
     }
-    write(outcome);
+    write(outcome, Change{}, {});
     return outcome;
 }
 
@@ -131,15 +157,24 @@ platform::Message ChangeWriter::lockFailure() const
     return {TAMSEL_MESSAGE("tamsel::core", "the task list could not be locked"), {}};
 }
 
-bool ChangeWriter::write(Outcome& outcome)
+bool ChangeWriter::write(Outcome& outcome, const Change& change, const std::string& undoes)
 {
-    if (!m_file.writeTaskFile(m_store)) {
+    std::optional<JournalledWrite> journalled;
+    if (m_file.path())
+        journalled.emplace(m_journal, m_program, m_fileName, change, platform::fileStamp(*m_file.path()), undoes);
+    const bool written =
+        journalled ? m_file.writeTaskFile(m_store, journalled->beforeReplace()) : m_file.writeTaskFile(m_store);
+    if (journalled)
+        journalled->finish(written);
+    if (!written) {
         outcome.why = m_file.lastError();
         outcome.reason = m_file.lastErrorMessage();
         return false;
     }
     noteRead();
     outcome.status = Status::Written;
+    if (journalled && !change.changesNothing())
+        outcome.entry = journalled->entry();
     return true;
 }
 

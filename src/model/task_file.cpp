@@ -1178,7 +1178,27 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
     return out.take();
 }
 
+std::string TaskFile::storedText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == kFieldSeparator || c == kRowTerminator || c == kEscape) {
+            out.push_back(kEscape);
+            out.push_back(c == kFieldSeparator ? kEscapedField : c == kRowTerminator ? kEscapedRow : kEscape);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 bool TaskFile::writeTaskFile(TaskManager& store)
+{
+    return writeTaskFile(store, {});
+}
+
+bool TaskFile::writeTaskFile(TaskManager& store, const platform::BeforeReplace& beforeReplace)
 {
     m_lastError.clear();
     const std::string text = taskFileText(store);
@@ -1205,7 +1225,9 @@ bool TaskFile::writeTaskFile(TaskManager& store)
             return false;
         }
     }
-    platform::WriteResult w = platform::writeFileAtomically(*m_path, text);
+    platform::WriteOptions options;
+    options.beforeReplace = beforeReplace;
+    platform::WriteResult w = platform::writeFileAtomically(*m_path, text, options);
     if (!w.ok) {
         m_lastError = w.error;
         m_lastErrorMessage = platform::Message(w.error);

@@ -55,6 +55,8 @@ public:
     /// it atomically. False, with "Error" in the log, when it could not be written; the previous
     /// file is then left as it was.
     bool writeTaskFile(TaskManager& store = taskManager());
+    /// The same, telling `beforeReplace` the new version's stamp just before it replaces the file.
+    bool writeTaskFile(TaskManager& store, const platform::BeforeReplace& beforeReplace);
 
     /// The whole file as UTF-8 text; "" when it is missing or cannot be read. A file that exists
     /// but cannot be read is moved aside first (see `takeKeptAside`). A leading byte-order mark
@@ -102,6 +104,9 @@ public:
     /// reloaded list. When the file exists but cannot be read the store keeps its tasks (so that
     /// the next write saves them) and false is returned.
     bool reloadTaskFile(TaskManager& store = taskManager());
+
+    /// A text as a field of the file holds it: separators, terminators and the escape byte escaped.
+    static std::string storedText(std::string_view text);
 
     /// The text `writeTaskFile` would write for the store now.
     std::string taskFileText(const TaskManager& store) const;

@@ -272,6 +272,9 @@ public:
     void hideSelectedTask() { setHidden(true); }
     void unhideSelectedTask() { setHidden(false); }
     void deleteSelectedTask();
+    /// Deletes the tasks in the slots at once (each list is filtered once, rather than once per
+    /// task); a slot already free is passed over. The selection goes when its task does.
+    void deleteSlots(const std::vector<std::uint32_t>& slots);
     void closeSelectedTask();
     void cloneSelectedTask();
     void moveTask(bool up);

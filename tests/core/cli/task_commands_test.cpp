@@ -857,7 +857,7 @@ protected:
         std::istringstream lines(readBytes(environment().dataDir / "journal.jsonl"));
         for (std::string line; std::getline(lines, line);) {
             nlohmann::json entry = nlohmann::json::parse(line);
-            for (const char* varying : {"id", "time", "undoes"})
+            for (const char* varying : {"id", "time", "undoes", "base", "stamp"})
                 entry.erase(varying);
             journal->push_back(entry);
         }
@@ -944,6 +944,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {"edit", "C", "--name", "Charlie after B"},
                  {"add", "--key", "E", "--name", "x|y", "--date", "2024-01-10"},
                  {"add", "--key", "F", "--name", "after x|y", "--date", "2024-01-11"}}},
+        // Keys hold separators escaped in the file: the row path finds them as the file holds them.
+        RowCase{"KeysWithSeparators",
+                kOrdered,
+                {kFirst,
+                 {"add", "--key", "K^y", "--name", "One", "--date", "2024-01-10"},
+                 {"add", "--key", "L", "--name", "Two", "--date", "2024-01-11"},
+                 {"add", "--key", "K^y", "--name", "same key", "--date", "2024-01-12"},
+                 {"edit", "K^y", "--name", "One edited"},
+                 {"add", "--key", "M|z\x10", "--name", "Three", "--date", "2024-01-12"},
+                 {"close", "M|z\x10"},
+                 {"add", "--key", "M|z\x10", "--name", "same again", "--date", "2024-01-13"},
+                 {"undo"}}},
         RowCase{"UndoOfARowChange",
                 kOrdered,
                 {kFirst, {"edit", "C", "--name", "Charles"}, {"undo"}, {"edit", "C", "--name", "again"}, {"undo"}}},
