@@ -256,6 +256,11 @@ void CalDavDatabase::forgetListings()
     Index::registry().clear();
 }
 
+std::string calDavResourceText(const task& t)
+{
+    return resourceText(t);
+}
+
 std::string calDavAccount(const CalDavSettings& settings)
 {
     return settings.user + "@" + addressForDisplay(settings.server);

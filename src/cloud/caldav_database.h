@@ -45,6 +45,10 @@ inline constexpr const char* kCalDavPasswordVariable = "TAMSEL_CALDAV_PASSWORD";
 /// The display name of the task list made when none is chosen.
 inline constexpr const char* kDefaultTaskListName = "Tamsel";
 
+/// A new task's resource body: a VCALENDAR holding the task's VTODO, the program's own X- values
+/// encoded so that no server cuts them at a comma.
+std::string calDavResourceText(const task& t);
+
 /// "user@server": the credential store's account for the password of these settings.
 std::string calDavAccount(const CalDavSettings& settings);
 
@@ -98,7 +102,10 @@ public:
 
     struct Index;
 
+    const CalDavSettings& settings() const { return m_settings; }
+
 private:
+    friend class CalDavSyncRun;
     // On the worker thread.
     HttpResponse send(const std::string& method, const std::string& url, const std::string& body,
                       std::vector<std::string> headers = {});

@@ -1,8 +1,10 @@
 // The cloud operations of the task store: push, pull and delete against the user's cloud database.
 #include "cloud/cloud_sync.h"
 
+#include "cloud/caldav_database.h"
 #include "cloud/cloud_database.h"
 #include "cloud/cloud_run.h"
+#include "model/display_color.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/log.h"
@@ -11,6 +13,7 @@
 #include "platform/uuid.h"
 
 #include <cmath>
+#include <sstream>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -276,6 +279,15 @@ void CloudSync::editRecords(const RunPtr& run, const task& values)
 void CloudSync::syncToCloud(Completion completion)
 {
     TAMSEL_TRACE("Sync To CloudKit, #Tasks: " << m_store.tasks.size());
+    if (calDavChosen()) {
+        RunPtr run = startRun(std::move(completion));
+        if (runsOnCalDav(run)) {
+            startCalDav(run, CalDavRunKind::Push);
+            return;
+        }
+        completion = std::move(run->completion); // the settings changed under us: push as they now say
+        run->completion = nullptr;
+    }
     if (m_store.tasks.empty()) {
         // No request at all: the push succeeds.
         finishWithoutRequests(std::move(completion), true, false);
@@ -514,6 +526,10 @@ void CloudSync::deleteTaskFromCloud(const std::string& key, Completion completio
         return;
     }
     RunPtr run = startRun(std::move(completion));
+    if (runsOnCalDav(run)) {
+        deleteOnCalDavServer(run, key);
+        return;
+    }
     commonStart(run, [this, key](const RunPtr& started) { deleteRecords(started, key); });
 }
 
@@ -554,6 +570,10 @@ void CloudSync::updateFromCloud(Completion completion)
     }
     RunPtr run = startRun(std::move(completion));
     m_watched = run;
+    if (runsOnCalDav(run)) {
+        startCalDav(run, CalDavRunKind::Pull);
+        return;
+    }
     if (m_progress)
         m_progress(0, 0); // the number of records is not known before they arrive
     commonStart(run, [this](const RunPtr& started) {
@@ -621,6 +641,198 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
         m_store.lastMessage =
             "----iCloud:Update incomplete, " + std::to_string(run.report.refused.size()) + " record(s) refused----";
     platform::notifications().post(platform::kUpdateNotification);
+}
+
+// ---------------------------------------------------------------------------------------------
+// CalDAV: a calendar other clients share. The comparison with the remembered state runs on the
+// database's worker; what it brings in is applied here, on the main thread.
+
+std::string backendName()
+{
+    const std::string backend = chosenBackend();
+    if (backend == kBackendCalDav)
+        return "CalDAV";
+    if (backend == kBackendCloudKit)
+        return "CloudKit";
+    return "local copy";
+}
+
+bool CloudSync::calDavChosen() const
+{
+    if (m_database)
+        return dynamic_cast<CalDavDatabase*>(m_database.get()) != nullptr;
+    return chosenBackend() == kBackendCalDav;
+}
+
+bool CloudSync::runsOnCalDav(const RunPtr& run) const
+{
+    return dynamic_cast<CalDavDatabase*>(run->database.get()) != nullptr;
+}
+
+void CloudSync::twoWaySync(Completion completion)
+{
+    if (!calDavChosen()) {
+        platform::logLine("Sync works with a CalDAV server; the local copy and CloudKit push and pull");
+        m_store.lastMessage = "Sync works with a CalDAV server: push or pull the " + backendName() + " instead";
+        platform::notifications().post(platform::kUpdateNotification);
+        finishWithoutRequests(std::move(completion), false, false);
+        return;
+    }
+    RunPtr run = startRun(std::move(completion));
+    m_watched = run;
+    startCalDav(run, CalDavRunKind::Sync);
+}
+
+void CloudSync::startCalDav(const RunPtr& run, CalDavRunKind kind)
+{
+    auto database = std::dynamic_pointer_cast<CalDavDatabase>(run->database);
+    run->report.backend = "CalDAV";
+    run->report.calDav = true;
+    if (m_progress)
+        m_progress(0, 0);
+    // The tasks as the task list file holds them: the comparison with the synced fields is exact.
+    const bool dark = m_store.isDarkMode();
+    const auto& cal = platform::calendar();
+    std::vector<task> local;
+    local.reserve(m_store.fullList().size());
+    for (const task& held : m_store.fullList()) {
+        task t = held;
+        t.color = storedColor(held.color, dark);
+        t.date = cal.startOfDay(held.date);
+        t.due = cal.startOfDay(held.due);
+        local.push_back(std::move(t));
+    }
+    TAMSEL_TRACE("Container: " << database->describe());
+    runCalDav(database, kind, std::move(local), m_stateFile.empty() ? CalDavSyncState::defaultFile() : m_stateFile,
+              answerOnMain<CalDavRunResult>(run, [this, kind](const RunPtr& r, CalDavRunResult& result) {
+                  applyCalDav(*r, kind, result);
+              }));
+}
+
+void CloudSync::applyCalDav(CloudRun& run, CalDavRunKind kind, CalDavRunResult& result)
+{
+    RunReport& report = run.report;
+    if (run.cancelled) {
+        // Nothing of the run is applied here, and its state is not kept: the next run compares again.
+        run.cloudOutcome = false;
+        report.cancelled = true;
+        m_store.lastMessage = "CalDAV: cancelled, no task of the list was changed";
+        platform::notifications().post(platform::kUpdateNotification);
+        return;
+    }
+    if (!result.stateProblem.empty())
+        platform::logLine("CalDAV sync state not used (" + result.stateProblem + "): every task is compared");
+    if (result.error) {
+        platform::logLine("CalDAV run stopped: " + describeError(*result.error));
+        noteError(run, *result.error);
+        report.stopped = true;
+        report.signedOut = result.error->code == kAuthenticationRequired;
+        run.cloudOutcome = false;
+    }
+    const bool dark = m_store.isDarkMode();
+    for (task& t : result.received) {
+        t.color = displayedColor(t.color, dark);
+        if (m_store.findTask(t.key) < 0) {
+            m_store.appendTask(std::move(t));
+        } else {
+            m_store.editTask(t);
+            m_store.setHidden(t.hidden);
+        }
+    }
+    for (const std::string& key : result.removed)
+        if (m_store.findTask(key) >= 0)
+            m_store.deleteSelectedTask();
+    report.received = result.received.size();
+    report.sent = result.sent;
+    report.deleted = result.removed.size() + result.deletedRemote;
+    report.conflicts = result.conflicts;
+    report.notes = result.notes;
+    report.refused = result.unreadable;
+    report.notSaved = result.notSent;
+    for (const CalDavConflict& c : result.conflicts)
+        platform::logLine("CalDAV conflict: " + c.key + " " + c.name);
+    for (const std::string& u : result.unreadable)
+        platform::logLine("CalDAV resource skipped: " + u);
+    if (!result.complete())
+        run.cloudOutcome = false;
+    // What a run that reached the server left is kept once the caller has written the list.
+    m_pendingState.reset();
+    if (!result.error || !result.state.calendarUrl.empty())
+        m_pendingState = std::move(result);
+    (void)kind;
+    if (report.received || report.deleted)
+        platform::notifications().post(platform::kReloadNotification);
+    m_store.lastMessage = calDavSummary(report);
+    platform::notifications().post(platform::kUpdateNotification);
+}
+
+bool CloudSync::commitSyncState(std::string* why)
+{
+    if (!m_pendingState)
+        return true;
+    const CalDavRunResult& r = *m_pendingState;
+    const bool ok = keepCalDavState(m_stateFile.empty() ? CalDavSyncState::defaultFile() : m_stateFile, r.account,
+                                    r.calendarSetting, r.state, why);
+    m_pendingState.reset();
+    return ok;
+}
+
+void CloudSync::deleteOnCalDavServer(const RunPtr& run, const std::string& key)
+{
+    auto database = std::dynamic_pointer_cast<CalDavDatabase>(run->database);
+    run->report.backend = "CalDAV";
+    run->report.calDav = true;
+    const std::filesystem::path file = m_stateFile.empty() ? CalDavSyncState::defaultFile() : m_stateFile;
+    deleteOnCalDav(database, key, file,
+                   answerOnMain<CalDavDeleteAnswer>(run, [file](const RunPtr& r, CalDavDeleteAnswer& answer) {
+                       if (answer.error) {
+                           platform::logLine("CalDAV delete error: " + describeError(*answer.error));
+                           noteError(*r, *answer.error);
+                           r->cloudOutcome = false;
+                           return;
+                       }
+                       // The task is gone from the list already: the state forgets it at once.
+                       if (answer.hadResource)
+                           keepCalDavState(file, answer.account, answer.calendarSetting, answer.state);
+                   }));
+}
+
+std::string calDavSummary(const RunReport& report)
+{
+    std::ostringstream out;
+    out << "CalDAV: ";
+    if (report.stopped && report.error)
+        out << "stopped (" << report.error->code << "), ";
+    const std::size_t conflicts = report.conflicts.size();
+    out << report.received << " received, " << report.sent << " sent, " << report.deleted << " deleted, " << conflicts
+        << (conflicts == 1 ? " conflict" : " conflicts");
+    if (!report.refused.empty())
+        out << ", " << report.refused.size() << " unreadable";
+    return out.str();
+}
+
+std::string calDavDetails(const RunReport& report)
+{
+    std::ostringstream out;
+    for (const CalDavConflict& c : report.conflicts) {
+        out << "Conflict: \"" << c.name << "\" (" << c.key << ")";
+        if (!c.fields.empty()) {
+            out << " was changed here and on the server:";
+            for (std::size_t i = 0; i < c.fields.size(); ++i)
+                out << (i ? ", " : " ") << interchange::fieldName(c.fields[i]);
+            out << "; neither side was overwritten";
+            if (!c.reason.empty())
+                out << " (" << c.reason << ")";
+        } else if (!c.reason.empty()) {
+            out << ": " << c.reason;
+        }
+        out << '\n';
+    }
+    for (const std::string& n : report.notes)
+        out << n << '\n';
+    for (const std::string& u : report.refused)
+        out << "Not read: " << u << '\n';
+    return out.str();
 }
 
 } // namespace tamsel::cloud
