@@ -193,12 +193,14 @@ public:
         }
     }
 
-    std::optional<TimePoint> date(Column c) const
+    std::optional<TimePoint> date(Column c, bool* hasTime = nullptr) const
     {
+        if (hasTime)
+            *hasTime = false;
         const std::string* v = filled(c);
         if (!v)
             return std::nullopt;
-        auto t = parseIsoLocal(*v);
+        auto t = parseIsoLocal(*v, hasTime);
         if (!t)
             fail(c, "cannot read the date \"" + *v + "\" (write it as YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS)");
         return t;
@@ -309,8 +311,9 @@ ImportResult csvToTasks(std::string_view text, const task& blank)
         r.component(Green, t.color.green);
         r.component(Blue, t.color.blue);
         r.component(Alpha, t.color.alpha);
-        const auto date = r.date(Date);
-        const auto due = r.date(Due);
+        bool dateHasTime = false, dueHasTime = false;
+        const auto date = r.date(Date, &dateHasTime);
+        const auto due = r.date(Due, &dueHasTime);
         settleDates(t, date, due, blank);
         r.integer(Status, t.status);
         t.statusName = statusNameFor(t.status);
@@ -329,6 +332,14 @@ ImportResult csvToTasks(std::string_view text, const task& blank)
         r.integer(StartMin, t.startMin);
         r.integer(EndHour, t.endHour);
         r.integer(EndMin, t.endMin);
+        // A file from another program may give the times in its dates alone.
+        const bool startGiven = r.filled(StartHour) || (dateHasTime && date);
+        const bool endGiven = r.filled(EndHour) || (dueHasTime && due);
+        if (!r.filled(StartHour) && dateHasTime)
+            timeOfDay(*date, t.startHour, t.startMin);
+        if (!r.filled(EndHour) && dueHasTime)
+            timeOfDay(*due, t.endHour, t.endMin);
+        keepEndAfterStart(t, startGiven, endGiven);
         result.tasks.push_back(std::move(t));
     }
     return result;

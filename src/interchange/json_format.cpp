@@ -243,12 +243,14 @@ private:
                     break;
                 case Member::StartHour:
                     m_task.startHour = v;
+                    m_hasStartHour = true;
                     break;
                 case Member::StartMin:
                     m_task.startMin = v;
                     break;
                 case Member::EndHour:
                     m_task.endHour = v;
+                    m_hasEndHour = true;
                     break;
                 case Member::EndMin:
                     m_task.endMin = v;
@@ -289,11 +291,13 @@ private:
             break;
         case Member::Date:
         case Member::Due: {
-            auto t = parseIsoLocal(v);
+            bool hasTime = false;
+            auto t = parseIsoLocal(v, &hasTime);
             if (!t)
                 fail("cannot read the date \"" + v + "\" in \"" + m_name +
                      "\" (write it as YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS)");
             (m_member == Member::Date ? m_date : m_due) = t;
+            (m_member == Member::Date ? m_dateHasTime : m_dueHasTime) = hasTime;
             break;
         }
         default:
@@ -317,6 +321,7 @@ private:
         m_date.reset();
         m_due.reset();
         m_hasName = m_hasStatusName = m_hasPriority = m_hasPriorityName = false;
+        m_hasStartHour = m_hasEndHour = m_dateHasTime = m_dueHasTime = false;
         m_member = Member::Unknown;
     }
 
@@ -325,6 +330,12 @@ private:
         if (!m_hasName)
             fail("\"name\" is missing");
         settleDates(m_task, m_date, m_due, m_blank);
+        // A file from another program may give the times in its dates alone.
+        if (!m_hasStartHour && m_dateHasTime)
+            timeOfDay(*m_date, m_task.startHour, m_task.startMin);
+        if (!m_hasEndHour && m_dueHasTime)
+            timeOfDay(*m_due, m_task.endHour, m_task.endMin);
+        keepEndAfterStart(m_task, m_hasStartHour || m_dateHasTime, m_hasEndHour || m_dueHasTime);
         if (!m_hasStatusName)
             m_task.statusName = statusNameFor(m_task.status);
         if (m_hasPriority && !m_hasPriorityName)
@@ -375,6 +386,7 @@ private:
     task m_task;
     std::optional<TimePoint> m_date, m_due;
     bool m_hasName = false, m_hasStatusName = false, m_hasPriority = false, m_hasPriorityName = false;
+    bool m_hasStartHour = false, m_hasEndHour = false, m_dateHasTime = false, m_dueHasTime = false;
 };
 
 } // namespace

@@ -80,8 +80,20 @@ int daysInMonth(int year, int month)
 
 } // namespace
 
-std::optional<TimePoint> parseIsoLocal(std::string_view text)
+bool isRealDate(int year, int month, int day)
 {
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+}
+
+bool isRealTime(int hour, int minute, int second)
+{
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 60;
+}
+
+std::optional<TimePoint> parseIsoLocal(std::string_view text, bool* hasTime)
+{
+    if (hasTime)
+        *hasTime = text.size() > 10;
     std::size_t pos = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!readDigits(text, pos, 4, year) || !readChar(text, pos, '-') || !readDigits(text, pos, 2, month) ||
@@ -98,7 +110,7 @@ std::optional<TimePoint> parseIsoLocal(std::string_view text)
         if (pos != text.size())
             return std::nullopt;
     }
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59)
+    if (!isRealDate(year, month, day) || !isRealTime(hour, minute, second) || second == 60)
         return std::nullopt;
     return platform::calendar().make(year, month, day, hour, minute, second);
 }
@@ -163,6 +175,29 @@ void settleDates(task& t, std::optional<TimePoint> date, std::optional<TimePoint
     else
         t.date = blank.date;
     t.due = due ? *due : date ? *date : blank.due;
+}
+
+void timeOfDay(TimePoint t, std::int64_t& hour, std::int64_t& minute)
+{
+    const platform::DateParts p = platform::calendar().parts(t);
+    hour = p.hour;
+    minute = p.minute;
+}
+
+void keepEndAfterStart(task& t, bool startGiven, bool endGiven)
+{
+    const platform::Calendar& cal = platform::calendar();
+    if (startGiven == endGiven || cal.startOfDay(t.date) != cal.startOfDay(t.due))
+        return;
+    if (t.endHour * 60 + t.endMin >= t.startHour * 60 + t.startMin)
+        return;
+    if (!endGiven) {
+        t.endHour = 23;
+        t.endMin = 59;
+    } else {
+        t.startHour = 0;
+        t.startMin = 0;
+    }
 }
 
 std::optional<bool> parseFlag(std::string_view text)

@@ -24,9 +24,16 @@ std::string priorityNameFor(std::int64_t priority);
 std::string formatIsoLocal(TimePoint t);
 /// "2024-01-05" in the user's time zone.
 std::string formatIsoDate(TimePoint t);
+/// Whether the day exists in the years 1 to 9999 (no month 13, no 30 February): the one range every
+/// import and pull checks its dates against, so that no task is stored with a day nobody can reach.
+bool isRealDate(int year, int month, int day);
+/// Whether the time of day exists: hours 0 to 23, minutes 0 to 59, seconds 0 to 60 (a leap second).
+bool isRealTime(int hour, int minute, int second);
+
 /// Reads "2024-01-05" (midnight), "2024-01-05T15:30", "2024-01-05 15:30:00" and the same with
-/// seconds, in the user's time zone; nothing when the text is anything else or names no real day.
-std::optional<TimePoint> parseIsoLocal(std::string_view text);
+/// seconds, in the user's time zone; nothing when the text is anything else or names no real day
+/// (see `isRealDate`). `hasTime`, when given, tells whether the text gave a time of day.
+std::optional<TimePoint> parseIsoLocal(std::string_view text, bool* hasTime = nullptr);
 
 /// The shortest decimal text that reads back as the same double ("1", "0.5", "0.2627450980392157").
 std::string shortestDecimal(double value);
@@ -43,6 +50,15 @@ std::optional<Color> parseColor(std::string_view text);
 /// makes it due the day it starts; no start day starts it at `blank`'s date, or on its due day when
 /// that is earlier, so that it never starts after it is due.
 void settleDates(task& t, std::optional<TimePoint> date, std::optional<TimePoint> due, const task& blank);
+
+/// The hour and minute of the instant in the user's time zone.
+void timeOfDay(TimePoint t, std::int64_t& hour, std::int64_t& minute);
+
+/// Keeps a record's end after its start when both fall on one day and one of the two times of day
+/// came from the blank task rather than from the record: an end the record did not give becomes the
+/// end of the day (23:59), as a task due on a day without a time is due by the end of it; a start it
+/// did not give becomes the start of the day. Times the record gave both are kept as it gave them.
+void keepEndAfterStart(task& t, bool startGiven, bool endGiven);
 
 /// Reads true/false (also TRUE, yes, 1 and their opposites); nothing for anything else.
 std::optional<bool> parseFlag(std::string_view text);

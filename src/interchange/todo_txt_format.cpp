@@ -240,7 +240,7 @@ task readLine(std::string_view line, std::size_t number, const task& blank)
     std::string name;
     std::optional<std::string> exactName, statusName, priorityName;
     std::optional<std::int64_t> status, priority;
-    bool haveClient = false, haveTeam = false;
+    bool haveClient = false, haveTeam = false, haveStart = false, haveEnd = false;
     auto addWord = [&name](std::string_view w) {
         if (!name.empty())
             name += ' ';
@@ -272,9 +272,11 @@ task readLine(std::string_view line, std::size_t number, const task& blank)
             break;
         case Tag::Start:
             std::tie(t.startHour, t.startMin) = r.clock(value, "start");
+            haveStart = true;
             break;
         case Tag::End:
             std::tie(t.endHour, t.endMin) = r.clock(value, "end");
+            haveEnd = true;
             break;
         case Tag::Key:
             t.key = unescaped(value);
@@ -326,6 +328,7 @@ task readLine(std::string_view line, std::size_t number, const task& blank)
     }
     t.name = exactName ? *exactName : std::move(name);
     settleDates(t, date, due, blank);
+    keepEndAfterStart(t, haveStart, haveEnd);
     t.status = status.value_or(closed ? 1 : 0);
     t.statusName = statusName ? *statusName : statusNameFor(t.status);
     if (priority || letter) {

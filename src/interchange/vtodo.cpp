@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ constexpr const char* kDesc = "X-TAMSEL-DESC";
 // description that iCalendar would not keep as it is also goes, exact, into X-TAMSEL-NAME or
 // X-TAMSEL-DESC beside the standard property, which other clients show.
 
+} // namespace
+
 std::string encodeText(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -68,6 +71,8 @@ std::string encodeText(std::string_view text)
     }
     return out;
 }
+
+namespace {
 
 std::optional<std::string> decodeText(std::string_view text)
 {
@@ -103,13 +108,15 @@ std::optional<std::string> decodeText(std::string_view text)
     return out;
 }
 
-/// The text iCalendar keeps of a name or description: libical drops carriage returns and the
-/// blanks at either end.
+} // namespace
+
 bool keptAsIs(std::string_view text)
 {
     return text.find('\r') == std::string_view::npos && text.find_first_of(" \t") != 0 &&
            (text.empty() || (text.back() != ' ' && text.back() != '\t'));
 }
+
+namespace {
 
 std::string normalised(std::string text)
 {
@@ -133,14 +140,13 @@ std::string takeString(char* text)
     return s;
 }
 
-/// PRIORITY for a priority index: 1 (highest) for High, 5 for Medium, 9 (lowest) for Low.
+} // namespace
+
 int icalPriority(std::int64_t priority)
 {
     return priority >= 2 ? 1 : priority == 1 ? 5 : 9;
 }
 
-/// The instant a task's day and time of day stand for: midnight of the day of `day`, plus the hours
-/// and minutes (which may roll over into other days, as the record enforces no range).
 std::time_t instantOf(TimePoint day, std::int64_t hour, std::int64_t minute)
 {
     const platform::Calendar& cal = platform::calendar();
@@ -148,6 +154,8 @@ std::time_t instantOf(TimePoint day, std::int64_t hour, std::int64_t minute)
     return static_cast<std::time_t>(
         std::llround(midnight + static_cast<double>(hour) * 3600.0 + static_cast<double>(minute) * 60.0));
 }
+
+namespace {
 
 void addX(icalcomponent* c, const char* name, const std::string& value)
 {
@@ -161,6 +169,19 @@ void addX(icalcomponent* c, const char* name, const std::string& value)
 icaltimetype utcTime(std::time_t t)
 {
     return icaltime_from_timet_with_zone(t, 0, icaltimezone_get_utc_timezone());
+}
+
+/// A date or date-time value as the text gave it, for messages.
+std::string valueText(icalproperty* p)
+{
+    const icaltimetype tt = icalvalue_get_datetime(icalproperty_get_value(p));
+    char buffer[96];
+    if (icaltime_is_date(tt))
+        std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", tt.year, tt.month, tt.day);
+    else
+        std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02d%s", tt.year, tt.month, tt.day, tt.hour,
+                      tt.minute, tt.second, icaltime_is_utc(tt) ? "Z" : "");
+    return buffer;
 }
 
 /// A point of a VTODO as the user's calendar sees it.
@@ -194,6 +215,8 @@ std::optional<LocalPoint> readPoint(icalproperty* p, icalcomponent* vtodo)
         return std::nullopt;
     const platform::Calendar& cal = platform::calendar();
     LocalPoint point;
+    if (!isRealDate(tt.year, tt.month, tt.day) || (!icaltime_is_date(tt) && !isRealTime(tt.hour, tt.minute, tt.second)))
+        return std::nullopt;
     if (icaltime_is_date(tt)) {
         point.midnight = cal.make(tt.year, tt.month, tt.day);
         return point;
@@ -208,6 +231,8 @@ std::optional<LocalPoint> readPoint(icalproperty* p, icalcomponent* vtodo)
         const std::time_t t =
             icaltime_as_timet_with_zone(tt, icaltime_is_utc(tt) ? icaltimezone_get_utc_timezone() : zone);
         const platform::DateParts parts = cal.parts(static_cast<TimePoint>(t));
+        if (!isRealDate(parts.year, parts.month, parts.day))
+            return std::nullopt; // a time at the very end of year 9999 in a zone west of the user's
         point.instant = t;
         point.midnight = cal.make(parts.year, parts.month, parts.day);
         point.hour = parts.hour;
@@ -326,7 +351,8 @@ DayAndTime readDayAndTime(const Reader& r, icalproperty_kind kind, const char* x
     icalproperty* p = r.property(kind);
     const std::optional<LocalPoint> point = readPoint(p, r.component());
     if (p && !point)
-        r.fail(std::string(icalproperty_kind_to_string(kind)) + " cannot be read");
+        r.fail(std::string(icalproperty_kind_to_string(kind)) + " \"" + valueText(p) +
+               "\" is not a day and time of the years 1 to 9999");
     const auto day = r.xDecimal(xDay);
     const auto hour = r.xInteger(xHour);
     const auto minute = r.xInteger(xMin);
@@ -412,6 +438,7 @@ task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::st
     t.startMin = start.minute.value_or(blank.startMin);
     t.endHour = end.hour.value_or(blank.endHour);
     t.endMin = end.minute.value_or(blank.endMin);
+    keepEndAfterStart(t, start.hour.has_value(), end.hour.has_value());
 
     const icalproperty* statusProperty = r.property(ICAL_STATUS_PROPERTY);
     const bool open = !statusProperty || isOpenStatus(icalproperty_get_status(statusProperty));
@@ -488,7 +515,68 @@ template <typename F> void forEachVtodo(icalcomponent* root, F&& each)
     }
 }
 
+bool isOwnProperty(std::string_view name)
+{
+    return name == "UID" || name == "SUMMARY" || name == "DESCRIPTION" || name == "DTSTART" || name == "DUE" ||
+           name == "STATUS" || name == "PRIORITY" || name.starts_with("X-TAMSEL-");
+}
+
+std::string percentDecoded(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '%' && i + 2 < value.size() && value[i + 1] == '2' &&
+            (value[i + 2] == '5' || value[i + 2] == 'C' || value[i + 2] == 'c')) {
+            out += value[i + 2] == '5' ? '%' : ',';
+            i += 2;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+task linesToTask(const IcalText& doc, const Component& vtodo, icalcomponent_impl* calendar, const task& blank,
+                 const std::string& record, std::vector<std::string>& skipped, bool percentEncoded)
+{
+    // libical turns every property it does not know into an X-LIC-ERROR, and a value it cannot read
+    // of one it does know too; only the properties a task is read from are handed to it.
+    std::string own = "BEGIN:VTODO\r\n";
+    for (const std::size_t i : vtodo.properties) {
+        const ContentLine& line = doc.lines[i];
+        if (line.name.empty())
+            skipped.push_back(record + ", line " + std::to_string(line.number) +
+                              ": not an iCalendar property; passed over");
+        else if (isOwnProperty(line.name))
+            own.append(line.unfolded).append("\r\n");
+    }
+    own += "END:VTODO\r\n";
+    ComponentPtr c = parse(own);
+    if (!c || icalcomponent_isa(c.get()) != ICAL_VTODO_COMPONENT)
+        throw ImportError(record + ": cannot be read");
+    if (percentEncoded)
+        for (icalproperty* p = icalcomponent_get_first_property(c.get(), ICAL_X_PROPERTY); p;
+             p = icalcomponent_get_next_property(c.get(), ICAL_X_PROPERTY)) {
+            const char* name = icalproperty_get_x_name(p);
+            const char* value = icalproperty_get_x(p);
+            if (name && value && std::string_view(name).starts_with("X-TAMSEL-"))
+                icalproperty_set_x(p, percentDecoded(value).c_str());
+        }
+    if (!calendar)
+        return componentToTask(c.get(), blank, record);
+    icalcomponent_add_component(calendar, c.get());
+    try {
+        task t = componentToTask(c.get(), blank, record);
+        icalcomponent_remove_component(calendar, c.get());
+        return t;
+    } catch (...) {
+        icalcomponent_remove_component(calendar, c.get());
+        throw;
+    }
+}
 
 task vtodoToTask(std::string_view text, const task& blank)
 {
@@ -597,21 +685,18 @@ ImportResult vcalendarToTasks(std::string_view text, const task& blank)
     result.tasks.reserve(todos.size());
     for (std::size_t n = 0; n < todos.size(); ++n) {
         const Block& b = todos[n];
-        ComponentPtr vtodo = parse(b.text);
         std::string record = "line " + std::to_string(b.line) + ", VTODO " + std::to_string(n + 1);
-        if (!vtodo || icalcomponent_isa(vtodo.get()) != ICAL_VTODO_COMPONENT)
+        const IcalText doc = splitIcalText(b.text, b.line);
+        if (doc.components.empty() || doc.components[0].name != "VTODO")
             throw ImportError(record + ": cannot be read");
-        const char* uid = icalcomponent_get_uid(vtodo.get());
-        if (uid && *uid)
-            record += " (UID " + std::string(uid) + ")";
-        icalcomponent_add_component(calendar.get(), vtodo.get());
-        try {
-            result.tasks.push_back(componentToTask(vtodo.get(), blank, record));
-        } catch (...) {
-            icalcomponent_remove_component(calendar.get(), vtodo.get());
-            throw;
+        const Component& vtodo = doc.components[0];
+        if (const auto uid = doc.find(vtodo, "UID"); uid && !doc.lines[*uid].value().empty())
+            record += " (UID " + std::string(doc.lines[*uid].value()) + ")";
+        if (doc.find(vtodo, "RECURRENCE-ID")) {
+            result.warnings.push_back(record + " changes one occurrence of a recurring task and is passed over");
+            continue;
         }
-        icalcomponent_remove_component(calendar.get(), vtodo.get());
+        result.tasks.push_back(linesToTask(doc, vtodo, calendar.get(), blank, record, result.skipped, false));
     }
     if (todos.empty())
         result.warnings.push_back("the calendar holds no tasks (VTODO)");

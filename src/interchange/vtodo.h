@@ -1,8 +1,11 @@
 #pragma once
 
+#include "interchange/ical_text.h"
 #include "interchange/import_result.h"
 #include "model/task.h"
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +39,20 @@ namespace tamsel::interchange {
 //
 // Colours are carried as given: callers hand over and get back the stored (light) colour.
 
+// The rules of the mapping that a merge into another client's text shares.
+
+/// An X-TAMSEL text as written: backslashes doubled, carriage returns, commas and the blanks at
+/// either end escaped (see the .cpp).
+std::string encodeText(std::string_view text);
+/// Whether iCalendar keeps the name or description as it is: libical drops carriage returns and the
+/// blanks at either end, so such a text also travels exact in X-TAMSEL-NAME or X-TAMSEL-DESC.
+bool keptAsIs(std::string_view text);
+/// PRIORITY for a priority index: 1 (highest) for High, 5 for Medium, 9 (lowest) for Low.
+int icalPriority(std::int64_t priority);
+/// The instant a task's day and time of day stand for: midnight of the day of `day`, plus the hours
+/// and minutes (which may roll over into other days, as the record enforces no range).
+std::time_t instantOf(TimePoint day, std::int64_t hour, std::int64_t minute);
+
 /// A new VTODO component for the task; the caller frees it with icalcomponent_free.
 icalcomponent_impl* taskToComponent(const task& t);
 
@@ -43,6 +60,16 @@ icalcomponent_impl* taskToComponent(const task& t);
 /// blank task). `record` names the component in error messages ("VTODO 3"). Throws ImportError
 /// when a property cannot be read.
 task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::string& record = "VTODO");
+
+/// The task of the VTODO `vtodo` of a text split into lines, read from the properties a task is made
+/// of alone (UID, SUMMARY, DESCRIPTION, DTSTART, DUE, STATUS, PRIORITY, X-TAMSEL-*): every other
+/// property and component is passed over unread, so that one libical does not know (or cannot
+/// read) never keeps the task from being read. A line that is no content line at all is named in
+/// `skipped`. `calendar` (a VCALENDAR component) holds the time zones its TZIDs may name. With
+/// `percentEncoded` the X-TAMSEL values are read as the CalDAV backend stores them, "%" and ","
+/// percent-encoded. Throws ImportError naming `record` when a property it reads cannot be read.
+task linesToTask(const IcalText& doc, const Component& vtodo, icalcomponent_impl* calendar, const task& blank,
+                 const std::string& record, std::vector<std::string>& skipped, bool percentEncoded);
 
 /// One VTODO component's text, "BEGIN:VTODO" to "END:VTODO", lines ended by CR LF and folded.
 std::string taskToVtodo(const task& t);
@@ -54,7 +81,9 @@ task vtodoToTask(std::string_view text, const task& blank);
 std::string tasksToVcalendar(const std::vector<task>& tasks);
 
 /// Every VTODO of the text, in order; the text may hold one VCALENDAR, several, or bare VTODOs.
-/// Throws ImportError for text that is not iCalendar or a VTODO that cannot be read.
+/// Each is read as `linesToTask` reads it; an override of one occurrence of a recurring task (a VTODO
+/// with RECURRENCE-ID) is no task of its own and is passed over with a warning. Throws ImportError
+/// for text that is not iCalendar or a VTODO that cannot be read.
 ImportResult vcalendarToTasks(std::string_view text, const task& blank);
 
 } // namespace tamsel::interchange
