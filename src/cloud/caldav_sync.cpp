@@ -26,7 +26,6 @@ namespace wd = webdav;
 namespace {
 
 constexpr size_t kMultigetBatch = 100;
-constexpr const char* kOwnPrefix = "X-TAMSEL-";
 
 std::string decodedPath(const std::string& absoluteUrl)
 {
@@ -42,99 +41,17 @@ std::string decodedPath(const std::string& absoluteUrl)
     return out;
 }
 
-std::string encodeValue(const std::string& value)
+// The task as the task list file holds it: the day of each date (its hours are fields of their own).
+// Tasks are compared in this form, so that one read back from the file equals its base.
+task asInFile(task t)
 {
-    std::string out;
-    for (char c : value) {
-        if (c == '%')
-            out += "%25";
-        else if (c == ',')
-            out += "%2C";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string decodeValue(const std::string& value)
-{
-    std::string out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '%' && i + 2 < value.size() + 0 && value[i + 1] == '2' &&
-            (value[i + 2] == '5' || value[i + 2] == 'C' || value[i + 2] == 'c')) {
-            out += value[i + 2] == '5' ? '%' : ',';
-            i += 2;
-        } else {
-            out += value[i];
-        }
-    }
-    return out;
-}
-
-// Folds a content line at 75 octets, never inside a UTF-8 sequence.
-std::string folded(const std::string& line, const std::string& eol)
-{
-    std::string out;
-    size_t at = 0, limit = 75;
-    while (line.size() - at > limit) {
-        size_t cut = at + limit;
-        while (cut > at && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
-            --cut;
-        out += line.substr(at, cut - at) + eol + " ";
-        at = cut;
-        limit = 74;
-    }
-    return out + line.substr(at) + eol;
+    const auto& cal = platform::calendar();
+    t.date = cal.startOfDay(t.date);
+    t.due = cal.startOfDay(t.due);
+    return t;
 }
 
 } // namespace
-
-std::string codeOwnProperties(const std::string& text, bool encode)
-{
-    std::string out;
-    out.reserve(text.size() + 16);
-    size_t at = 0;
-    while (at < text.size()) {
-        // One content line with its continuation lines, as the text spells it.
-        size_t end = at;
-        for (;;) {
-            size_t nl = text.find('\n', end);
-            end = nl == std::string::npos ? text.size() : nl + 1;
-            if (end >= text.size() || (text[end] != ' ' && text[end] != '\t'))
-                break;
-        }
-        const std::string_view raw(text.data() + at, end - at);
-        if (!raw.starts_with(kOwnPrefix)) {
-            out += raw;
-            at = end;
-            continue;
-        }
-        const std::string eol = raw.ends_with("\r\n") ? "\r\n" : (raw.ends_with("\n") ? "\n" : "");
-        std::string logical;
-        for (size_t i = 0; i < raw.size() - eol.size(); ++i) {
-            if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
-                continue;
-            if (raw[i] == '\n') {
-                ++i; // the blank that starts the continuation line
-                continue;
-            }
-            logical += raw[i];
-        }
-        const size_t colon = logical.find(':');
-        if (colon == std::string::npos) {
-            out += raw;
-        } else {
-            const std::string value = logical.substr(colon + 1);
-            const std::string coded = encode ? encodeValue(value) : decodeValue(value);
-            if (coded == value)
-                out += raw;
-            else
-                out += folded(logical.substr(0, colon + 1) + coded, eol.empty() ? "\r\n" : eol);
-        }
-        at = end;
-    }
-    return out;
-}
 
 // The run itself, on the database's worker thread, with its requests and its private state.
 class CalDavSyncRun
@@ -154,8 +71,9 @@ private:
         std::string href;
         std::string etag;
         std::string data;
-        std::optional<task> t;
-        std::string why; ///< why it could not be read
+        std::optional<task> exact; ///< as the text gives it, for the list
+        std::optional<task> t;     ///< as the task list file would hold it: what is compared and merged
+        std::string why;           ///< why it could not be read
     };
     struct PutOutcome
     {
@@ -207,14 +125,13 @@ std::optional<CloudError> CalDavSyncRun::open(CalendarSyncState& state, std::str
 void CalDavSyncRun::readRemote(Remote& r)
 {
     try {
-        r.t = interchange::readStoredCalendar(codeOwnProperties(r.data, false), m_blank).t;
-        // As the task list file holds it: the day of each date (the hours are fields of their own).
-        r.t->date = platform::calendar().startOfDay(r.t->date);
-        r.t->due = platform::calendar().startOfDay(r.t->due);
-        if (r.t->key.empty()) {
-            r.t.reset();
+        r.exact = interchange::readStoredCalendar(r.data, m_blank).t;
+        if (r.exact->key.empty()) {
+            r.exact.reset();
             r.why = "the task has no UID";
+            return;
         }
+        r.t = asInFile(*r.exact);
     } catch (const interchange::ImportError& e) {
         r.why = e.what();
     }
@@ -224,8 +141,8 @@ std::optional<CloudError> CalDavSyncRun::fullListing(std::map<std::string, Remot
 {
     if (m_db.m_syncSupported) {
         // The token first: a change made while the listing runs is then seen again by the next sync.
-        HttpResponse r = m_db.send("PROPFIND", m_db.m_calendar, wd::propfindBody({{wd::kDav, "sync-token"}}),
-                                   {"Depth: 0"});
+        HttpResponse r =
+            m_db.send("PROPFIND", m_db.m_calendar, wd::propfindBody({{wd::kDav, "sync-token"}}), {"Depth: 0"});
         if (auto e = m_db.problem(r, "reading the task list's sync token"))
             return e;
         if (auto ms = wd::parseMultistatus(r.body); ms && !ms->responses.empty())
@@ -240,7 +157,7 @@ std::optional<CloudError> CalDavSyncRun::fullListing(std::map<std::string, Remot
         const wd::Property* etag = resp.prop(wd::kDav, "getetag");
         const wd::Property* data = resp.prop(wd::kCalDav, "calendar-data");
         if (etag && data)
-            listed[path(resp.href)] = Remote{resp.href, etag->text, data->text, std::nullopt, {}};
+            listed[path(resp.href)] = Remote{resp.href, etag->text, data->text, std::nullopt, std::nullopt, {}};
     }
     return std::nullopt;
 }
@@ -250,8 +167,8 @@ std::optional<CloudError> CalDavSyncRun::fetch(const std::vector<std::string>& h
 {
     for (size_t at = 0; at < hrefs.size(); at += kMultigetBatch) {
         const auto from = hrefs.begin() + static_cast<std::ptrdiff_t>(at);
-        const std::vector<std::string> batch(from, from + static_cast<std::ptrdiff_t>(
-                                                              std::min(kMultigetBatch, hrefs.size() - at)));
+        const std::vector<std::string> batch(
+            from, from + static_cast<std::ptrdiff_t>(std::min(kMultigetBatch, hrefs.size() - at)));
         HttpResponse r = m_db.send("REPORT", m_db.m_calendar, wd::multigetBody(batch), {"Depth: 1"});
         wd::Multistatus ms;
         if (auto e = m_db.multistatusOf(r, "reading the changed tasks", ms))
@@ -262,7 +179,7 @@ std::optional<CloudError> CalDavSyncRun::fetch(const std::vector<std::string>& h
             if (resp.status == 404)
                 removed.insert(path(resp.href));
             else if (etag && data)
-                changed[path(resp.href)] = Remote{resp.href, etag->text, data->text, std::nullopt, {}};
+                changed[path(resp.href)] = Remote{resp.href, etag->text, data->text, std::nullopt, std::nullopt, {}};
         }
     }
     return std::nullopt;
@@ -359,8 +276,7 @@ std::string CalDavSyncRun::writeText(const std::string& stored, const task& stor
 {
     if (stored.empty())
         return calDavResourceText(wanted);
-    return codeOwnProperties(
-        interchange::mergeIntoCalendar(codeOwnProperties(stored, false), storedTask, wanted, platform::now()), true);
+    return interchange::mergeIntoCalendar(stored, storedTask, wanted, platform::now());
 }
 
 CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTasks)
@@ -389,9 +305,13 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
     for (auto& [p, r] : changed)
         readRemote(r);
 
-    std::unordered_map<std::string, task> local;
-    for (task& t : localTasks)
-        local[t.key] = std::move(t);
+    // Compared as the file holds them; a new task's resource is written from the task as it is.
+    std::unordered_map<std::string, task> local, localExact;
+    for (task& t : localTasks) {
+        const std::string key = t.key;
+        local[key] = asInFile(t);
+        localExact[key] = std::move(t);
+    }
     std::unordered_map<std::string, std::string> pathOfKey;
     for (const auto& [p, r] : state.resources)
         pathOfKey[r.key] = p;
@@ -415,7 +335,8 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
             out.notSent.push_back(wanted.key);
             return false;
         }
-        const std::string text = writeText(storedText, storedTask, wanted);
+        const std::string text = storedText.empty() ? calDavResourceText(localExact.at(wanted.key))
+                                                    : writeText(storedText, storedTask, wanted);
         PutOutcome put = this->put(resolveAddress(m_db.m_calendar, href), text, etag);
         if (put.error) {
             if (endsRun(*put.error)) {
@@ -489,7 +410,7 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
                     }
                 } else if (receiveAll) {
                     out.notes.push_back("\"" + R.name + "\" was deleted here and changed on the server: it is kept");
-                    take(R);
+                    take(*r.exact);
                     state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R};
                 } else {
                     out.notes.push_back("\"" + R.name +
@@ -499,7 +420,7 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
             } else if (!here) {
                 if (receiveAll) {
                     if (!(R == *L))
-                        take(R);
+                        take(*r.exact);
                     state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R};
                 } else {
                     leftForLater = true;
@@ -559,7 +480,7 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
         auto li = local.find(R.key);
         if (li == local.end()) {
             if (receiveAll) {
-                take(R);
+                take(*r.exact);
                 state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R};
             } else {
                 leftForLater = true;
@@ -621,7 +542,7 @@ void runCalDav(std::shared_ptr<CalDavDatabase> database, CalDavRunKind kind, std
 {
     CalDavDatabase& db = *database;
     CalDavSyncRun::post(db, [database = std::move(database), kind, local = std::move(local),
-                       stateFile = std::move(stateFile), handler = std::move(handler)]() mutable {
+                             stateFile = std::move(stateFile), handler = std::move(handler)]() mutable {
         CalDavSyncRun run(*database, std::move(stateFile));
         handler(run.run(kind, std::move(local)));
     });
@@ -632,7 +553,7 @@ void deleteOnCalDav(std::shared_ptr<CalDavDatabase> database, std::string key, s
 {
     CalDavDatabase& db = *database;
     CalDavSyncRun::post(db, [database = std::move(database), key = std::move(key), stateFile = std::move(stateFile),
-                       handler = std::move(handler)]() mutable {
+                             handler = std::move(handler)]() mutable {
         CalDavSyncRun run(*database, std::move(stateFile));
         handler(run.remove(key));
     });

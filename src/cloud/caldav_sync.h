@@ -91,8 +91,4 @@ void deleteOnCalDav(std::shared_ptr<CalDavDatabase> database, std::string key, s
 bool keepCalDavState(const std::filesystem::path& stateFile, const std::string& account,
                      const std::string& calendarSetting, const CalendarSyncState& state, std::string* why = nullptr);
 
-/// Text of X-TAMSEL-* lines encoded (`encode`) or decoded so that servers that cut a property's value
-/// at its first comma keep it whole; every other line stays byte for byte.
-std::string codeOwnProperties(const std::string& text, bool encode);
-
 } // namespace tamsel::cloud

@@ -189,8 +189,7 @@ std::filesystem::path CalDavSyncState::defaultFile()
     return platform::dataDir() / "caldav-sync.sqlite";
 }
 
-CalendarSyncState CalDavSyncState::load(const std::string& account, const std::string& calendar,
-                                        std::string* why) const
+CalendarSyncState CalDavSyncState::load(const std::string& account, const std::string& calendar, std::string* why) const
 {
     CalendarSyncState state;
     std::string problem;
@@ -227,8 +226,8 @@ CalendarSyncState CalDavSyncState::load(const std::string& account, const std::s
     bindText(res.get(), 2, calendar);
     int step;
     while ((step = sqlite3_step(res.get())) == SQLITE_ROW) {
-        SyncedResource r{columnText(res.get(), 1), columnText(res.get(), 2), columnText(res.get(), 3),
-                         columnText(res.get(), 4), {}};
+        SyncedResource r{
+            columnText(res.get(), 1), columnText(res.get(), 2), columnText(res.get(), 3), columnText(res.get(), 4), {}};
         if (!baseFrom(columnText(res.get(), 5), r.base))
             return fail("the synced fields of " + r.href + " cannot be read");
         state.resources.emplace(columnText(res.get(), 0), std::move(r));

@@ -24,8 +24,8 @@ struct SyncedResource
 /// What the last sync left of one calendar of one account.
 struct CalendarSyncState
 {
-    std::string calendarUrl; ///< the task list's address, as found or made on the server
-    std::string syncToken;   ///< the collection's sync token at the last sync, "" for none
+    std::string calendarUrl;                         ///< the task list's address, as found or made on the server
+    std::string syncToken;                           ///< the collection's sync token at the last sync, "" for none
     std::map<std::string, SyncedResource> resources; ///< by the decoded path of each resource
     bool operator==(const CalendarSyncState&) const = default;
 };

@@ -690,23 +690,19 @@ void CloudSync::startCalDav(const RunPtr& run, CalDavRunKind kind)
     run->report.calDav = true;
     if (m_progress)
         m_progress(0, 0);
-    // The tasks as the task list file holds them: the comparison with the synced fields is exact.
+    // The colours as the task list file holds them, whatever the appearance.
     const bool dark = m_store.isDarkMode();
-    const auto& cal = platform::calendar();
     std::vector<task> local;
     local.reserve(m_store.fullList().size());
     for (const task& held : m_store.fullList()) {
         task t = held;
         t.color = storedColor(held.color, dark);
-        t.date = cal.startOfDay(held.date);
-        t.due = cal.startOfDay(held.due);
         local.push_back(std::move(t));
     }
     TAMSEL_TRACE("Container: " << database->describe());
     runCalDav(database, kind, std::move(local), m_stateFile.empty() ? CalDavSyncState::defaultFile() : m_stateFile,
-              answerOnMain<CalDavRunResult>(run, [this, kind](const RunPtr& r, CalDavRunResult& result) {
-                  applyCalDav(*r, kind, result);
-              }));
+              answerOnMain<CalDavRunResult>(
+                  run, [this, kind](const RunPtr& r, CalDavRunResult& result) { applyCalDav(*r, kind, result); }));
 }
 
 void CloudSync::applyCalDav(CloudRun& run, CalDavRunKind kind, CalDavRunResult& result)
@@ -726,7 +722,7 @@ void CloudSync::applyCalDav(CloudRun& run, CalDavRunKind kind, CalDavRunResult& 
         platform::logLine("CalDAV run stopped: " + describeError(*result.error));
         noteError(run, *result.error);
         report.stopped = true;
-        report.signedOut = result.error->code == kAuthenticationRequired;
+        report.signedOut = result.error->code == kAuthenticationRequired || result.error->code == kAuthenticationFailed;
         run.cloudOutcome = false;
     }
     const bool dark = m_store.isDarkMode();
@@ -759,6 +755,9 @@ void CloudSync::applyCalDav(CloudRun& run, CalDavRunKind kind, CalDavRunResult& 
     m_pendingState.reset();
     if (!result.error || !result.state.calendarUrl.empty())
         m_pendingState = std::move(result);
+    if (!m_deferState)
+        if (std::string why; !commitSyncState(&why))
+            platform::logLine("CalDAV sync state not kept: " + why);
     (void)kind;
     if (report.received || report.deleted)
         platform::notifications().post(platform::kReloadNotification);
@@ -791,9 +790,12 @@ void CloudSync::deleteOnCalDavServer(const RunPtr& run, const std::string& key)
                            r->cloudOutcome = false;
                            return;
                        }
-                       // The task is gone from the list already: the state forgets it at once.
+                       // The task is gone from the list already: the state forgets it at once. A task
+                       // never synced has no resource to delete, and the run says so, as for any cloud.
                        if (answer.hadResource)
                            keepCalDavState(file, answer.account, answer.calendarSetting, answer.state);
+                       else
+                           r->cloudOutcome = false;
                    }));
 }
 

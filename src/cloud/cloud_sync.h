@@ -59,16 +59,19 @@ public:
     /// Two-way sync with a CalDAV calendar: brings in what other clients changed (deletions too),
     /// sends what changed here, merges per field where both changed and reports the fields changed
     /// on both sides as conflicts, writing neither side of those. Posts "reload" and "update". The
-    /// sync state it leaves is kept by `commitSyncState`, once the caller has written the list.
+    /// sync state it leaves is kept as the run ends (see `deferSyncState`).
     /// With another backend it sends nothing and fails: the local copy and CloudKit push and pull.
     /// With CalDAV, push and pull run the same comparison: a push sends the tasks changed here (and
     /// merges where the server changed them too), a pull brings in the server's changes, deletions
     /// included, and sends nothing.
     void twoWaySync(Completion completion = {});
-    /// Keeps the CalDAV sync state of the run that finished last. Called once the task list holds
-    /// what the run changed: a state ahead of the list would take its tasks for changed here.
-    /// False, with `why`, when it could not be written (the next run then compares everything).
+    /// Keeps the CalDAV sync state of the run that finished last; false, with `why`, when it could not
+    /// be written (the next run then compares everything). Runs keep it themselves as they end,
+    /// unless deferred: a caller that writes the task list after the run (the command line) keeps it
+    /// once the list is written, since a state ahead of the list takes the list's tasks for changed
+    /// here.
     bool commitSyncState(std::string* why = nullptr);
+    void deferSyncState(bool defer) { m_deferState = defer; }
     /// Where the CalDAV sync state is kept (tests).
     void setSyncStateFile(std::filesystem::path file) { m_stateFile = std::move(file); }
 
@@ -135,6 +138,7 @@ private:
     TaskManager& m_store;
     std::filesystem::path m_stateFile; ///< empty: the default file, made on first use
     std::optional<CalDavRunResult> m_pendingState;
+    bool m_deferState = false;
     std::shared_ptr<CloudDatabase> m_database; ///< the injected database; empty: the settings choose
     CloudDatabaseOpener m_opener;
     RunReport m_lastReport;
