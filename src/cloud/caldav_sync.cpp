@@ -92,6 +92,7 @@ private:
     std::optional<CloudError> del(const std::string& url, const std::string& etag);
     std::string path(const std::string& href) const { return decodedPath(resolveAddress(m_db.m_calendar, href)); }
     std::string writeText(const std::string& stored, const task& storedTask, const task& wanted) const;
+    std::string tokenAfterOwnWrites(const CalendarSyncState& state, const std::string& token);
 
     CalDavDatabase& m_db;
     std::filesystem::path m_stateFile;
@@ -505,11 +506,39 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
         }
     }
 
-    if (!leftForLater && !stopped)
+    if (!leftForLater && !stopped) {
+        if ((out.sent || out.deletedRemote) && m_db.m_syncSupported && !newToken.empty())
+            newToken = tokenAfterOwnWrites(state, newToken);
         state.syncToken = newToken;
+    }
     out.state = std::move(state);
     out.requests = m_db.requestCount() - requestsBefore;
     return out;
+}
+
+// A server may leave out of a sync-collection answer what was made and deleted after the token it is
+// asked from (Xandikos does): a token from before this run's own writes would hide another client's
+// deletion of a task this run made. So once the run has written, the server is asked what changed
+// since; when that is only what this run wrote, its newer token is kept.
+std::string CalDavSyncRun::tokenAfterOwnWrites(const CalendarSyncState& state, const std::string& token)
+{
+    HttpResponse r = m_db.send("REPORT", m_db.m_calendar, wd::syncCollectionBody(token));
+    wd::Multistatus ms;
+    if (m_db.multistatusOf(r, "asking the task list what changed", ms) || ms.syncToken.empty())
+        return token;
+    const std::string self = decodedPath(m_db.m_calendar);
+    for (const wd::Response& resp : ms.responses) {
+        const std::string p = path(resp.href);
+        if (p == self)
+            continue;
+        auto it = state.resources.find(p);
+        const wd::Property* etag = resp.prop(wd::kDav, "getetag");
+        const bool ours = resp.status == 404 ? it == state.resources.end()
+                                             : it != state.resources.end() && etag && etag->text == it->second.etag;
+        if (!ours)
+            return token; // another client wrote meanwhile: the next run is told of it from the older token
+    }
+    return ms.syncToken;
 }
 
 CalDavDeleteAnswer CalDavSyncRun::remove(const std::string& key)

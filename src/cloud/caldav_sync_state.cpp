@@ -1,5 +1,7 @@
 #include "cloud/caldav_sync_state.h"
 
+#include "platform/file_io.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 
 #include <nlohmann/json.hpp>
@@ -241,6 +243,14 @@ bool CalDavSyncState::save(const std::string& account, const std::string& calend
                            std::string* why) const
 {
     DbPtr db = openDatabase(m_file, true, why);
+    if (!db && std::filesystem::exists(m_file)) {
+        // A file that is no state database (damaged, or another program's) is kept aside, as every
+        // unreadable file of the program is, and a fresh state begins.
+        if (auto aside = platform::keepAside(m_file, why)) {
+            platform::logLine("The CalDAV sync state could not be read; it was kept as " + aside->string());
+            db = openDatabase(m_file, true, why);
+        }
+    }
     if (!db)
         return false;
     sqlite3* d = db.get();
