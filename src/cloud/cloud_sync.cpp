@@ -4,6 +4,7 @@
 #include "cloud/caldav_database.h"
 #include "cloud/cloud_database.h"
 #include "cloud/cloud_run.h"
+#include "cloud/sqlite_cloud_database.h"
 #include "model/display_color.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
@@ -49,9 +50,19 @@ CloudSync::Completion childOf(const RunPtr& parent)
     };
 }
 
-void logError(const char* what, const CloudError& error)
+// The backend a run talks to, as its log lines name it.
+std::string backendOf(const CloudDatabase* database)
 {
-    platform::logLine(std::string("CloudKit ") + what + " error: " + describeError(error));
+    if (dynamic_cast<const CalDavDatabase*>(database))
+        return "CalDAV";
+    if (dynamic_cast<const SqliteCloudDatabase*>(database))
+        return "Local copy";
+    return "CloudKit";
+}
+
+void logError(const CloudRun& run, const char* what, const CloudError& error)
+{
+    platform::logLine(run.report.backend + " " + what + " error: " + describeError(error));
 }
 
 // Keeps the first failure of the run: the one the command line names.
@@ -131,6 +142,7 @@ CloudSync::RunPtr CloudSync::startRun(Completion completion)
     run->completion = std::move(completion);
     // The database is taken afresh for every run, so a change in the settings applies to the next one.
     run->database = m_database ? m_database : m_opener.open();
+    run->report.backend = backendOf(run->database.get());
     run->onFinish = [this](const CloudRun& r) { m_lastReport = r.report; };
     return run;
 }
@@ -168,7 +180,7 @@ void CloudSync::commonStart(const RunPtr& run, std::function<void(const RunPtr&)
         run, [this, request = std::move(request)](const RunPtr& r, const AccountAnswer& answer) {
             reportAccountStatus(*r, answer);
             if (answer.error && endsRun(*answer.error)) {
-                platform::logLine("CloudKit run stopped: " + describeError(*answer.error));
+                platform::logLine(r->report.backend + " run stopped: " + describeError(*answer.error));
                 noteError(*r, *answer.error);
                 r->report.stopped = true;
                 r->cloudOutcome = false;
@@ -218,7 +230,7 @@ void CloudSync::reportSaveResult(CloudRun& run, const SaveAnswer& answer)
 {
     if (answer.error) {
         platform::logLine("----CloudKit:Save Error----");
-        logError("save", *answer.error);
+        logError(run, "save", *answer.error);
         noteError(run, *answer.error);
         // A task that was not saved is not in the cloud: the run that tried must not report success.
         run.cloudOutcome = false;
@@ -255,7 +267,7 @@ void CloudSync::editRecords(const RunPtr& run, const task& values)
         kTaskRecordType, values.key,
         answerOnMain<QueryAnswer>(run, [this, values](const RunPtr& r, QueryAnswer& answer) {
             if (answer.error) {
-                logError("query", *answer.error);
+                logError(*r, "query", *answer.error);
                 r->cloudOutcome = false;
                 return;
             }
@@ -337,7 +349,7 @@ void CloudSync::sendPush(const RunPtr& run, const std::vector<task>& tasks, Quer
 {
     if (found.error) {
         // Without the records of the keys, no task can be saved without risking a second record.
-        logError("query", *found.error);
+        logError(*run, "query", *found.error);
         for (const task& t : tasks)
             run->report.notSaved.push_back(t.key);
         stopPush(*run, *found.error, tasks, tasks.size());
@@ -443,7 +455,7 @@ void CloudSync::cancelPush(CloudRun& run, const PushPlan& plan, std::size_t from
             run.report.notSaved.push_back(plan.tasks[i].key);
             ++notSent;
         }
-    platform::logLine("CloudKit push cancelled; " + std::to_string(notSent) + " task(s) not sent");
+    platform::logLine(run.report.backend + " push cancelled; " + std::to_string(notSent) + " task(s) not sent");
     const std::size_t total = plan.tasks.size();
     m_store.lastMessage = "----iCloud:Push cancelled, " + std::to_string(total - run.report.notSaved.size()) + " of " +
                           std::to_string(total) + " task(s) saved, " + std::to_string(run.report.notSaved.size()) +
@@ -505,8 +517,8 @@ void CloudSync::stopPush(CloudRun& run, const CloudError& why, const std::vector
     noteError(run, why);
     if (why.code == kAuthenticationRequired)
         run.report.signedOut = true;
-    platform::logLine("CloudKit push stopped: " + describeError(why) + "; " + std::to_string(unsent.size()) +
-                      " task(s) not sent");
+    platform::logLine(run.report.backend + " push stopped: " + describeError(why) + "; " +
+                      std::to_string(unsent.size()) + " task(s) not sent");
     for (const task& t : unsent)
         platform::logLine("Not sent: " + t.key + " " + t.name);
     // The account's own text, when it said the account cannot be used, says more than this one.
@@ -538,7 +550,7 @@ void CloudSync::deleteRecords(const RunPtr& run, const std::string& key)
     run->database->queryByKey(
         kTaskRecordType, key, answerOnMain<QueryAnswer>(run, [this](const RunPtr& r, QueryAnswer& answer) {
             if (answer.error) {
-                logError("query", *answer.error);
+                logError(*r, "query", *answer.error);
                 noteError(*r, *answer.error);
                 r->cloudOutcome = false;
                 return;
@@ -551,7 +563,7 @@ void CloudSync::deleteRecords(const RunPtr& run, const std::string& key)
                 r->database->deleteRecord(record.recordName,
                                           answerOnMain<DeleteAnswer>(r, [](const RunPtr& rr, const DeleteAnswer& a) {
                                               if (a.error) {
-                                                  logError("delete", *a.error);
+                                                  logError(*rr, "delete", *a.error);
                                                   noteError(*rr, *a.error);
                                                   rr->cloudOutcome = false;
                                               }
@@ -595,7 +607,7 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
         return;
     }
     if (answer.error) {
-        logError("query", *answer.error);
+        logError(run, "query", *answer.error);
         noteError(run, *answer.error);
         run.cloudOutcome = false;
         return;
@@ -612,7 +624,7 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
         if (!t) {
             // A record this program cannot read is left out; the rest of the pull goes on, but the
             // pull does not count as complete.
-            platform::logLine("CloudKit record " + record.recordName + " skipped: " + why);
+            platform::logLine(run.report.backend + " record " + record.recordName + " skipped: " + why);
             run.report.refused.push_back(record.recordName);
             run.cloudOutcome = false;
             continue;
@@ -620,7 +632,8 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
         if (std::string refusal = unwritable(*t); !refusal.empty()) {
             // Applied, it would be written to the task list file wrongly or not read back: the task
             // would change or vanish. The record is refused by name and the rest go on.
-            platform::logLine("CloudKit record " + record.recordName + " (key " + t->key + ") refused: " + refusal);
+            platform::logLine(run.report.backend + " record " + record.recordName + " (key " + t->key +
+                              ") refused: " + refusal);
             run.report.refused.push_back(record.recordName);
             run.cloudOutcome = false;
             continue;
@@ -702,10 +715,10 @@ void CloudSync::startCalDav(const RunPtr& run, CalDavRunKind kind)
     TAMSEL_TRACE("Container: " << database->describe());
     runCalDav(database, kind, std::move(local), m_stateFile.empty() ? CalDavSyncState::defaultFile() : m_stateFile,
               answerOnMain<CalDavRunResult>(
-                  run, [this, kind](const RunPtr& r, CalDavRunResult& result) { applyCalDav(*r, kind, result); }));
+                  run, [this](const RunPtr& r, CalDavRunResult& result) { applyCalDav(*r, result); }));
 }
 
-void CloudSync::applyCalDav(CloudRun& run, CalDavRunKind kind, CalDavRunResult& result)
+void CloudSync::applyCalDav(CloudRun& run, CalDavRunResult& result)
 {
     RunReport& report = run.report;
     if (run.cancelled) {
@@ -755,12 +768,12 @@ void CloudSync::applyCalDav(CloudRun& run, CalDavRunKind kind, CalDavRunResult& 
     m_pendingState.reset();
     if (!result.error || !result.state.calendarUrl.empty())
         m_pendingState = std::move(result);
+    // The window writes the list as it is told to reload; the state follows the written list.
+    if (report.received || report.deleted)
+        platform::notifications().post(platform::kReloadNotification);
     if (!m_deferState)
         if (std::string why; !commitSyncState(&why))
             platform::logLine("CalDAV sync state not kept: " + why);
-    (void)kind;
-    if (report.received || report.deleted)
-        platform::notifications().post(platform::kReloadNotification);
     m_store.lastMessage = calDavSummary(report);
     platform::notifications().post(platform::kUpdateNotification);
 }

@@ -65,6 +65,8 @@ public:
     /// merges where the server changed them too), a pull brings in the server's changes, deletions
     /// included, and sends nothing.
     void twoWaySync(Completion completion = {});
+    /// Whether runs go to a CalDAV server: the injected database is one, or the settings choose one.
+    bool calDavChosen() const;
     /// Keeps the CalDAV sync state of the run that finished last; false, with `why`, when it could not
     /// be written (the next run then compares everything). Runs keep it themselves as they end,
     /// unless deferred: a caller that writes the task list after the run (the command line) keeps it
@@ -129,11 +131,9 @@ private:
     void cancelPush(CloudRun& run, const PushPlan& plan, std::size_t from);
 
     void startCalDav(const RunPtr& run, CalDavRunKind kind);
-    void applyCalDav(CloudRun& run, CalDavRunKind kind, CalDavRunResult& result);
+    void applyCalDav(CloudRun& run, CalDavRunResult& result);
     void deleteOnCalDavServer(const RunPtr& run, const std::string& key);
     bool runsOnCalDav(const RunPtr& run) const;
-    /// Whether runs go to a CalDAV server: the injected database is one, or the settings choose one.
-    bool calDavChosen() const;
 
     TaskManager& m_store;
     std::filesystem::path m_stateFile; ///< empty: the default file, made on first use
