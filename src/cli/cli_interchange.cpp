@@ -116,6 +116,14 @@ int importCommand(Context& ctx)
     std::string().swap(bytes);
     for (const std::string& warning : imported.warnings)
         ctx.err << "tamsel-cli import: warning: " << warning << '\n';
+    for (const std::string& skipped : imported.skipped)
+        ctx.err << "tamsel-cli import: warning: " << skipped << '\n';
+    // What could not be read is said in the summary too, so that nobody takes the run for complete.
+    const std::size_t skipped = imported.skipped.size();
+    const std::string passedOver = skipped == 0 ? std::string()
+                                   : skipped == 1
+                                       ? std::string(" (1 line passed over, as it cannot be read)")
+                                       : " (" + std::to_string(skipped) + " lines passed over, as they cannot be read)";
 
     if (dryRun) {
         const interchange::MergeSummary plan = interchange::planMerge(store, imported.tasks);
@@ -123,7 +131,8 @@ int importCommand(Context& ctx)
         for (const interchange::MergeChange& c : plan.changes)
             text += describe(c) + '\n';
         // "Imported 3 tasks: ..." becomes "Would import 3 tasks: ...".
-        ctx.out << text << "Would import" << plan.text().substr(std::string_view("Imported").size()) << '\n';
+        ctx.out << text << "Would import" << plan.text().substr(std::string_view("Imported").size()) << passedOver
+                << '\n';
         return kExitOk;
     }
     // The merge is one change: journaled, and undone whole by `tamsel-cli undo`.
@@ -133,7 +142,7 @@ int importCommand(Context& ctx)
     applyChange(store, session.file(), change.inverse());
     if (!change.empty())
         session.commit(change);
-    ctx.out << summary.text() << '\n';
+    ctx.out << summary.text() << passedOver << '\n';
     return kExitOk;
 }
 

@@ -87,7 +87,7 @@ private:
     std::optional<CloudError> fullListing(std::map<std::string, Remote>& listed, std::string& token);
     std::optional<CloudError> fetch(const std::vector<std::string>& hrefs, std::map<std::string, Remote>& changed,
                                     std::set<std::string>& removed);
-    void readRemote(Remote& r);
+    void readRemote(Remote& r, const task& blank);
     PutOutcome put(const std::string& url, const std::string& body, const std::string& ifMatch);
     std::optional<CloudError> del(const std::string& url, const std::string& etag);
     std::string path(const std::string& href) const { return decodedPath(resolveAddress(m_db.m_calendar, href)); }
@@ -123,10 +123,10 @@ std::optional<CloudError> CalDavSyncRun::open(CalendarSyncState& state, std::str
     return e;
 }
 
-void CalDavSyncRun::readRemote(Remote& r)
+void CalDavSyncRun::readRemote(Remote& r, const task& blank)
 {
     try {
-        r.exact = interchange::readStoredCalendar(r.data, m_blank).t;
+        r.exact = interchange::readStoredCalendar(r.data, blank).t;
         if (r.exact->key.empty()) {
             r.exact.reset();
             r.why = "the task has no UID";
@@ -303,8 +303,12 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
         out.requests = m_db.requestCount() - requestsBefore;
         return out;
     }
-    for (auto& [p, r] : changed)
-        readRemote(r);
+    for (auto& [p, r] : changed) {
+        // What the text does not carry (a peer's task without DTSTART, say) is taken from the base,
+        // so that it does not read as changed on every run.
+        auto known = state.resources.find(p);
+        readRemote(r, known == state.resources.end() ? m_blank : known->second.base);
+    }
 
     // Compared as the file holds them; a new task's resource is written from the task as it is.
     std::unordered_map<std::string, task> local, localExact;

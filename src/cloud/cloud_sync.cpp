@@ -5,6 +5,7 @@
 #include "cloud/cloud_database.h"
 #include "cloud/cloud_run.h"
 #include "cloud/sqlite_cloud_database.h"
+#include "interchange/task_fields.h"
 #include "model/display_color.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
@@ -72,14 +73,10 @@ void noteError(CloudRun& run, const CloudError& error)
         run.report.error = error;
 }
 
-// The earliest and latest instants the task list file writes back as the same day: years 1 to
-// 9999, with a day to spare on either side for the local time zone.
-constexpr double kEarliestFileDate = -62135596800.0 + 86400.0; // 0001-01-02 00:00 UTC
-constexpr double kLatestFileDate = 253402214400.0 - 86400.0;   // 9999-12-30 00:00 UTC
-
+// The range the imports check too, so that a pull and an import refuse the same dates.
 bool writableDate(TimePoint t)
 {
-    return std::isfinite(t) && t >= kEarliestFileDate && t <= kLatestFileDate;
+    return interchange::isStorableInstant(t);
 }
 
 // Why the task list file cannot hold the pulled values as they are ("" when it can): a date

@@ -85,6 +85,13 @@ bool isRealDate(int year, int month, int day)
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
 }
 
+bool isStorableInstant(TimePoint t)
+{
+    constexpr double kEarliest = -62135596800.0 + 86400.0; // 0001-01-02 00:00 UTC
+    constexpr double kLatest = 253402214400.0 - 86400.0;   // 9999-12-30 00:00 UTC
+    return std::isfinite(t) && t >= kEarliest && t <= kLatest;
+}
+
 bool isRealTime(int hour, int minute, int second)
 {
     return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 60;
@@ -93,7 +100,7 @@ bool isRealTime(int hour, int minute, int second)
 std::optional<TimePoint> parseIsoLocal(std::string_view text, bool* hasTime)
 {
     if (hasTime)
-        *hasTime = text.size() > 10;
+        *hasTime = false;
     std::size_t pos = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!readDigits(text, pos, 4, year) || !readChar(text, pos, '-') || !readDigits(text, pos, 2, month) ||
@@ -112,7 +119,13 @@ std::optional<TimePoint> parseIsoLocal(std::string_view text, bool* hasTime)
     }
     if (!isRealDate(year, month, day) || !isRealTime(hour, minute, second) || second == 60)
         return std::nullopt;
-    return platform::calendar().make(year, month, day, hour, minute, second);
+    const TimePoint t = platform::calendar().make(year, month, day, hour, minute, second);
+    if (!isStorableInstant(t))
+        return std::nullopt;
+    // Spreadsheets write a day as its midnight.
+    if (hasTime)
+        *hasTime = hour != 0 || minute != 0 || second != 0;
+    return t;
 }
 
 std::string shortestDecimal(double value)

@@ -27,12 +27,19 @@ std::string formatIsoDate(TimePoint t);
 /// Whether the day exists in the years 1 to 9999 (no month 13, no 30 February): the one range every
 /// import and pull checks its dates against, so that no task is stored with a day nobody can reach.
 bool isRealDate(int year, int month, int day);
+/// Whether the instant lies where every program keeps it as the same day: the years 1 to 9999, with
+/// a day to spare at either end for the time zone (0001-01-02 to 9999-12-30 UTC). The one range that
+/// an import and a pull both check the dates they bring in against; a task outside it would be
+/// written as another day or not read back.
+bool isStorableInstant(TimePoint t);
+
 /// Whether the time of day exists: hours 0 to 23, minutes 0 to 59, seconds 0 to 60 (a leap second).
 bool isRealTime(int hour, int minute, int second);
 
 /// Reads "2024-01-05" (midnight), "2024-01-05T15:30", "2024-01-05 15:30:00" and the same with
 /// seconds, in the user's time zone; nothing when the text is anything else or names no real day
-/// (see `isRealDate`). `hasTime`, when given, tells whether the text gave a time of day.
+/// (see `isRealDate`). `hasTime`, when given, tells whether the text gave a time of day other than
+/// midnight (spreadsheets write a day as its midnight).
 std::optional<TimePoint> parseIsoLocal(std::string_view text, bool* hasTime = nullptr);
 
 /// The shortest decimal text that reads back as the same double ("1", "0.5", "0.2627450980392157").

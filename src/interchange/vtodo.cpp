@@ -219,6 +219,8 @@ std::optional<LocalPoint> readPoint(icalproperty* p, icalcomponent* vtodo)
         return std::nullopt;
     if (icaltime_is_date(tt)) {
         point.midnight = cal.make(tt.year, tt.month, tt.day);
+        if (!isStorableInstant(point.midnight))
+            return std::nullopt;
         return point;
     }
     const icaltimezone* zone = tt.zone;
@@ -231,14 +233,16 @@ std::optional<LocalPoint> readPoint(icalproperty* p, icalcomponent* vtodo)
         const std::time_t t =
             icaltime_as_timet_with_zone(tt, icaltime_is_utc(tt) ? icaltimezone_get_utc_timezone() : zone);
         const platform::DateParts parts = cal.parts(static_cast<TimePoint>(t));
-        if (!isRealDate(parts.year, parts.month, parts.day))
-            return std::nullopt; // a time at the very end of year 9999 in a zone west of the user's
+        if (!isStorableInstant(static_cast<TimePoint>(t)))
+            return std::nullopt;
         point.instant = t;
         point.midnight = cal.make(parts.year, parts.month, parts.day);
         point.hour = parts.hour;
         point.minute = parts.minute;
     } else { // floating: the wall-clock time wherever the user is
         point.midnight = cal.make(tt.year, tt.month, tt.day);
+        if (!isStorableInstant(point.midnight))
+            return std::nullopt;
         point.hour = tt.hour;
         point.minute = tt.minute;
     }
@@ -548,8 +552,8 @@ task linesToTask(const IcalText& doc, const Component& vtodo, icalcomponent_impl
     for (const std::size_t i : vtodo.properties) {
         const ContentLine& line = doc.lines[i];
         if (line.name.empty())
-            skipped.push_back(record + ", line " + std::to_string(line.number) +
-                              ": not an iCalendar property; passed over");
+            skipped.push_back("line " + std::to_string(line.number) + ": not an iCalendar property, passed over (" +
+                              record + ")");
         else if (isOwnProperty(line.name))
             own.append(line.unfolded).append("\r\n");
     }

@@ -266,6 +266,21 @@ public:
 
     bool changed() const { return !m_replace.empty() || !m_added.empty(); }
 
+    /// Whether the text will hold a property of that name.
+    bool has(std::string_view name) const
+    {
+        for (const std::size_t i : m_vtodo.properties)
+            if (m_doc.lines[i].name == name) {
+                const auto r = m_replace.find(i);
+                if (r == m_replace.end() || r->second)
+                    return true;
+            }
+        return std::any_of(m_added.begin(), m_added.end(), [&](const std::string& l) {
+            return l.size() > name.size() && l.compare(0, name.size(), name) == 0 &&
+                   (l[name.size()] == ':' || l[name.size()] == ';');
+        });
+    }
+
     std::string text() const
     {
         const std::string_view text = m_doc.text;
@@ -520,6 +535,23 @@ std::string mergeIntoCalendar(std::string_view storedCalendar, const task& base,
     Editor e(doc, vtodo);
     for (const TaskField f : fields)
         writeField(e, f, base, changed, zones.get(), now);
+    // An X-TAMSEL text that is empty is left out, and a text left out reads as empty only where
+    // X-TAMSEL-DATE marks the task as this program's (elsewhere it reads as the blank task's). A
+    // text written empty into another client's task therefore brings the mark, and with it the
+    // texts that are not empty, so that each reads back as it is.
+    const bool emptied = (changed.client.empty() && std::ranges::count(fields, TaskField::Client) > 0) ||
+                         (changed.teamMember.empty() && std::ranges::count(fields, TaskField::TeamMember) > 0) ||
+                         (changed.statusName.empty() && std::ranges::count(fields, TaskField::Status) > 0) ||
+                         (changed.priorityName.empty() && std::ranges::count(fields, TaskField::Priority) > 0);
+    if (emptied && !e.line("X-TAMSEL-DATE")) {
+        e.setOwn("X-TAMSEL-DATE", shortestDecimal(changed.date));
+        e.setOwn("X-TAMSEL-CLIENT", encodeText(changed.client));
+        e.setOwn("X-TAMSEL-TEAM-MEMBER", encodeText(changed.teamMember));
+        if (e.has("X-TAMSEL-STATUS"))
+            e.setOwn("X-TAMSEL-STATUS-NAME", encodeText(changed.statusName));
+        if (e.has("X-TAMSEL-PRIORITY"))
+            e.setOwn("X-TAMSEL-PRIORITY-NAME", encodeText(changed.priorityName));
+    }
     if (!e.changed())
         return std::string(storedCalendar);
     const ContentLine* sequence = e.line("SEQUENCE");

@@ -65,7 +65,10 @@ ThreeWay mergeThreeWay(const task& base, const task& local, const task& remote);
 /// without RECURRENCE-ID is read. Lines that are not iCalendar content lines at all are passed over
 /// and named in `skipped` ("line 7: not an iCalendar property"). Throws ImportError, naming the
 /// line, when the text holds no VTODO or a property the task is read from cannot be read (a date
-/// that does not exist or lies outside the years 1 to 9999, say).
+/// that does not exist or lies outside the years 1 to 9999, say). X-TAMSEL values are read as the
+/// CalDAV backend stores them, "%" and "," percent-encoded. Fields the text does not carry (no
+/// DTSTART, say) come from `blank`: reading the server's copy with the base task as `blank` keeps
+/// them equal to the base, where a store's blank task (dated now) would show them changed.
 struct StoredTask
 {
     task t;
@@ -83,8 +86,8 @@ StoredTask readStoredCalendar(std::string_view calendarText, const task& blank);
 /// closing the task sets STATUS:COMPLETED, COMPLETED (now) and PERCENT-COMPLETE:100 where the text
 /// has one, reopening removes COMPLETED. When something was rewritten SEQUENCE is raised (added as 1
 /// when absent) and LAST-MODIFIED and DTSTAMP are set to `now`; when nothing differs the text comes
-/// back unchanged. Throws ImportError when the text holds no VTODO. A task with no stored text is
-/// written whole with `taskToVtodo` instead.
+/// back unchanged. X-TAMSEL values are written percent-encoded, as `readStoredCalendar` reads them. Throws ImportError
+/// when the text holds no VTODO. A task with no stored text is written whole with `taskToVtodo` instead.
 std::string mergeIntoCalendar(std::string_view storedCalendar, const task& base, const task& changed, TimePoint now);
 
 } // namespace tamsel::interchange

@@ -95,6 +95,8 @@ void ViewController::importTasks()
     QString text = importSummary(summary);
     for (const std::string& warning : imported.warnings)
         text += QLatin1Char('\n') + coreText(warning);
+    for (const std::string& skipped : imported.skipped)
+        text += QLatin1Char('\n') + coreText(skipped);
     alerts().notice(text);
 }
 

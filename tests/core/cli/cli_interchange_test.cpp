@@ -199,6 +199,12 @@ TEST_F(InterchangeCommandsTest, BadInputNamesTheLineAndLeavesTheListAsItWas)
         {"events.json", "BEGIN:VCALENDAR\r\n", "not JSON"},
         {"noname.json", "[{\"desc\": \"x\"}]", "record 1: \"name\" is missing"},
         {"text.ics", "just some text\n", "not an iCalendar file"},
+        {"far.ics",
+         "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:far\r\nDUE:29424853T170000Z\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
+         "VTODO 1 (UID far): DUE \"29424853T170000Z\" is not a day"},
+        {"month13.ics",
+         "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:m\r\nDTSTART:20241399T000000Z\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
+         "VTODO 1 (UID m): DTSTART"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -228,6 +234,20 @@ TEST_F(InterchangeCommandsTest, AnExtraCsvColumnIsIgnoredWithAWarning)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("warning: column \"Notes\" is not a task field and is ignored"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "Imported 1 task: 1 added, 0 updated\n");
+}
+
+TEST_F(InterchangeCommandsTest, PropertiesOfNewerStandardsAreCarriedAndUnreadableLinesCounted)
+{
+    const fs::path ics = env->home / "peer.ics";
+    writeBytes(ics, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:peer-1\r\nSUMMARY:From a peer\r\n"
+                    "CONCEPT:https://example.org/c\r\nREFID:r1\r\nLINK;LINKREL=related:https://example.org/l\r\n"
+                    "STYLED-DESCRIPTION;FMTTYPE=text/html:<b>x</b>\r\nFOO:bar\r\nnot a property\r\nEND:VTODO\r\n"
+                    "END:VCALENDAR\r\n");
+    const CliResult r = run(list, {"import", ics.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Imported 1 task: 1 added, 0 updated (1 line passed over, as it cannot be read)\n");
+    EXPECT_NE(r.err.find("warning: line 11: not an iCalendar property"), std::string::npos) << r.err;
+    EXPECT_NE(readBytes(list).find("|From a peer|"), std::string::npos);
 }
 
 TEST_F(InterchangeCommandsTest, AnImportKilledPartWayLeavesTheOldListOrTheNew)

@@ -206,6 +206,50 @@ TEST_F(FilesOfOtherPrograms, JsonOfHandWrittenObjects)
     EXPECT_NE(r.warnings[0].find("\"extra\""), std::string::npos);
 }
 
+TEST_F(FilesOfOtherPrograms, TheEndStaysAfterTheStartTheRecordGives)
+{
+    // The list's last task ended at 08:00, so the blank task ends then; the records start later
+    // that day (New York time) and give no end of their own.
+    task early = blank();
+    early.startHour = 7;
+    early.endHour = 8;
+    struct Case
+    {
+        Format format;
+        std::string text;
+        std::int64_t startHour, startMin, endHour, endMin;
+    };
+    const std::vector<Case> cases = {
+        {Format::Ics,
+         "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDTSTART:20240115T143000Z\r\nDUE;VALUE=DATE:20240115\r\nEND:VTODO\r\n"
+         "END:VCALENDAR\r\n",
+         9, 30, 23, 59},
+        {Format::Csv, "name,date,due\r\nA,2024-01-15T09:30:00,2024-01-15\r\n", 9, 30, 23, 59},
+        {Format::Json, "[{\"name\": \"A\", \"date\": \"2024-01-15T09:30\", \"due\": \"2024-01-15\"}]", 9, 30, 23, 59},
+        {Format::TodoTxt, "2024-01-15 A due:2024-01-15 start:09:30\n", 9, 30, 23, 59},
+        // a due time and no start: the day starts at midnight
+        {Format::Csv, "name,date,due\r\nA,2024-01-15,2024-01-15T06:00\r\n", 0, 0, 6, 0},
+        // what the record says itself is kept, even an end before the start
+        {Format::Csv, "name,date,due,startHour,endHour\r\nA,2024-01-15,2024-01-15,10,9\r\n", 10, 0, 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ImportResult r = importTasks(c.format, c.text, early);
+        ASSERT_EQ(r.tasks.size(), 1u);
+        const task& t = r.tasks[0];
+        EXPECT_EQ(platform::calendar().startOfDay(t.date), day(2024, 1, 15));
+        EXPECT_EQ(platform::calendar().startOfDay(t.due), day(2024, 1, 15));
+        EXPECT_EQ(std::vector<std::int64_t>({t.startHour, t.startMin, t.endHour, t.endMin}),
+                  std::vector<std::int64_t>({c.startHour, c.startMin, c.endHour, c.endMin}));
+    }
+    // A day-only due after a start that its own end follows keeps that end.
+    const ImportResult r = importTasks(Format::Ics,
+                                       "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDTSTART:20240115T143000Z\r\n"
+                                       "DUE;VALUE=DATE:20240115\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
+                                       blank());
+    EXPECT_EQ(r.tasks.at(0).endHour, 17);
+}
+
 struct BadInput
 {
     Format format;
@@ -267,6 +311,44 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{Format::Ics,
                  "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:u1\r\nDTSTART:tomorrow\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
                  "VTODO 1 (UID u1)"}));
+
+// Every format and the pull share one range: a day that does not exist, or one outside the years 1
+// to 9999, is refused naming where it stands, never stored as a task nobody can reach.
+INSTANTIATE_TEST_SUITE_P(
+    DatesOutOfRange, BadInputIsRefused,
+    ::testing::Values(BadInput{Format::Ics,
+                               "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:u1\r\nDUE:29424853T170000Z\r\nEND:VTODO\r\n"
+                               "END:VCALENDAR\r\n",
+                               "line 2, VTODO 1 (UID u1): DUE \"29424853T170000Z\" is not a day"},
+                      BadInput{Format::Ics,
+                               "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDTSTART:20241399T000000Z\r\nEND:VTODO\r\n"
+                               "END:VCALENDAR\r\n",
+                               "VTODO 1: DTSTART"},
+                      BadInput{Format::Ics,
+                               "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDUE;VALUE=DATE:20240230\r\nEND:VTODO\r\n"
+                               "END:VCALENDAR\r\n",
+                               "VTODO 1: DUE"},
+                      BadInput{Format::Ics,
+                               "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDUE:00001231T120000\r\nEND:VTODO\r\n"
+                               "END:VCALENDAR\r\n",
+                               "VTODO 1: DUE"},
+                      BadInput{Format::Ics,
+                               "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDUE:20240101T250000Z\r\nEND:VTODO\r\n"
+                               "END:VCALENDAR\r\n",
+                               "VTODO 1: DUE"},
+                      BadInput{Format::Csv, "name,due\r\nA,2024-01-05\r\nB,2024-13-01\r\n", "line 3, column \"due\""},
+                      BadInput{Format::Csv, "name,date\r\nA,2024-02-30T10:00\r\n", "line 2, column \"date\""},
+                      BadInput{Format::Csv, "name,date\r\nA,0000-01-05\r\n", "line 2, column \"date\""},
+                      BadInput{Format::Json, "[{\"name\": \"a\"},\n {\"name\": \"b\", \"due\": \"2024-01-99\"}]",
+                               "record 2: cannot read the date"},
+                      BadInput{Format::Json, "[{\"name\": \"a\", \"date\": \"0000-12-31T08:00:00\"}]",
+                               "record 1: cannot read the date"},
+                      BadInput{Format::TodoTxt, "ok\ntask due:2024-13-01\n", "line 2: due:"},
+                      BadInput{Format::TodoTxt, "0000-01-01 task\n", "line 1: the creation day \"0000-01-01\""},
+                      // the last day of either end, which the task list would write back as another day
+                      BadInput{Format::Json, "[{\"name\": \"a\", \"due\": \"9999-12-31T23:00:00\"}]",
+                               "record 1: cannot read the date"},
+                      BadInput{Format::Csv, "name,date\r\nA,0001-01-01\r\n", "line 2, column \"date\""}));
 
 class ImportInput : public ::testing::Test
 {
