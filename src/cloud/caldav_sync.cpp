@@ -353,7 +353,7 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
             return false;
         }
         ++out.sent;
-        state.resources[p] = SyncedResource{href, wanted.key, put.etag, text, wanted};
+        state.resources[p] = SyncedResource{href, wanted.key, put.etag, text, wanted, std::nullopt};
         return true;
     };
     auto take = [&](const task& t) { out.received.push_back(t); };
@@ -411,12 +411,12 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
                             state.resources.erase(p);
                         }
                     } else {
-                        state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R};
+                        state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R, std::nullopt};
                     }
                 } else if (receiveAll) {
                     out.notes.push_back("\"" + R.name + "\" was deleted here and changed on the server: it is kept");
                     take(*r.exact);
-                    state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R};
+                    state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R, std::nullopt};
                 } else {
                     out.notes.push_back("\"" + R.name +
                                         "\" was deleted here and changed on the server: it was not deleted");
@@ -426,19 +426,24 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
                 if (receiveAll) {
                     if (!(R == *L))
                         take(*r.exact);
-                    state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R};
+                    state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R, std::nullopt};
                 } else {
                     leftForLater = true;
                 }
             } else {
                 interchange::ThreeWay m = interchange::mergeThreeWay(entry.base, *L, R);
-                if (!m.conflicts.empty()) {
+                // A conflict stands until the task is changed here after it was reported: that change
+                // is the user's answer, and its values win the fields in conflict (the merged task
+                // holds the local value there); the other side's other fields are still merged in.
+                const bool answered = entry.conflictLocal && !(*entry.conflictLocal == *L);
+                if (!m.conflicts.empty() && !answered) {
                     conflict(*L, m.conflicts, "");
+                    state.resources[p].conflictLocal = *L;
                     continue;
                 }
                 if (m.merged == R) {
                     // Both sides made the same change.
-                    state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R};
+                    state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R, std::nullopt};
                     continue;
                 }
                 if (send) {
@@ -447,7 +452,7 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
                 } else {
                     // The other client's fields come in; this side's wait for the next push.
                     take(m.merged);
-                    state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R};
+                    state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R, std::nullopt};
                 }
             }
         } else if (!L) {
@@ -486,7 +491,7 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
         if (li == local.end()) {
             if (receiveAll) {
                 take(*r.exact);
-                state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R};
+                state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R, std::nullopt};
             } else {
                 leftForLater = true;
             }
@@ -494,7 +499,7 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
         }
         // The same task on both sides with no base to tell who changed what: what differs is named,
         // nothing is overwritten, and the server's version becomes the base from now on.
-        state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R};
+        state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R, std::nullopt};
         if (std::vector<interchange::TaskField> differ = interchange::changedFields(li->second, R); !differ.empty())
             out.conflicts.push_back(CalDavConflict{R.key, li->second.name, std::move(differ),
                                                    "no earlier sync tells which side changed it"});

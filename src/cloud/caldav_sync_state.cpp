@@ -34,6 +34,7 @@ CREATE TABLE IF NOT EXISTS resources (
     etag TEXT NOT NULL,
     data TEXT NOT NULL,
     base TEXT NOT NULL,
+    conflict TEXT NOT NULL,
     PRIMARY KEY (account, calendar, path)
 );
 )sql";
@@ -220,7 +221,7 @@ CalendarSyncState CalDavSyncState::load(const std::string& account, const std::s
     state.calendarUrl = columnText(cal.get(), 0);
     state.syncToken = columnText(cal.get(), 1);
 
-    StmtPtr res = prepare(db.get(), "SELECT path, href, key, etag, data, base FROM resources "
+    StmtPtr res = prepare(db.get(), "SELECT path, href, key, etag, data, base, conflict FROM resources "
                                     "WHERE account = ?1 AND calendar = ?2");
     if (!res)
         return fail(errorOf(db.get(), SQLITE_ERROR));
@@ -228,10 +229,19 @@ CalendarSyncState CalDavSyncState::load(const std::string& account, const std::s
     bindText(res.get(), 2, calendar);
     int step;
     while ((step = sqlite3_step(res.get())) == SQLITE_ROW) {
-        SyncedResource r{
-            columnText(res.get(), 1), columnText(res.get(), 2), columnText(res.get(), 3), columnText(res.get(), 4), {}};
+        SyncedResource r{columnText(res.get(), 1),
+                         columnText(res.get(), 2),
+                         columnText(res.get(), 3),
+                         columnText(res.get(), 4),
+                         {},
+                         std::nullopt};
         if (!baseFrom(columnText(res.get(), 5), r.base))
             return fail("the synced fields of " + r.href + " cannot be read");
+        if (const std::string conflict = columnText(res.get(), 6); !conflict.empty()) {
+            r.conflictLocal.emplace();
+            if (!baseFrom(conflict, *r.conflictLocal))
+                return fail("the conflict of " + r.href + " cannot be read");
+        }
         state.resources.emplace(columnText(res.get(), 0), std::move(r));
     }
     if (step != SQLITE_DONE)
@@ -265,8 +275,8 @@ bool CalDavSyncState::save(const std::string& account, const std::string& calend
     StmtPtr clear = prepare(d, "DELETE FROM resources WHERE account = ?1 AND calendar = ?2");
     StmtPtr cal = prepare(d, "INSERT OR REPLACE INTO calendars (account, calendar, url, sync_token) "
                              "VALUES (?1, ?2, ?3, ?4)");
-    StmtPtr add = prepare(d, "INSERT INTO resources (account, calendar, path, href, key, etag, data, base) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    StmtPtr add = prepare(d, "INSERT INTO resources (account, calendar, path, href, key, etag, data, base, conflict) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     if (!clear || !cal || !add)
         return fail(SQLITE_ERROR);
     bindText(clear.get(), 1, account);
@@ -281,8 +291,16 @@ bool CalDavSyncState::save(const std::string& account, const std::string& calend
         return fail(rc);
     for (const auto& [path, r] : state.resources) {
         sqlite3_reset(add.get());
-        const std::string values[] = {account, calendar, path, r.href, r.key, r.etag, r.data, baseText(r.base)};
-        for (int i = 0; i < 8; ++i)
+        const std::string values[] = {account,
+                                      calendar,
+                                      path,
+                                      r.href,
+                                      r.key,
+                                      r.etag,
+                                      r.data,
+                                      baseText(r.base),
+                                      r.conflictLocal ? baseText(*r.conflictLocal) : std::string()};
+        for (int i = 0; i < 9; ++i)
             bindText(add.get(), i + 1, values[i]);
         if (int rc = sqlite3_step(add.get()); rc != SQLITE_DONE)
             return fail(rc);

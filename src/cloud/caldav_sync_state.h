@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace tamsel::cloud {
@@ -18,6 +19,9 @@ struct SyncedResource
     std::string etag;
     std::string data;
     task base;
+    /// The task here as it was when a conflict with the server's copy was reported; a later change
+    /// here settles the conflict.
+    std::optional<task> conflictLocal;
     bool operator==(const SyncedResource&) const = default;
 };
 

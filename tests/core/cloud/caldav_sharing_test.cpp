@@ -361,6 +361,13 @@ TEST_P(CalDavSharingTest, EditsOfDifferentFieldsMergeAndOfTheSameFieldConflict)
     EXPECT_EQ(platform::calendar().startOfDay(kept->due), platform::calendar().make(2030, 6, 1, 0, 0, 0));
     // Still a conflict on the next run: nothing was settled behind the user's back.
     cli({"cloud", "sync"}, 1);
+    // A change here after the conflict is the answer: it wins that field, the rest stays merged.
+    cli({"edit", key, "--due", "2030-07-01"});
+    const std::string settled = cli({"cloud", "sync"});
+    EXPECT_NE(settled.find("0 received, 1 sent, 0 deleted, 0 conflicts"), std::string::npos) << settled;
+    const std::string answered = serverText(key);
+    EXPECT_NE(answered.find("DUE;VALUE=DATE-TIME:20300701"), std::string::npos) << answered;
+    EXPECT_NE(answered.find(peerPriority + "\r\n"), std::string::npos) << answered;
 }
 
 // Deletions go both ways; a deletion against an edit keeps the edited task, and tamsel-cli delete
