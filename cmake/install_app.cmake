@@ -1,11 +1,13 @@
 # Installing the window (the "app" component, the tamsel package): the program, its desktop entry,
-# its icon in the hicolor theme, the AppStream metainfo, its manual page and the translations.
+# its icon in the hicolor theme, the AppStream metainfo and its manual page. The translations are
+# embedded in the program only: installed under share/tamsel they would meet the user's own data
+# folder in an install into ~/.local.
 set(TAMSEL_APP_ID org.tamsel.Tamsel)
 
 install(TARGETS tamsel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
-# The web page window's module, loaded by the program from its own folder's ../lib/tamsel.
-install(TARGETS tamsel_web LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tamsel COMPONENT app)
-install(FILES ${CMAKE_SOURCE_DIR}/resources/tamsel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+# The web page window's module, loaded by the program from TAMSEL_MODULE_DIR (CMakeLists.txt).
+install(TARGETS tamsel_web LIBRARY DESTINATION ${TAMSEL_MODULE_DIR} COMPONENT app)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/${TAMSEL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
     COMPONENT app)
 
 # The metainfo carries the version and the home page from this file's project().
@@ -34,12 +36,7 @@ else()
     message(WARNING "rsvg-convert not found: only the scalable icon is installed (Debian: librsvg2-bin)")
 endif()
 
-# The compiled translations (lrelease's output, CMakeLists.txt). The program reads the copies embedded
-# in it; these are for translators and tools that look for them on disk.
-if(TAMSEL_QM_FILES)
-    install(FILES ${TAMSEL_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tamsel/translations COMPONENT app)
-endif()
-
 tamsel_man_page(tamsel "a to-do list with clients, schedules by SMS, notes and a whiteboard" "--help" app
     TAMSEL_APP_MAN_PAGE)
-add_custom_target(tamsel_app_files ALL DEPENDS ${TAMSEL_APP_GENERATED} ${TAMSEL_APP_MAN_PAGE})
+tamsel_package_docs(app tamsel TAMSEL_APP_CHANGELOG)
+add_custom_target(tamsel_app_files ALL DEPENDS ${TAMSEL_APP_GENERATED} ${TAMSEL_APP_MAN_PAGE} ${TAMSEL_APP_CHANGELOG})

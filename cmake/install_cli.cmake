@@ -42,8 +42,10 @@ function(tamsel_man_page target name help_option component out_var)
     add_custom_command(OUTPUT ${page}
         COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${TAMSEL_HELP2MAN} -DPROGRAM=$<TARGET_FILE:${target}>
                 "-DHELP_OPTION=${help_option}" "-DNAME=${name}" -DOUTPUT=${page}
+                -DINCLUDE=${CMAKE_SOURCE_DIR}/resources/man/${target}.h2m
                 -P ${CMAKE_SOURCE_DIR}/cmake/make_man_page.cmake
-        DEPENDS ${target} ${CMAKE_SOURCE_DIR}/cmake/make_man_page.cmake
+        DEPENDS ${target} ${CMAKE_SOURCE_DIR}/cmake/make_man_page.cmake ${CMAKE_SOURCE_DIR}/cmake/fold_man_page.awk
+                ${CMAKE_SOURCE_DIR}/resources/man/${target}.h2m
         COMMENT "Generating the manual page ${target}(1)" VERBATIM)
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
     set(${out_var} ${page} PARENT_SCOPE)
@@ -51,4 +53,27 @@ endfunction()
 
 tamsel_man_page(tamsel-cli "work on Tamsel's task list, contacts and schedules from scripts" "help --all" cli
     TAMSEL_CLI_MAN_PAGE)
-add_custom_target(tamsel_cli_docs ALL DEPENDS ${TAMSEL_CLI_GENERATED} ${TAMSEL_CLI_MAN_PAGE})
+
+# Each package's copyright file and changelog in its own documentation folder, where Debian policy
+# puts them: `tamsel_package_docs(COMPONENT PACKAGE OUT_VAR)`.
+function(tamsel_package_docs component package out_var)
+    set(dir ${TAMSEL_GENERATED_SHARE}/doc/${package})
+    file(MAKE_DIRECTORY ${dir})
+    add_custom_command(OUTPUT ${dir}/changelog.gz
+        COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/resources/debian/changelog > ${dir}/changelog.gz
+        DEPENDS ${CMAKE_SOURCE_DIR}/resources/debian/changelog VERBATIM)
+    install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/copyright ${dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+    set(${out_var} ${dir}/changelog.gz PARENT_SCOPE)
+endfunction()
+tamsel_package_docs(cli tamsel-cli TAMSEL_CLI_CHANGELOG)
+add_custom_target(tamsel_cli_docs ALL DEPENDS ${TAMSEL_CLI_GENERATED} ${TAMSEL_CLI_MAN_PAGE} ${TAMSEL_CLI_CHANGELOG})
+
+# `cmake --build build --target uninstall` removes what the last `cmake --install` of this build
+# folder put in place (its install_manifest.txt), and the folders that leaves empty.
+if(NOT TARGET uninstall)
+    add_custom_target(uninstall
+        COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+                -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+        COMMENT "Removing the installed files" VERBATIM)
+endif()

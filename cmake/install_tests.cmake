@@ -10,7 +10,7 @@ endif()
 
 add_test(NAME install.prefix
     COMMAND bash ${TAMSEL_INSTALL_TEST_DIR}/install_test.sh ${CMAKE_BINARY_DIR} ${TAMSEL_BUILD_KIND} ${PROJECT_VERSION})
-add_test(NAME install.bash_completion
+add_test(NAME install.shell_completion
     COMMAND bash ${TAMSEL_INSTALL_TEST_DIR}/completion_test.sh ${CMAKE_BINARY_DIR}/share)
 
 find_program(TAMSEL_DPKG_DEB dpkg-deb)
@@ -26,7 +26,7 @@ if(NOT TAMSEL_CORE_ONLY)
     find_program(TAMSEL_DESKTOP_FILE_VALIDATE desktop-file-validate)
     if(TAMSEL_APPSTREAMCLI)
         add_test(NAME install.metainfo
-            COMMAND ${TAMSEL_APPSTREAMCLI} validate --no-net --explain
+            COMMAND bash ${TAMSEL_INSTALL_TEST_DIR}/metainfo_test.sh ${TAMSEL_APPSTREAMCLI}
                     ${CMAKE_BINARY_DIR}/share/metainfo/org.tamsel.Tamsel.metainfo.xml)
     endif()
     # Software centres show the newest release of the metainfo as the version: it must be this one.
@@ -35,6 +35,6 @@ if(NOT TAMSEL_CORE_ONLY)
                 ${CMAKE_BINARY_DIR}/share/metainfo/org.tamsel.Tamsel.metainfo.xml)
     if(TAMSEL_DESKTOP_FILE_VALIDATE)
         add_test(NAME install.desktop_file
-            COMMAND ${TAMSEL_DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/resources/tamsel.desktop)
+            COMMAND ${TAMSEL_DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/resources/org.tamsel.Tamsel.desktop)
     endif()
 endif()

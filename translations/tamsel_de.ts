@@ -49,8 +49,11 @@
 Environment:
   TAMSEL_TRACE      When 1, trace output goes to standard output; when timing, only the
                     start-up timing lines (the first paint of the list)
+  TAMSEL_CALDAV_PASSWORD
+                    The CalDAV password, where no keyring keeps it
   XDG_CONFIG_HOME   Where the settings folder is (default ~/.config)
   XDG_DATA_HOME     Where the data folder is (default ~/.local/share)
+  HOME              The home folder, the base of the defaults above
 </source>
         <translation>Dateien:
   ~/Documents/tamsellist.txt              Die Aufgabenliste (im Ordner von „xdg-user-dir DOCUMENTS“)
@@ -61,8 +64,11 @@ Environment:
 Umgebung:
   TAMSEL_TRACE      Bei 1 geht die Ablaufprotokollierung in die Standardausgabe; bei timing nur
                     die Zeitangaben des Starts (das erste Zeichnen der Liste)
+  TAMSEL_CALDAV_PASSWORD
+                    Das CalDAV-Passwort, wo kein Schlüsselbund es aufbewahrt
   XDG_CONFIG_HOME   Wo der Einstellungsordner liegt (Vorgabe ~/.config)
   XDG_DATA_HOME     Wo der Datenordner liegt (Vorgabe ~/.local/share)
+  HOME              Der persönliche Ordner, die Grundlage der Vorgaben oben
 </translation>
     </message>
 </context>

@@ -42,7 +42,7 @@ void nameProgram()
 void nameApplication()
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Tamsel"));
-    QApplication::setDesktopFileName(QStringLiteral("tamsel"));
+    QApplication::setDesktopFileName(QStringLiteral("org.tamsel.Tamsel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tamsel.svg")));
 }
 } // namespace

@@ -26,8 +26,11 @@ constexpr const char* kFilesAndEnvironment = QT_TRANSLATE_NOOP(
     "Environment:\n"
     "  TAMSEL_TRACE      When 1, trace output goes to standard output; when timing, only the\n"
     "                    start-up timing lines (the first paint of the list)\n"
+    "  TAMSEL_CALDAV_PASSWORD\n"
+    "                    The CalDAV password, where no keyring keeps it\n"
     "  XDG_CONFIG_HOME   Where the settings folder is (default ~/.config)\n"
-    "  XDG_DATA_HOME     Where the data folder is (default ~/.local/share)\n");
+    "  XDG_DATA_HOME     Where the data folder is (default ~/.local/share)\n"
+    "  HOME              The home folder, the base of the defaults above\n");
 
 // The options the application object reads itself; declared so that their values are not taken
 // for stray arguments, and hidden from the help, which describes Tamsel's own options.

@@ -7,6 +7,7 @@
 #include "cli/cli_cloud.h"
 #include "cloud/caldav_database.h"
 #include "cloud/cloud_database.h"
+#include "cloud/cloud_settings.h"
 #include "cloud/cloud_sync.h"
 #include "cloud/cloudkit_database.h"
 #include "model/task_manager.h"
@@ -15,6 +16,7 @@
 #include "platform/notification_center.h"
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
+#include "platform/shared_library.h"
 
 #include <future>
 #include <istream>
@@ -264,6 +266,10 @@ int cloudSignIn(Context& ctx)
 {
     prepareServices();
     const std::string backend = platform::settings().getString(cloud::kCloudBackendKey);
+    if (backend == cloud::kBackendCloudKit || backend == cloud::kBackendCalDav) {
+        cloud::requireBackendLibraries(backend);
+        platform::requireLibrary(platform::Library::Secret, "Keeping the sign-in in the keyring");
+    }
     if (backend == cloud::kBackendCloudKit) {
         if (!platform::SecretServiceStore().available())
             throw CommandError("no keyring is running, so the token could not be kept; start the desktop keyring "

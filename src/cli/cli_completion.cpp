@@ -4,13 +4,21 @@
 // The three scripts share one walk over the words typed so far. The "key" names what is being
 // completed: "." before any command, a group's name before its command, a command's full name
 // ("list", "contacts add") after it, or "help". Options that take a value make the walk skip the
-// next word. The tables below are what each script looks the key up in.
+// next word, and the walk counts the command's positional arguments. The tables below are what each
+// script looks the key up in:
+// - the words offered at "." and at a group (commands, with their summaries),
+// - each key's options, with their help,
+// - what an option's value or a positional argument may be: a file, or one of a closed set of
+//   values ("key|--option" or "key|#N" for the Nth argument, from 0), each with a description.
+// Files are offered where an option's value or an argument is named PATH or FILE; the closed sets
+// come from the value names written as "a|b|c" and the few sets below that have a name of their own.
 
 #include "cli/command.h"
 
+#include "model/task_columns.h"
+
 #include <map>
 #include <ostream>
-#include <set>
 #include <sstream>
 
 namespace tamsel::cli {
@@ -25,27 +33,87 @@ struct Candidate
     std::string help;
 };
 
+using Candidates = std::vector<Candidate>;
+
 struct CompletionTable
 {
-    std::vector<std::string> keys;                       ///< in a stable order
-    std::map<std::string, std::vector<Candidate>> words; ///< non-option words at a key
-    std::map<std::string, std::vector<Candidate>> options;
-    std::map<std::string, std::vector<std::string>> valued; ///< options that take a value
-    std::map<std::string, std::vector<std::string>> paths;  ///< ... whose value is a file
-    /// Choices of an option's value ("true|false"), by key and option.
-    std::map<std::string, std::map<std::string, std::vector<std::string>>> choices;
+    std::map<std::string, Candidates> words;                ///< commands and groups, at "." and at each group
+    std::map<std::string, Candidates> options;              ///< by key
+    std::map<std::string, std::vector<std::string>> valued; ///< options that take a value, by key
+    /// Where a file is given: "key|--option" or "key|#N".
+    std::vector<std::string> files;
+    /// The closed sets of values, by "key|--option" or "key|#N".
+    std::map<std::string, Candidates> choices;
     std::vector<std::string> groups;
 };
 
-std::vector<std::string> splitChoices(const std::string& valueName)
+/// The views of `list --view` and `export --view`, by number.
+const Candidates& viewChoices()
 {
-    std::vector<std::string> list;
+    static const Candidates views = {
+        {"0", "all visible tasks"}, {"1", "open"},       {"2", "closed"},   {"3", "hidden"},     {"4", "hidden open"},
+        {"5", "hidden closed"},     {"6", "every task"}, {"7", "all open"}, {"8", "all closed"}, {"9", "due today"},
+    };
+    return views;
+}
+
+/// The columns `list --sort` orders by, either way.
+Candidates sortChoices()
+{
+    Candidates columns;
+    for (const TaskColumn& c : kTaskColumns)
+        columns.push_back({c.id, std::string(c.title) + ", ascending"});
+    for (const TaskColumn& c : kTaskColumns)
+        columns.push_back({std::string(c.id) + ":desc", std::string(c.title) + ", descending"});
+    return columns;
+}
+
+const std::map<std::string, std::string>& formatNames()
+{
+    static const std::map<std::string, std::string> names = {
+        {"ics", "iCalendar (VTODO)"},
+        {"csv", "CSV, one column per field"},
+        {"json", "JSON"},
+        {"todotxt", "todo.txt"},
+        {"true", ""},
+        {"false", ""},
+        {"up", "one place up"},
+        {"down", "one place down"},
+    };
+    return names;
+}
+
+bool namesAFile(std::string valueName)
+{
+    if (valueName.starts_with('['))
+        valueName = valueName.substr(1, valueName.find(']') - 1);
+    return valueName == "PATH" || valueName == "FILE";
+}
+
+/// The values of a value name written as "a|b|c", each with the description it has above.
+Candidates splitChoices(const std::string& valueName)
+{
+    Candidates list;
     if (valueName.find('|') == std::string::npos)
         return list;
     std::stringstream in(valueName);
-    for (std::string part; std::getline(in, part, '|');)
-        list.push_back(part);
+    for (std::string part; std::getline(in, part, '|');) {
+        const auto named = formatNames().find(part);
+        list.push_back({part, named == formatNames().end() ? "" : named->second});
+    }
     return list;
+}
+
+/// What an option's value may be, by its name and value name; nothing for an open set.
+Candidates optionChoices(const Option& o)
+{
+    if (o.name == "view" && o.valueName == "N")
+        return viewChoices();
+    if (o.name == "sort" && o.valueName.starts_with("COLUMN_ID"))
+        return sortChoices();
+    if (o.name == "status" && o.valueName == "N")
+        return {{"0", "open"}, {"1", "closed"}};
+    return splitChoices(o.valueName);
 }
 
 void addOptions(CompletionTable& t, const std::string& key, const std::vector<Option>& options)
@@ -56,18 +124,38 @@ void addOptions(CompletionTable& t, const std::string& key, const std::vector<Op
         if (o.valueName.empty())
             continue;
         t.valued[key].push_back(flag);
-        if (o.valueName == "PATH")
-            t.paths[key].push_back(flag);
-        if (auto c = splitChoices(o.valueName); !c.empty())
-            t.choices[key][flag] = c;
+        if (o.path || namesAFile(o.valueName))
+            t.files.push_back(key + "|" + flag);
+        else if (Candidates c = optionChoices(o); !c.empty())
+            t.choices[key + "|" + flag] = std::move(c);
+    }
+}
+
+/// The positional arguments of a command from its usage ("KEY up|down", "FILE"), and the words
+/// its first argument may be.
+void addArguments(CompletionTable& t, const std::string& key, const Command& c)
+{
+    std::stringstream in(c.arguments);
+    int position = 0;
+    for (std::string word; in >> word; ++position) {
+        const std::string at = key + "|#" + std::to_string(position);
+        if (namesAFile(word))
+            t.files.push_back(at);
+        else if (Candidates choices = splitChoices(word); !choices.empty())
+            t.choices[at] = std::move(choices);
+    }
+    if (!c.argumentWords.empty()) {
+        Candidates words;
+        for (const std::string& w : c.argumentWords)
+            words.push_back({w, ""});
+        t.choices[key + "|#0"] = std::move(words);
     }
 }
 
 CompletionTable buildTable()
 {
     CompletionTable t;
-    t.keys.push_back(kTopKey);
-    std::vector<Candidate> top;
+    Candidates top;
     for (const Command* c : commandsOf(""))
         top.push_back({c->name, c->summary});
     const std::vector<Group> groups = groupsByName();
@@ -75,24 +163,20 @@ CompletionTable buildTable()
         top.push_back({g.name, g.summary});
     top.push_back({"help", "Show the help of a command"});
     t.words[kTopKey] = top;
+    t.words["help"] = top;
     addOptions(t, kTopKey, globalOptions());
     t.options[kTopKey].push_back({"--version", "Show the version"});
-    t.keys.push_back("help");
-    t.words["help"] = top;
 
     auto addCommand = [&](const Command& c) {
         const std::string key = c.group.empty() ? c.name : c.group + " " + c.name;
-        t.keys.push_back(key);
         addOptions(t, key, c.options);
         addOptions(t, key, globalOptions());
-        for (const std::string& w : c.argumentWords)
-            t.words[key].push_back({w, ""});
+        addArguments(t, key, c);
     };
     for (const Command* c : commandsOf(""))
         addCommand(*c);
     for (const Group& g : groups) {
         t.groups.push_back(g.name);
-        t.keys.push_back(g.name);
         t.options[g.name].push_back({"--help", "Show the help of the group"});
         for (const Command* c : commandsOf(g.name)) {
             t.words[g.name].push_back({c->name, c->summary});
@@ -102,70 +186,45 @@ CompletionTable buildTable()
     return t;
 }
 
-std::string joinWords(const std::vector<std::string>& list)
+std::string joinWords(const std::vector<std::string>& list, char separator = ' ')
 {
     std::string s;
     for (const std::string& w : list)
-        s += (s.empty() ? "" : " ") + w;
+        s += (s.empty() ? "" : std::string(1, separator)) + w;
     return s;
 }
 
-std::string joinCandidates(const std::vector<Candidate>& list)
+std::vector<std::string> wordsOf(const Candidates& list)
 {
     std::vector<std::string> words;
     for (const Candidate& c : list)
         words.push_back(c.word);
-    return joinWords(words);
+    return words;
 }
 
-/// Writes `name=( [key]="words" ... )` for bash or `name=( 'key' 'words' ... )` for zsh.
-template <typename Map, typename Join>
-void writeArray(std::ostream& out, bool bash, const std::string& name, const Map& map, Join join)
+/// Quotes a text for bash or zsh inside single quotes.
+std::string shellQuoted(const std::string& text)
 {
-    out << name << "=(\n";
-    for (const auto& [key, value] : map) {
-        if (bash)
-            out << "    [\"" << key << "\"]=\"" << join(value) << "\"\n";
-        else
-            out << "    '" << key << "' '" << join(value) << "'\n";
-    }
-    out << ")\n";
+    std::string q = "'";
+    for (char c : text)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
 }
 
-/// The value choices as "key|option" -> "a b".
-std::map<std::string, std::vector<std::string>> flatChoices(const CompletionTable& t)
-{
-    std::map<std::string, std::vector<std::string>> flat;
-    for (const auto& [key, byOption] : t.choices)
-        for (const auto& [option, list] : byOption)
-            flat[key + "|" + option] = list;
-    return flat;
-}
-
-/// The tables of the bash and zsh scripts, associative arrays by key; global (-g) because
-/// bash-completion and zsh's autoloading source the script from inside a function.
-void writeShellTables(std::ostream& out, bool bash, const CompletionTable& t)
-{
-    const auto words = [](const std::vector<std::string>& v) { return joinWords(v); };
-    const auto candidates = [](const std::vector<Candidate>& v) { return joinCandidates(v); };
-    out << (bash ? "declare" : "typeset")
-        << " -gA _tamsel_cli_words _tamsel_cli_opts _tamsel_cli_valued _tamsel_cli_paths _tamsel_cli_choices\n";
-    writeArray(out, bash, "_tamsel_cli_words", t.words, candidates);
-    writeArray(out, bash, "_tamsel_cli_opts", t.options, candidates);
-    writeArray(out, bash, "_tamsel_cli_valued", t.valued, words);
-    writeArray(out, bash, "_tamsel_cli_paths", t.paths, words);
-    writeArray(out, bash, "_tamsel_cli_choices", flatChoices(t), words);
-    out << (bash ? "" : "typeset -g ") << "_tamsel_cli_groups=' " << joinWords(t.groups) << " '\n";
-}
-
-/// The walk over the typed words that both shells share: it leaves the key and the number of
-/// arguments after the command in `key` and `npos`. `words` is the shell's array of words, `first`
-/// the index of the word after the program's name and `current` that of the word being completed.
+/// The walk over the typed words that both shells share: it leaves the key, the number of
+/// arguments after the command in `npos`, and in `after` the valued option the word being completed
+/// belongs to (empty when none). `words` is the shell's array of words, `first` the index of the
+/// word after the program's name and `current` that of the word being completed.
 std::string shellWalk(const std::string& words, const std::string& first, const std::string& current)
 {
     return "    for ((i = " + first + "; i < " + current + "; i++)); do\n        w=${" + words + R"([i]}
         if [[ $w == -* ]]; then
-            [[ " ${_tamsel_cli_valued[$key]-} " == *" $w "* ]] && ((i++))
+            if [[ " ${_tamsel_cli_valued[$key]-} " == *" $w "* ]]; then
+                ((i + 1 == )" +
+           current +
+           R"()) && after=$w
+                ((i++))
+            fi
             continue
         fi
         if [[ $key == . ]]; then
@@ -176,7 +235,63 @@ std::string shellWalk(const std::string& words, const std::string& first, const 
             ((npos++))
         fi
     done
+    if [[ -n $after ]]; then
+        at="$key|$after"
+    elif [[ $key == . || $key == help || $_tamsel_cli_groups == *" $key "* ]]; then
+        at=""
+    else
+        at="$key|#$npos"
+    fi
 )";
+}
+
+/// The tables of the bash and zsh scripts as associative arrays; global (-g) because
+/// bash-completion and zsh's autoloading source the script from inside a function. bash gets the
+/// words alone, zsh "word:description" lines for _describe.
+void writeShellTables(std::ostream& out, bool bash, const CompletionTable& t)
+{
+    const auto entries = [bash](const Candidates& list) {
+        if (bash)
+            return joinWords(wordsOf(list));
+        std::vector<std::string> lines;
+        for (const Candidate& c : list) {
+            std::string word;
+            for (char ch : c.word)
+                word += ch == ':' ? std::string("\\:") : std::string(1, ch);
+            lines.push_back(c.help.empty() ? word : word + ":" + c.help);
+        }
+        return joinWords(lines, '\n');
+    };
+    const auto writeZshArray = [&](const std::string& name, const auto& map, const auto& join) {
+        out << name << "=(\n";
+        for (const auto& [key, value] : map)
+            out << "    " << shellQuoted(key) << ' ' << shellQuoted(join(value)) << '\n';
+        out << ")\n";
+    };
+    const auto plain = [](const std::vector<std::string>& v) { return joinWords(v); };
+    out << (bash ? "declare" : "typeset")
+        << " -gA _tamsel_cli_words _tamsel_cli_opts _tamsel_cli_valued _tamsel_cli_choices\n";
+    // bash's associative arrays take [key]=value pairs; zsh's take keys and values in turn.
+    if (bash) {
+        const auto writeBash = [&](const std::string& name, const auto& map, const auto& join) {
+            out << name << "=(\n";
+            for (const auto& [key, value] : map)
+                out << "    [" << shellQuoted(key) << "]=" << shellQuoted(join(value)) << '\n';
+            out << ")\n";
+        };
+        writeBash("_tamsel_cli_words", t.words, entries);
+        writeBash("_tamsel_cli_opts", t.options, entries);
+        writeBash("_tamsel_cli_valued", t.valued, plain);
+        writeBash("_tamsel_cli_choices", t.choices, entries);
+    } else {
+        writeZshArray("_tamsel_cli_words", t.words, entries);
+        writeZshArray("_tamsel_cli_opts", t.options, entries);
+        writeZshArray("_tamsel_cli_valued", t.valued, plain);
+        writeZshArray("_tamsel_cli_choices", t.choices, entries);
+    }
+    out << (bash ? "" : "typeset -g ") << "_tamsel_cli_files=" << shellQuoted("|" + joinWords(t.files, '|') + "|")
+        << '\n';
+    out << (bash ? "" : "typeset -g ") << "_tamsel_cli_groups=' " << joinWords(t.groups) << " '\n";
 }
 
 void writeBash(std::ostream& out, const CompletionTable& t)
@@ -184,24 +299,34 @@ void writeBash(std::ostream& out, const CompletionTable& t)
     out << "# bash completion for tamsel-cli, made by 'tamsel-cli completion bash' from its command table.\n";
     writeShellTables(out, true, t);
     out << R"(
+# Files and folders, a folder with its slash so that the next <Tab> goes on inside it.
+_tamsel_cli_files()
+{
+    local IFS=$'\n' f
+    compopt -o filenames 2>/dev/null
+    for f in $(compgen -f -- "$cur"); do
+        [[ -d $f ]] && f+=/
+        COMPREPLY+=("$f")
+    done
+    [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == */ ]] && compopt -o nospace 2>/dev/null
+}
+
 _tamsel_cli()
 {
-    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local key=. npos=0 i w
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local key=. npos=0 i w after="" at
 )" << shellWalk("COMP_WORDS", "1", "COMP_CWORD")
         << R"(    COMPREPLY=()
-    if ((COMP_CWORD > 1)) && [[ " ${_tamsel_cli_valued[$key]-} " == *" $prev "* ]]; then
-        if [[ " ${_tamsel_cli_paths[$key]-} " == *" $prev "* ]]; then
-            COMPREPLY=($(compgen -f -- "$cur"))
-        else
-            COMPREPLY=($(compgen -W "${_tamsel_cli_choices[$key|$prev]-}" -- "$cur"))
-        fi
-        return
-    fi
-    if [[ $cur == -* ]]; then
+    if [[ -n $at && $_tamsel_cli_files == *"|$at|"* ]]; then
+        _tamsel_cli_files
+    elif [[ -n $after ]]; then
+        COMPREPLY=($(compgen -W "${_tamsel_cli_choices[$at]-}" -- "$cur"))
+    elif [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "${_tamsel_cli_opts[$key]-}" -- "$cur"))
-    elif ((npos == 0)); then
+    elif [[ -z $at ]]; then
         COMPREPLY=($(compgen -W "${_tamsel_cli_words[$key]-}" -- "$cur"))
+    else
+        COMPREPLY=($(compgen -W "${_tamsel_cli_choices[$at]-}" -- "$cur"))
     fi
 }
 complete -F _tamsel_cli tamsel-cli
@@ -216,21 +341,24 @@ void writeZsh(std::ostream& out, const CompletionTable& t)
     out << R"(
 _tamsel_cli()
 {
-    local key=. w cur=${words[CURRENT]} prev=${words[CURRENT-1]}
+    local key=. w after="" at cur=${words[CURRENT]}
+    local -a offer
     integer i npos=0
 )" << shellWalk("words", "2", "CURRENT")
-        << R"(    if ((CURRENT > 2)) && [[ " ${_tamsel_cli_valued[$key]-} " == *" $prev "* ]]; then
-        if [[ " ${_tamsel_cli_paths[$key]-} " == *" $prev "* ]]; then
-            _files
-        else
-            compadd -- ${=_tamsel_cli_choices[$key|$prev]}
-        fi
-        return
-    fi
-    if [[ $cur == -* ]]; then
-        compadd -- ${=_tamsel_cli_opts[$key]}
-    elif ((npos == 0)); then
-        compadd -- ${=_tamsel_cli_words[$key]}
+        << R"(    if [[ -n $at && $_tamsel_cli_files == *"|$at|"* ]]; then
+        _files
+    elif [[ -n $after ]]; then
+        offer=(${(f)_tamsel_cli_choices[$at]-})
+        _describe -t values 'value' offer
+    elif [[ $cur == -* ]]; then
+        offer=(${(f)_tamsel_cli_opts[$key]-})
+        _describe -t options 'option' offer
+    elif [[ -z $at ]]; then
+        offer=(${(f)_tamsel_cli_words[$key]-})
+        _describe -t commands 'command' offer
+    else
+        offer=(${(f)_tamsel_cli_choices[$at]-})
+        _describe -t values 'argument' offer
     fi
 }
 
@@ -264,7 +392,7 @@ void writeFishSwitch(std::ostream& out, const std::string& name, const Map& map,
 void writeFish(std::ostream& out, const CompletionTable& t)
 {
     out << "# fish completion for tamsel-cli, made by 'tamsel-cli completion fish' from its command table.\n\n";
-    const auto printCandidates = [](std::ostream& o, const std::vector<Candidate>& list) {
+    const auto printCandidates = [](std::ostream& o, const Candidates& list) {
         for (const Candidate& c : list)
             o << "            printf '%s\\t%s\\n' " << fishQuoted(c.word) << ' ' << fishQuoted(c.help) << '\n';
     };
@@ -275,9 +403,11 @@ void writeFish(std::ostream& out, const CompletionTable& t)
     writeFishSwitch(out, "__tamsel_cli_words", t.words, printCandidates);
     writeFishSwitch(out, "__tamsel_cli_opts", t.options, printCandidates);
     writeFishSwitch(out, "__tamsel_cli_valued", t.valued, printWords);
-    writeFishSwitch(out, "__tamsel_cli_paths", t.paths, printWords);
-    writeFishSwitch(out, "__tamsel_cli_choices", flatChoices(t), printWords);
-    out << "set -g __tamsel_cli_groups";
+    writeFishSwitch(out, "__tamsel_cli_choices", t.choices, printCandidates);
+    out << "set -g __tamsel_cli_files";
+    for (const std::string& f : t.files)
+        out << ' ' << fishQuoted(f);
+    out << "\nset -g __tamsel_cli_groups";
     for (const std::string& g : t.groups)
         out << ' ' << fishQuoted(g);
     out << R"(
@@ -288,16 +418,19 @@ function __tamsel_cli_complete
     set -l key .
     set -l npos 0
     set -l skip 0
-    set -l prev ''
+    set -l after ''
     set -e tokens[1]
     for w in $tokens
-        set prev $w
         if test $skip = 1
             set skip 0
+            set after ''
             continue
         end
         if string match -q -- '-*' $w
-            contains -- $w (__tamsel_cli_valued $key); and set skip 1
+            if contains -- $w (__tamsel_cli_valued $key)
+                set skip 1
+                set after $w
+            end
             continue
         end
         if test "$key" = .
@@ -308,18 +441,22 @@ function __tamsel_cli_complete
             set npos (math $npos + 1)
         end
     end
-    if test $skip = 1
-        if contains -- $prev (__tamsel_cli_paths $key)
-            __fish_complete_path $cur
-        else
-            __tamsel_cli_choices "$key|$prev"
-        end
-        return
+    set -l at "$key|#$npos"
+    if test -n "$after"
+        set at "$key|$after"
+    else if test "$key" = . -o "$key" = help; or contains -- $key $__tamsel_cli_groups
+        set at ''
     end
-    if string match -q -- '-*' $cur
+    if test -n "$at"; and contains -- $at $__tamsel_cli_files
+        __fish_complete_path $cur
+    else if test -n "$after"
+        __tamsel_cli_choices $at
+    else if string match -q -- '-*' $cur
         __tamsel_cli_opts $key
-    else if test $npos = 0
+    else if test -z "$at"
         __tamsel_cli_words $key
+    else
+        __tamsel_cli_choices $at
     end
 end
 

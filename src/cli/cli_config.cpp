@@ -8,6 +8,7 @@
 #include "messaging/messaging_settings.h"
 #include "model/task_manager.h"
 #include "platform/secret_service_store.h"
+#include "platform/shared_library.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 
@@ -312,6 +313,7 @@ int secretSet(Context& ctx)
     const std::string secret = readSecret(std::cin);
     if (secret.empty())
         throw CommandError("no secret on standard input");
+    platform::requireLibrary(platform::Library::Secret, "The keyring");
     platform::SecretServiceStore keyring;
     if (!keyring.available())
         throw CommandError("no keyring (Secret Service) is running; schedule send can take the Twilio auth token "

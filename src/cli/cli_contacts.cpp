@@ -3,6 +3,7 @@
 
 #include "cli/command.h"
 #include "contacts/contact_store.h"
+#include "platform/shared_library.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,7 @@ const char* wordFor(Entity entity)
 /// script must not go on as if the list were empty.
 ManagedObjectContext openContext(Entity entity)
 {
+    tamsel::platform::requireLibrary(tamsel::platform::Library::Sqlite, tamsel::contacts::kContactStoreFeature);
     ManagedObjectContext ctx(std::make_shared<PersistentContainer>(), entity);
     if (!ctx.container()->isLoaded())
         throw CommandError("the contact store " + ctx.container()->file().string() +

@@ -5,6 +5,7 @@
 #include "cli/command.h"
 #include "cli/task_session.h"
 #include "contacts/contact_store.h"
+#include "platform/shared_library.h"
 #include "messaging/messaging_settings.h"
 #include "messaging/schedule_run.h"
 #include "model/task_file.h"
@@ -41,6 +42,7 @@ void installCredentials()
 std::vector<Recipient> recipients(const Arguments& args, RunKind kind)
 {
     const bool clients = kind == RunKind::Clients;
+    platform::requireLibrary(platform::Library::Sqlite, contacts::kContactStoreFeature);
     contacts::ManagedObjectContext ctx(std::make_shared<contacts::PersistentContainer>(),
                                        clients ? contacts::Entity::Clients : contacts::Entity::TeamMembers);
     if (!ctx.container()->isLoaded())
@@ -87,6 +89,8 @@ int scheduleSend(Context& ctx)
     const bool preview = args.has("preview");
 
     installCredentials();
+    if (!preview)
+        messaging::requireSendingLibraries();
     if (!preview)
         if (const std::string problem = messaging::sendingProblem(); !problem.empty())
             throw CommandError(problem + "; see Edit > Messaging Settings in the application");

@@ -197,11 +197,12 @@ constexpr const char* kFilesHelp = R"(Files:
 )";
 
 constexpr const char* kEnvironmentHelp = R"(Environment:
-  TAMSEL_TWILIO_SECRET   The Twilio auth token where no keyring runs (schedule send)
-  TAMSEL_TRACE           When 1, trace output goes to standard error
-  XDG_CONFIG_HOME        Where the settings folder is (default ~/.config)
-  XDG_DATA_HOME          Where the data folder is (default ~/.local/share)
-  HOME                   The home folder, the base of the defaults above
+  TAMSEL_TWILIO_SECRET    The Twilio auth token where no keyring runs (schedule send)
+  TAMSEL_CALDAV_PASSWORD  The CalDAV password where no keyring runs (cloud push, pull, sign-in)
+  TAMSEL_TRACE            When 1, trace output goes to standard error
+  XDG_CONFIG_HOME         Where the settings folder is (default ~/.config)
+  XDG_DATA_HOME           Where the data folder is (default ~/.local/share)
+  HOME                    The home folder, the base of the defaults above
 )";
 
 constexpr const char* kExamplesHelp = R"(Examples:

@@ -1,11 +1,13 @@
 #include "cloud/caldav_database.h"
 
+#include "cloud/cloud_settings.h"
 #include "cloud/webdav.h"
 #include "interchange/import_result.h"
 #include "interchange/vtodo.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
 #include "platform/services.h"
+#include "platform/shared_library.h"
 
 #include <curl/curl.h>
 #include <libical/ical.h>
@@ -281,6 +283,13 @@ CalDavDatabase::~CalDavDatabase() = default;
 
 std::string CalDavDatabase::checkSettings(const CalDavSettings& s)
 {
+    // The addresses are read with libcurl, so without it (or the backend's other libraries) every
+    // address would look malformed: the missing package is named instead.
+    try {
+        requireBackendLibraries(kBackendCalDav);
+    } catch (const platform::MissingLibrary& e) {
+        return e.what();
+    }
     if (s.server.empty())
         return "no CalDAV server is set";
     if (s.user.empty())

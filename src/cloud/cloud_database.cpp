@@ -10,7 +10,7 @@ namespace tamsel::cloud {
 bool endsRun(const CloudError& error)
 {
     for (const char* code : {kNetworkFailure, kTimeout, kThrottled, kTryAgainLater, kAuthenticationRequired,
-                             kAuthenticationFailed, kNotConfigured})
+                             kAuthenticationFailed, kNotConfigured, kLibraryMissing})
         if (error.code == code)
             return true;
     return false;
@@ -18,6 +18,8 @@ bool endsRun(const CloudError& error)
 
 std::string describeError(const CloudError& error)
 {
+    if (error.code == kLibraryMissing && !error.message.empty())
+        return error.message;
     return error.code + (error.message.empty() ? "" : " (" + error.message + ")");
 }
 

@@ -28,6 +28,7 @@ inline constexpr const char* kTryAgainLater = "TRY_AGAIN_LATER";  ///< the servi
 inline constexpr const char* kAuthenticationRequired = "AUTHENTICATION_REQUIRED"; ///< nobody is signed in
 inline constexpr const char* kAuthenticationFailed = "AUTHENTICATION_FAILED";     ///< credentials refused
 inline constexpr const char* kNotConfigured = "NOT_CONFIGURED";                   ///< the settings cannot be used
+inline constexpr const char* kLibraryMissing = "LIBRARY_MISSING"; ///< a library the backend needs is not installed
 inline constexpr const char* kNotSent = "NOT_SENT"; ///< a request of a batch never sent: the batch stopped first
 
 /// How often a backend waits as a throttling answer asks before it gives up on the request.
@@ -54,7 +55,8 @@ struct CloudError
 /// that went on after the allowed waits, nobody signed in, or unusable credentials or settings.
 bool endsRun(const CloudError& error);
 
-/// The error on one line: "CODE (message)", or the code alone.
+/// The error on one line: "CODE (message)", or the code alone; a missing library's message alone,
+/// since it already says what to install.
 std::string describeError(const CloudError& error);
 
 struct AccountAnswer

@@ -2,13 +2,85 @@
 
 #include "cloud/caldav_database.h"
 #include "cloud/cloudkit_database.h"
+#include "cloud/serial_worker.h"
 #include "cloud/sqlite_cloud_database.h"
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "platform/shared_library.h"
 
 #include <system_error>
 
 namespace tamsel::cloud {
+
+namespace {
+
+// The database of a backend whose library is missing: every request fails at once with the
+// message that says which package to install, answered on a thread of its own as every backend
+// answers.
+class MissingLibraryDatabase : public CloudDatabase
+{
+public:
+    explicit MissingLibraryDatabase(std::string message) : m_message(std::move(message)) {}
+
+    std::string describe() const override { return "unavailable cloud database (" + m_message + ")"; }
+    void accountStatus(AccountHandler handler) override
+    {
+        answer([handler = std::move(handler), e = error()] {
+            handler(AccountAnswer{AccountStatus::CouldNotDetermine, e});
+        });
+    }
+    void queryByKey(const std::string&, const std::string&, QueryHandler handler) override
+    {
+        query(std::move(handler));
+    }
+    void queryAll(const std::string&, QueryHandler handler) override { query(std::move(handler)); }
+    void save(CloudRecord record, SaveHandler handler) override
+    {
+        answer([handler = std::move(handler), record = std::move(record), e = error()] {
+            handler(SaveAnswer{record, e});
+        });
+    }
+    void deleteRecord(const std::string&, DeleteHandler handler) override
+    {
+        answer([handler = std::move(handler), e = error()] { handler(DeleteAnswer{e}); });
+    }
+
+private:
+    CloudError error() const { return CloudError{kLibraryMissing, m_message}; }
+    void query(QueryHandler handler)
+    {
+        answer([handler = std::move(handler), e = error()] { handler(QueryAnswer{{}, e}); });
+    }
+    void answer(std::function<void()> job) { m_worker.post(std::move(job)); }
+
+    std::string m_message;
+    SerialWorker m_worker;
+};
+
+std::optional<std::string> missingBackendLibrary(const std::string& backend)
+{
+    try {
+        requireBackendLibraries(backend);
+    } catch (const platform::MissingLibrary& e) {
+        return e.what();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void requireBackendLibraries(const std::string& backend)
+{
+    using platform::Library;
+    if (backend == kBackendCloudKit) {
+        platform::requireLibrary(Library::Curl, "CloudKit sync");
+    } else if (backend == kBackendCalDav) {
+        for (Library library : {Library::Curl, Library::Xml, Library::Ical, Library::Sqlite})
+            platform::requireLibrary(library, "CalDAV sync");
+    } else {
+        platform::requireLibrary(Library::Sqlite, "The local cloud copy");
+    }
+}
 
 std::string chosenBackend()
 {
@@ -82,7 +154,9 @@ std::shared_ptr<CloudDatabase> CloudDatabaseOpener::open()
     if (auto db = m_last.lock(); db && config == m_lastConfig)
         return db;
     std::shared_ptr<CloudDatabase> db;
-    if (cloudKit)
+    if (auto missing = missingBackendLibrary(backend))
+        db = std::make_shared<MissingLibraryDatabase>(*missing);
+    else if (cloudKit)
         db = std::make_shared<CloudKitDatabase>(ck);
     else if (backend == kBackendCalDav)
         db = std::make_shared<CalDavDatabase>(dav);

@@ -55,10 +55,15 @@ CalDavSettings calDavSettings();
 /// but an explicit push touches the cloud, and nothing creates the local database file.
 bool cloudIsSetUp();
 int callbackPort();
+/// Throws platform::MissingLibrary when a library the backend ("local", "cloudkit" or "caldav")
+/// needs is not installed.
+void requireBackendLibraries(const std::string& backend);
 
 /// Opens the database the settings choose, reading them afresh at each call. While a database it
 /// opened is still in use (a run is under way) and the settings still name the same one, that one
-/// is handed out again, so the many runs of one push share one connection. Main thread only.
+/// is handed out again, so the many runs of one push share one connection. When a library the
+/// backend needs is missing, the database handed out answers every request with kLibraryMissing
+/// and the message that names the package to install. Main thread only.
 class CloudDatabaseOpener
 {
 public:

@@ -1,8 +1,10 @@
 #include "cloud/cloudkit_database.h"
 
+#include "cloud/cloud_settings.h"
 #include "cloud/record_json.h"
 #include "platform/log.h"
 #include "platform/services.h"
+#include "platform/shared_library.h"
 
 #include <curl/curl.h>
 
@@ -169,6 +171,13 @@ CloudKitDatabase::~CloudKitDatabase() = default;
 
 std::string CloudKitDatabase::checkSettings(const CloudKitSettings& s)
 {
+    // The addresses are read with libcurl, so without it (or the backend's other libraries) every
+    // address would look malformed: the missing package is named instead.
+    try {
+        requireBackendLibraries(kBackendCloudKit);
+    } catch (const platform::MissingLibrary& e) {
+        return e.what();
+    }
     // The identifiers become part of the request path, so only plain identifier characters pass.
     static const std::regex container(R"(^[A-Za-z0-9][A-Za-z0-9._-]*$)");
     if (s.container.empty())

@@ -1,6 +1,7 @@
 #include "contacts/contact_store.h"
 
 #include "platform/log.h"
+#include "platform/shared_library.h"
 #include "platform/paths.h"
 
 #include <sqlite3.h>
@@ -268,6 +269,14 @@ void PersistentContainer::loadPersistentStores()
     if (m_attempted)
         return;
     m_attempted = true;
+
+    // Without SQLite nothing can be opened; the file and its folder are left as they are.
+    if (!platform::libraryAvailable(platform::Library::Sqlite)) {
+        m_loadError = platform::missingLibraryMessage(platform::Library::Sqlite, kContactStoreFeature);
+        platform::logLine("Unable to Add Persistent Store");
+        platform::logLine("The contact store could not be opened: " + m_loadError);
+        return;
+    }
 
     std::error_code ec;
     if (m_file.has_parent_path())

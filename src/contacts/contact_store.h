@@ -25,6 +25,8 @@ std::string_view entityName(Entity entity);
 
 /// The name of the object model the store holds.
 inline constexpr std::string_view kModelName = "Model";
+/// What the store is called where a library it needs is missing.
+inline constexpr std::string_view kContactStoreFeature = "The contact store";
 
 /// The schema version this program writes into `PRAGMA user_version`.
 inline constexpr int kSchemaVersion = 1;

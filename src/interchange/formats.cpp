@@ -6,6 +6,7 @@
 #include "interchange/todo_txt_format.h"
 #include "interchange/vtodo.h"
 #include "platform/file_io.h"
+#include "platform/shared_library.h"
 #include "platform/text.h"
 
 #include <istream>
@@ -62,6 +63,7 @@ std::string exportTasks(Format format, const std::vector<task>& tasks)
 {
     switch (format) {
     case Format::Ics:
+        platform::requireLibrary(platform::Library::Ical, "iCalendar export");
         return tasksToVcalendar(tasks);
     case Format::Csv:
         return tasksToCsv(tasks);
@@ -75,6 +77,8 @@ std::string exportTasks(Format format, const std::vector<task>& tasks)
 
 ImportResult importTasks(Format format, std::string_view text, const task& blank)
 {
+    if (format == Format::Ics)
+        platform::requireLibrary(platform::Library::Ical, "iCalendar import");
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     if (auto line = firstNonUtf8Line(text))

@@ -4,6 +4,7 @@
 #include "platform/file_io.h"
 #include "platform/log.h"
 #include "platform/services.h"
+#include "platform/shared_library.h"
 #include "platform/text.h"
 
 #include <curl/curl.h>
@@ -508,8 +509,20 @@ std::string gatewayAddressProblem()
     return {};
 }
 
+void requireSendingLibraries()
+{
+    platform::requireLibrary(platform::Library::Curl, "Sending texts");
+    if (accountSecret(platform::settings().getString(kSidKey)).empty())
+        platform::requireLibrary(platform::Library::Secret, "Reading the Twilio auth token from the keyring");
+}
+
 std::string sendingProblem()
 {
+    try {
+        requireSendingLibraries();
+    } catch (const platform::MissingLibrary& e) {
+        return e.what();
+    }
     std::string problem = accountProblem();
     return problem.empty() ? gatewayAddressProblem() : problem;
 }

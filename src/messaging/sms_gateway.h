@@ -102,8 +102,13 @@ std::string redact(std::string text, std::string_view secret);
 /// `smsRequestUrl`); "" when one can.
 std::string gatewayAddressProblem();
 
-/// Why no message can go out with the stored settings now: the account's problem (see
-/// `accountProblem`), else the gateway address's; "" when messages can be sent.
+/// Throws platform::MissingLibrary when a library sending needs is not installed: libcurl always,
+/// libsecret while the auth token is nowhere else but in the keyring.
+void requireSendingLibraries();
+
+/// Why no message can go out with the stored settings now: a missing library (see
+/// `requireSendingLibraries`), the account's problem (see `accountProblem`), else the gateway
+/// address's; "" when messages can be sent.
 std::string sendingProblem();
 
 /// What `sendSmsMessage` did with one message.

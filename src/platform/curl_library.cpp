@@ -26,7 +26,8 @@
 
 namespace {
 
-constinit tamsel::platform::OnDemandLibrary theLibrary{"libcurl.so.4", "Error: libcurl could not be loaded: "};
+constinit tamsel::platform::OnDemandLibrary& theLibrary =
+    tamsel::platform::onDemandLibraries[static_cast<int>(tamsel::platform::Library::Curl)];
 
 } // namespace
 

@@ -28,7 +28,8 @@
 
 namespace {
 
-constinit tamsel::platform::OnDemandLibrary theLibrary{"libical.so.3", "Error: libical could not be loaded: "};
+constinit tamsel::platform::OnDemandLibrary& theLibrary =
+    tamsel::platform::onDemandLibraries[static_cast<int>(tamsel::platform::Library::Ical)];
 
 } // namespace
 

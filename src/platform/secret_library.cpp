@@ -31,7 +31,8 @@
 namespace {
 
 // GLib's libraries come with libsecret and are found through its handle.
-constinit tamsel::platform::OnDemandLibrary theLibrary{"libsecret-1.so.0", "Keyring: libsecret could not be loaded: "};
+constinit tamsel::platform::OnDemandLibrary& theLibrary =
+    tamsel::platform::onDemandLibraries[static_cast<int>(tamsel::platform::Library::Secret)];
 
 } // namespace
 

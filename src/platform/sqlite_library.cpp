@@ -23,7 +23,8 @@
 
 namespace {
 
-constinit tamsel::platform::OnDemandLibrary theLibrary{"libsqlite3.so.0", "Error: SQLite could not be loaded: "};
+constinit tamsel::platform::OnDemandLibrary& theLibrary =
+    tamsel::platform::onDemandLibraries[static_cast<int>(tamsel::platform::Library::Sqlite)];
 
 constexpr const char* kMissing = "SQLite could not be loaded";
 

@@ -28,7 +28,8 @@
 
 namespace {
 
-constinit tamsel::platform::OnDemandLibrary theLibrary{"libxml2.so.2", "Error: libxml2 could not be loaded: "};
+constinit tamsel::platform::OnDemandLibrary& theLibrary =
+    tamsel::platform::onDemandLibraries[static_cast<int>(tamsel::platform::Library::Xml)];
 
 // Frees what libxml2 allocated; without the library nothing was ever allocated and nothing is
 // freed.

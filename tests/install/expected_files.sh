@@ -6,20 +6,18 @@ expected_files() {
     cli)
         printf '%s\n' bin/tamsel-cli share/man/man1/tamsel-cli.1.gz \
             share/bash-completion/completions/tamsel-cli share/zsh/vendor-completions/_tamsel-cli \
-            share/fish/vendor_completions.d/tamsel-cli.fish
+            share/fish/vendor_completions.d/tamsel-cli.fish \
+            share/doc/tamsel-cli/copyright share/doc/tamsel-cli/changelog.gz
         ;;
     app)
-        printf '%s\n' bin/tamsel share/man/man1/tamsel.1.gz share/applications/tamsel.desktop \
-            share/metainfo/org.tamsel.Tamsel.metainfo.xml share/icons/hicolor/scalable/apps/tamsel.svg
-        # The web page window's module, in the library folder the build was configured with.
-        libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build_dir/CMakeCache.txt")
-        echo "${libdir:-lib}/tamsel/libtamsel_web.so"
+        printf '%s\n' bin/tamsel share/man/man1/tamsel.1.gz share/applications/org.tamsel.Tamsel.desktop \
+            share/metainfo/org.tamsel.Tamsel.metainfo.xml share/icons/hicolor/scalable/apps/tamsel.svg \
+            share/doc/tamsel/copyright share/doc/tamsel/changelog.gz
+        # The web page window's module, in the folder the build was configured with.
+        libdir=$(sed -n 's/^TAMSEL_MODULE_DIR:STRING=//p' "$build_dir/CMakeCache.txt")
+        echo "${libdir:-lib/tamsel}/libtamsel_web.so"
         for size in 16 24 32 48 64 128 256 512; do
             echo "share/icons/hicolor/${size}x${size}/apps/tamsel.png"
-        done
-        # One compiled translation for each translation source.
-        for ts in "$source_dir"/translations/*.ts; do
-            [ -e "$ts" ] && echo "share/tamsel/translations/$(basename "$ts" .ts).qm"
         done
         ;;
     esac
@@ -53,7 +51,8 @@ check_version() {
     esac
 }
 
-# Checks that a manual page renders without warnings and has the given sections.
+# Checks that a manual page renders without warnings, passes mandoc's lint (style messages too)
+# where mandoc is installed, and has the given sections.
 check_man_page() {
     local page=$1 out warnings section
     shift
@@ -62,6 +61,14 @@ check_man_page() {
         echo "FAIL: $page renders with warnings:"
         echo "$warnings"
         return 1
+    fi
+    if command -v mandoc >/dev/null; then
+        warnings=$(zcat -f "$page" | mandoc -Tlint 2>&1)
+        if [ -n "$warnings" ]; then
+            echo "FAIL: mandoc -Tlint on $page:"
+            echo "$warnings"
+            return 1
+        fi
     fi
     out=$(MANWIDTH=100 man -l "$page" 2>/dev/null)
     for section in "$@"; do

@@ -42,6 +42,49 @@ for name in "${packages[@]}"; do
     check_version "$program" "$version"
 done
 
+# The libraries the programs open on demand are dependencies of both packages, read from the same
+# table as the programs' own list (src/platform/shared_library.h); the window also needs Qt's SVG
+# plugins for its icons and the GStreamer plugins its sound player is built from.
+on_demand=$(sed -n 's/^ *{Library::[A-Za-z]*, *"[^"]*", *"\([^"]*\)",.*/\1/p' "$source_dir/src/platform/shared_library.h")
+[ -n "$on_demand" ] || { echo "FAIL: no on-demand library found in src/platform/shared_library.h"; exit 1; }
+for name in "${packages[@]}"; do
+    depends=$(dpkg-deb -f "$work"/out/"${name}"_*.deb Depends)
+    needed=$on_demand
+    [ "$name" = tamsel ] && needed+=$'\n'libqt6svg6$'\n'gstreamer1.0-plugins-good
+    for package in $needed; do
+        if ! tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qx -- "$package"; then
+            echo "FAIL: $name does not depend on $package: $depends"
+            exit 1
+        fi
+    done
+done
+
+# lintian, where installed, finds neither an error nor a warning in either package.
+if command -v lintian >/dev/null; then
+    for name in "${packages[@]}"; do
+        if ! report=$(lintian --fail-on error,warning "$work"/out/"${name}"_*.deb 2>&1); then
+            echo "$report"
+            echo "FAIL: lintian reports errors or warnings on $name"
+            exit 1
+        fi
+        [ -n "$report" ] && echo "lintian on $name: $report"
+    done
+fi
+
+# The README lists each package's files as the packages hold them (made for /usr).
+readme=$(sed -n '/^<!-- package files -->/,/^```$/p' "$source_dir/README.md" | sed '1,2d;$d')
+listed=""
+for name in "${packages[@]}"; do
+    component=cli
+    [ "$name" = tamsel ] && component=app
+    listed+="$name:"$'\n'$(expected_files $component "$source_dir" "$build" | sed 's|^|/usr/|')$'\n'
+done
+if [ "$kind" = full ] && [ "$readme" != "${listed%$'\n'}" ]; then
+    echo "FAIL: the README's list of package files differs from the packages:"
+    diff <(echo "$readme") <(echo "${listed%$'\n'}")
+    exit 1
+fi
+
 cli_depends=$(dpkg-deb -f "$work"/out/tamsel-cli_*.deb Depends)
 if grep -qi 'qt' <<<"$cli_depends"; then
     echo "FAIL: tamsel-cli depends on Qt: $cli_depends"

@@ -10,6 +10,7 @@
 #include "model/display_color.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
+#include "platform/shared_library.h"
 #include "platform/paths.h"
 #include "ui/app_services.h"
 #include "ui/util/alerts.h"
@@ -76,6 +77,9 @@ void ViewController::importTasks()
     } catch (const interchange::ImportError& e) {
         alerts().notice(tr("Nothing was imported from %1: %2").arg(path, coreText(e.what())));
         return;
+    } catch (const platform::MissingLibrary& e) {
+        alerts().notice(tr("Nothing was imported from %1: %2").arg(path, coreText(e.what())));
+        return;
     }
     // The store holds the colours as shown; the file gave the stored ones.
     for (task& t : imported.tasks)
@@ -123,8 +127,14 @@ void ViewController::exportToChosenFile(const std::vector<task>& tasks, const QS
     std::vector<task> stored = tasks;
     for (task& t : stored)
         t.color = m_taskFile.fileColor(t.color);
-    const platform::WriteResult written =
-        platform::writeFileAtomically(ss(path).c_str(), interchange::exportTasks(*format, stored));
+    std::string text;
+    try {
+        text = interchange::exportTasks(*format, stored);
+    } catch (const platform::MissingLibrary& e) {
+        alerts().notice(tr("The tasks could not be saved to %1: %2").arg(path, coreText(e.what())));
+        return;
+    }
+    const platform::WriteResult written = platform::writeFileAtomically(ss(path).c_str(), text);
     if (!written.ok) {
         alerts().notice(tr("The tasks could not be saved to %1: %2").arg(path, coreText(written.error)));
         return;

@@ -1,8 +1,10 @@
 #include "ui/messaging/view_controller_settings.h"
 
 #include "messaging/messaging_settings.h"
+#include "platform/shared_library.h"
 #include "ui/app_services.h"
 #include "ui/util/alerts.h"
+#include "ui/util/core_text.h"
 #include "ui/util/screens.h"
 
 #include <QCheckBox>
@@ -111,6 +113,9 @@ void ViewControllerSettings::viewWillAppear()
     m_delayMS->setText(QString::number(v.delay));
     if (m_services.credentials.available())
         m_keyringStatus->setText(tr("The token is kept in the desktop keyring."));
+    else if (!platform::libraryAvailable(platform::Library::Secret))
+        m_keyringStatus->setText(coreText(platform::missingLibraryMessage(
+            platform::Library::Secret, "Keeping the token beyond this session in the keyring")));
     else
         m_keyringStatus->setText(tr("No keyring (Secret Service) is running: the token is kept for this session "
                                     "only and is not written anywhere."));
