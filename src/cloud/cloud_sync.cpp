@@ -287,7 +287,6 @@ void CloudSync::editRecords(const RunPtr& run, const task& values)
 
 void CloudSync::syncToCloud(Completion completion)
 {
-    TAMSEL_TRACE("Sync To CloudKit, #Tasks: " << m_store.tasks.size());
     if (calDavChosen()) {
         RunPtr run = startRun(std::move(completion));
         if (runsOnCalDav(run)) {
@@ -297,6 +296,7 @@ void CloudSync::syncToCloud(Completion completion)
         completion = std::move(run->completion); // the settings changed under us: push as they now say
         run->completion = nullptr;
     }
+    TAMSEL_TRACE("Sync To CloudKit, #Tasks: " << m_store.tasks.size());
     if (m_store.tasks.empty()) {
         // No request at all: the push succeeds.
         finishWithoutRequests(std::move(completion), true, false);

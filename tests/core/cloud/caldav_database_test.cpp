@@ -311,6 +311,10 @@ TEST_F(CalDavTest, WrongPasswordIsRefusedWithAClearMessage)
     EXPECT_TRUE(log.anyContains("the CalDAV server refused the user name \"alice\" or its password"));
     EXPECT_LE(database->requestCount(), 2); // the well-known address redirects once first
     EXPECT_FALSE(log.anyContains("not-the-password"));
+    // Every line of the run names the backend it went to.
+    EXPECT_TRUE(log.anyContains("CalDAV run stopped: AUTHENTICATION_FAILED"));
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("CloudKit"), std::string::npos) << line;
 }
 
 // The command line pushes to the server the settings name, with the password from the environment
