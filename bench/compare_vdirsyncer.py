@@ -102,7 +102,7 @@ def tamsel_home(info, home, tasks):
         f.write("^".join(rows) + ("^" if rows else ""))
 
 
-def vdir_home(info, home, tasks):
+def vdir_home(info, home, tasks, cli):
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(f"{home}/vdir")
     os.makedirs(f"{home}/status")
@@ -111,17 +111,26 @@ def vdir_home(info, home, tasks):
                 f'collections = null\n[storage here]\ntype = "filesystem"\npath = "{home}/vdir/"\n'
                 f'fileext = ".ics"\n[storage server]\ntype = "caldav"\nurl = "{info["home"]}vdirsyncer-side/"\n'
                 f'username = "{info["user"]}"\npassword = "{PASSWORD}"\n')
-    for i in range(tasks):
-        write_vtodo(home, i, f"Task {i}")
+    # The same texts tamsel-cli writes for the same tasks (the server's cost grows with their size).
+    if tasks:
+        source = f"{home}-source"
+        tamsel_home(info, source, tasks)
+        ics = subprocess.run([cli, "export", "--format", "ics"], env=tamsel_env(source), check=True,
+                             capture_output=True, text=True).stdout
+        shutil.rmtree(source)
+        for i, block in enumerate(ics.split("BEGIN:VTODO")[1:]):
+            with open(f"{home}/vdir/KEY-{i:04d}.ics", "w") as f:
+                f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VTODO" +
+                        block.split("END:VTODO")[0] + "END:VTODO\r\nEND:VCALENDAR\r\n")
     subprocess.run(["vdirsyncer", "-c", f"{home}/config", "discover"], capture_output=True, check=True)
 
 
-def write_vtodo(home, i, summary):
-    with open(f"{home}/vdir/KEY-{i:04d}.ics", "w") as f:
-        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VTODO\r\n"
-                f"UID:KEY-{i:04d}\r\nDTSTAMP:20240105T120000Z\r\nSUMMARY:{summary}\r\n"
-                f"DESCRIPTION:Details of task {i}\r\nDTSTART:20240108T140000Z\r\nDUE:20240112T173000Z\r\n"
-                "PRIORITY:1\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n")
+def change_vtodo(home, i, summary):
+    path = f"{home}/vdir/KEY-{i:04d}.ics"
+    lines = open(path).read().split("\r\n")
+    lines = [f"SUMMARY:{summary}" if line.startswith("SUMMARY:") else line for line in lines]
+    with open(path, "w") as f:
+        f.write("\r\n".join(lines))
 
 
 def step(info, name, cli):
@@ -133,17 +142,17 @@ def step(info, name, cli):
         tamsel_home(info, t, TASKS)
     elif name == "push-vdir":
         fresh_calendar(info, "vdirsyncer-side")
-        vdir_home(info, v, TASKS)
+        vdir_home(info, v, TASKS, cli)
     elif name == "change-tamsel":
         stamp = str(time.time_ns())
         subprocess.run([cli, "edit", "KEY-0500", "--name", f"Task 500 {stamp}"], env=tamsel_env(t), check=True,
                        capture_output=True)
     elif name == "change-vdir":
-        write_vtodo(v, 500, f"Task 500 {time.time_ns()}")
+        change_vtodo(v, 500, f"Task 500 {time.time_ns()}")
     elif name == "pull-tamsel":
         tamsel_home(info, e, 0)
     elif name == "pull-vdir":
-        vdir_home(info, e + "-v", 0)
+        vdir_home(info, e + "-v", 0, cli)
 
 
 def main():

@@ -358,6 +358,10 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
     };
     auto take = [&](const task& t) { out.received.push_back(t); };
 
+    const bool emptyList = local.empty() && !state.resources.empty();
+    if (emptyList && send)
+        out.notes.push_back("The task list is empty: no task was deleted on the server");
+
     // Tasks the state knows.
     std::set<std::string> handledKeys;
     for (const std::string& p : [&] {
@@ -455,6 +459,11 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
                     state.resources[p] = SyncedResource{r.href, R.key, r.etag, r.data, R, std::nullopt};
                 }
             }
+        } else if (!L && emptyList) {
+            // A list with no task at all (a new machine, or a file that could not be read and was
+            // put aside) is no order to delete every task: it takes them back, as a first pull would.
+            if (receiveAll)
+                take(entry.base);
         } else if (!L) {
             if (send) {
                 if (stopped)

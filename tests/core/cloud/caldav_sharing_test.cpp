@@ -412,6 +412,17 @@ TEST_P(CalDavSharingTest, DeletionsGoBothWaysAndNeverOverAnEdit)
     peer->sync();
     EXPECT_EQ(peer->fileOf(goneHere), "");
     EXPECT_NE(peer->fileOf(editedHere), "");
+
+    // An empty list (a file put aside, say) deletes nothing on the server: the sync takes the tasks back.
+    const auto onServer = etags();
+    TaskManager empty;
+    ASSERT_TRUE(TaskFile(taskFile()).writeTaskFile(empty));
+    const std::string refilled = cli({"cloud", "sync"});
+    EXPECT_NE(refilled.find("The task list is empty: no task was deleted on the server"), std::string::npos)
+        << refilled;
+    EXPECT_EQ(etags(), onServer);
+    EXPECT_EQ(readList().size(), onServer.size());
+    EXPECT_TRUE(taskNamed("Edited by the peer"));
 }
 
 // A sync with nothing changed costs at most two requests, also in a fresh process that has only the
