@@ -38,11 +38,12 @@ enum class Server
     Xandikos,
 };
 
-// Both servers run once for the whole suite; each test gets calendars of its own.
+// Each server starts once, when a test first needs it, and runs for the rest of the binary's run
+// (CTest runs each test in a process of its own); each test gets calendars of its own.
 struct SharingServers
 {
-    tamsel::testing::RadicaleServer radicale;
-    tamsel::testing::XandikosServer xandikos;
+    std::unique_ptr<tamsel::testing::RadicaleServer> radicale;
+    std::unique_ptr<tamsel::testing::XandikosServer> xandikos;
 };
 std::unique_ptr<SharingServers> sharingServers;
 
@@ -174,7 +175,12 @@ protected:
         CalDavDatabase::forgetListings();
         static int made = 0;
         const bool radicale = GetParam() == Server::Radicale;
-        const std::string address = radicale ? sharingServers->radicale.address() : sharingServers->xandikos.address();
+        if (radicale && !sharingServers->radicale)
+            sharingServers->radicale = std::make_unique<tamsel::testing::RadicaleServer>();
+        if (!radicale && !sharingServers->xandikos)
+            sharingServers->xandikos = std::make_unique<tamsel::testing::XandikosServer>();
+        const std::string address =
+            radicale ? sharingServers->radicale->address() : sharingServers->xandikos->address();
         user = radicale ? tamsel::testing::RadicaleServer::kUser : tamsel::testing::XandikosServer::kUser;
         calendar = address + (radicale ? std::string(user) + "/" : tamsel::testing::XandikosServer::kCalendars) +
                    "shared-" + std::to_string(++made) + "/";
