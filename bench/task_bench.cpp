@@ -4,6 +4,7 @@
 #include "sample_task_file.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
+#include "platform/file_io.h"
 #include "platform/services.h"
 
 #include <benchmark/benchmark.h>
@@ -133,6 +134,31 @@ void BM_ReadAndLoad(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
 }
 BENCHMARK(BM_ReadAndLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The command line's read for a list it only shows: the file mapped, its texts copied into the
+// tasks, the mapping released.
+void BM_MapAndLoad(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const fs::path& path = fileOf(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<TaskManager>();
+        state.ResumeTiming();
+        {
+            platform::MappedFile mapped(path);
+            TaskFile file(path);
+            file.loadTaskFile(mapped.bytes(), *store);
+        }
+        benchmark::DoNotOptimize(store->tasks.slotOrder().data());
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+}
+BENCHMARK(BM_MapAndLoad)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The whole write: composing the text, the temporary file, flushing it to disk and the rename.
 void BM_Write(benchmark::State& state)

@@ -1337,10 +1337,6 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
 <context>
     <name>tamsel::ui::ViewControllerCloudSettings</name>
     <message>
-        <source>Tamsel is signed in to CloudKit. You can close this page.</source>
-        <translation>Tamsel ist bei CloudKit angemeldet. Sie können diese Seite schließen.</translation>
-    </message>
-    <message>
         <source>Cloud Settings</source>
         <translation>Cloud-Einstellungen</translation>
     </message>
@@ -1550,6 +1546,34 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>That is no web auth token.</source>
         <translation>Das ist kein Web-Auth-Token.</translation>
+    </message>
+    <message>
+        <source>The sign-in has reached Tamsel. Return to Tamsel to confirm it; you can close this page.</source>
+        <translation>Die Anmeldung ist bei Tamsel angekommen. Kehren Sie zu Tamsel zurück, um sie zu bestätigen; Sie können diese Seite schließen.</translation>
+    </message>
+    <message>
+        <source>A sign-in came back; asking CloudKit whose it is…</source>
+        <translation>Eine Anmeldung ist zurückgekommen; CloudKit wird gefragt, wem sie gehört …</translation>
+    </message>
+    <message>
+        <source>The sign-in that came back was not kept: CloudKit did not say whose it is (%1). Sign in again.</source>
+        <translation>Die zurückgekommene Anmeldung wurde nicht behalten: CloudKit hat nicht gesagt, wem sie gehört (%1). Melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>user record %1</source>
+        <translation>Benutzerdatensatz %1</translation>
+    </message>
+    <message>
+        <source>Sign in to CloudKit as %1?</source>
+        <translation>Bei CloudKit als %1 anmelden?</translation>
+    </message>
+    <message>
+        <source>A sign-in to the container %1 came back to this machine. Keep it only if this is your own account and you have just signed in: any program on this machine can send one.</source>
+        <translation>Eine Anmeldung für den Container %1 ist an diesen Rechner zurückgekommen. Behalten Sie sie nur, wenn es Ihr eigenes Konto ist und Sie sich gerade angemeldet haben: Jedes Programm auf diesem Rechner kann eine senden.</translation>
+    </message>
+    <message>
+        <source>The sign-in that came back was not kept.</source>
+        <translation>Die zurückgekommene Anmeldung wurde nicht behalten.</translation>
     </message>
 </context>
 <context>

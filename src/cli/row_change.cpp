@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <signal.h>
 #include <string.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace tamsel::cli {
 
@@ -39,25 +38,38 @@ void forgetNote()
     fs::remove(notePath(), ec);
 }
 
+// Earlier versions wrote the note through "task-list-form.<pid>"; one that was killed left it
+// behind. The number says whose it is: the temporary of a process that is gone is removed.
+void removeOldNoteTemporaries(const fs::path& note)
+{
+    const std::string prefix = note.filename().string() + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(note.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 ||
+            name.compare(0, prefix.size(), prefix) != 0 ||
+            name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name.substr(prefix.size())));
+        std::error_code ignored;
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            fs::remove(it->path(), ignored);
+    }
+}
+
 // Replaced by renaming but not flushed to disk: the note only ever allows the row path for the one
 // version of the file it names, so a note lost or left behind by a crash costs a whole load at most.
+// The temporary is the atomic writer's, so that one left by a killed writer is removed as the task
+// list's are.
 void writeNote(const std::string& text)
 {
     const fs::path path = notePath();
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path temp = path.string() + "." + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    platform::WriteOptions options;
+    options.privateFile = true;
+    options.durable = false;
+    if (!platform::writeFileAtomically(path, text, options).ok)
         forgetNote();
-        return;
-    }
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        forgetNote();
-    }
+    removeOldNoteTemporaries(path);
 }
 
 bool inDateOrder(const TaskList& list)
@@ -216,9 +228,16 @@ void RowChange::commit(const Change& change)
         row = composeRow(added);
     }
 
-    const platform::WriteResult w = platform::writeFileAtomically(m_path, {head, row, tail});
+    // The bytes around the row come from the mapping: a program that rewrote the list in place
+    // meanwhile (ignoring the lock) has changed them, and the mix must not replace its version.
+    platform::WriteOptions options;
+    const std::string rewritten =
+        "another program rewrote it in place while it was being changed; nothing was written, try again";
+    options.beforeReplace = [this, &rewritten] { return m_mapped->rewrittenInPlace() ? rewritten : std::string(); };
+    const platform::WriteResult w = platform::writeFileAtomically(m_path, {head, row, tail}, options);
     if (!w.ok)
-        throw CommandError("could not write " + m_path.string() + ": " + w.error);
+        throw CommandError("could not write " + m_path.string() + ": " +
+                           (m_mapped->rewrittenInPlace() ? rewritten : w.error));
     if (!change.changesNothing()) {
         JournalEntry entry;
         entry.program = "tamsel-cli";

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <ostream>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace tamsel::cli {
@@ -61,6 +62,37 @@ TaskSession::TaskSession(Context& ctx, bool forChange, TaskManager& store,
 
 bool TaskSession::load(std::string* why)
 {
+    // A program that rewrites the list in place rather than replacing it (`cp backup.txt
+    // tamsellist.txt`) changes a mapping while it is read: what was loaded is then a mix of the two
+    // versions, and the list is read again, a few times at most.
+    constexpr int kTries = 4;
+    for (int attempt = 1;; ++attempt) {
+        const ReadOutcome outcome = readOnce(why);
+        if (outcome == ReadOutcome::Failed)
+            return false;
+        if (outcome == ReadOutcome::Loaded)
+            break;
+        m_store.removeAllTasks();
+        if (attempt == kTries) {
+            if (why)
+                *why = "cannot read " + m_path.string() +
+                       ": another program kept rewriting it in place while it was read; try again";
+            return false;
+        }
+        // Time for the other program to finish its copy.
+        ::usleep(static_cast<useconds_t>(attempt) * 20000);
+    }
+    reportUnreadableRows(m_ctx, *m_file);
+    // The window's start-up order. A list written after such a start is mostly in that order
+    // already, and then the stable sort would change nothing.
+    const auto earlier = [](const task& a, const task& b) { return a.date < b.date; };
+    if (!std::is_sorted(m_store.tasks.begin(), m_store.tasks.end(), earlier))
+        m_store.sortTasks("DateCellID", true);
+    return true;
+}
+
+TaskSession::ReadOutcome TaskSession::readOnce(std::string* why)
+{
     // Read here rather than through the file class, which would move an unreadable file aside:
     // the command stops instead, with the file left exactly where and as it is. A command that
     // writes keeps the file's text, so that its unchanged rows are copied back; one that only reads
@@ -77,15 +109,19 @@ bool TaskSession::load(std::string* why)
         read.error = mapped->error();
         data = mapped->bytes();
     }
-    if (read.status == platform::ReadStatus::Unreadable || read.status == platform::ReadStatus::Special) {
+    // Checked after the bytes were looked at, and again after they were loaded.
+    const auto rewritten = [&mapped] { return mapped && mapped->rewrittenInPlace(); };
+    std::string problem;
+    if (read.status == platform::ReadStatus::Unreadable || read.status == platform::ReadStatus::Special)
+        problem = "cannot read " + m_path.string() + ": " + read.error;
+    else if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(data))
+        problem = "cannot read " + m_path.string() + ": it is not UTF-8 text";
+    if (!problem.empty()) {
+        if (rewritten())
+            return ReadOutcome::Rewritten;
         if (why)
-            *why = "cannot read " + m_path.string() + ": " + read.error;
-        return false;
-    }
-    if (read.status == platform::ReadStatus::Ok && !platform::isValidUtf8(data)) {
-        if (why)
-            *why = "cannot read " + m_path.string() + ": it is not UTF-8 text";
-        return false;
+            *why = problem;
+        return ReadOutcome::Failed;
     }
     const bool byteOrderMark = data.substr(0, 3) == "\xEF\xBB\xBF"; // left by another editor
 
@@ -100,14 +136,7 @@ bool TaskSession::load(std::string* why)
         m_file->setRowFilter(m_rowFilter, m_rowFilter && RowChange::noted(m_path, mapped->stamp()));
         m_file->loadTaskFile(byteOrderMark ? data.substr(3) : data, m_store);
     }
-    reportUnreadableRows(m_ctx, *m_file);
-    std::string().swap(read.data);
-    // The window's start-up order. A list written after such a start is mostly in that order
-    // already, and then the stable sort would change nothing.
-    const auto earlier = [](const task& a, const task& b) { return a.date < b.date; };
-    if (!std::is_sorted(m_store.tasks.begin(), m_store.tasks.end(), earlier))
-        m_store.sortTasks("DateCellID", true);
-    return true;
+    return rewritten() ? ReadOutcome::Rewritten : ReadOutcome::Loaded;
 }
 
 void TaskSession::commit(const Change& change, const std::string& undoes)

@@ -70,6 +70,14 @@ private:
     /// Reads the file into the emptied store and puts it in start-date order; false, with `why`
     /// set, when the file cannot be read.
     bool load(std::string* why);
+    enum class ReadOutcome
+    {
+        Loaded,
+        Failed,   ///< `why` says why
+        Rewritten ///< another program rewrote the file in place while it was read: nothing loaded
+    };
+    /// One read of the file into the emptied store.
+    ReadOutcome readOnce(std::string* why);
 
     Context& m_ctx;
     TaskManager& m_store;

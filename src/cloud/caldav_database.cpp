@@ -32,6 +32,17 @@ constexpr auto kListingReuse = std::chrono::seconds(5);
 // calendar-multiget asks for at most this many resources at once.
 constexpr size_t kMultigetBatch = 100;
 constexpr int kMaxRedirects = 5;
+// The longest answers taken, by kind of request. A task Tamsel writes is about 0.95 KB of listing on
+// Radicale (its calendar data, ETag, address and the XML around them), other clients' tasks with
+// alarms and long notes a few KB. The listing of every task is one answer, with no paging in the
+// protocol: 256 MiB holds 100,000 tasks of 2.6 KB each. A multiget asks for 100 resources at most:
+// 64 MiB allows them 640 KB each. The changes since a sync token are an address and an ETag each,
+// some 200 bytes: 64 MiB holds over 300,000. The calendars of a home are some hundred bytes each.
+// Every other answer (one resource's properties, a write's status, an error) takes the small cap.
+constexpr std::size_t kListingAnswerBytes = std::size_t{256} << 20;
+constexpr std::size_t kMultigetAnswerBytes = std::size_t{64} << 20;
+constexpr std::size_t kChangesAnswerBytes = std::size_t{64} << 20;
+constexpr std::size_t kCalendarsAnswerBytes = std::size_t{4} << 20;
 // The longest wait a busy server's Retry-After is granted, in seconds.
 constexpr long long kLongestWait = 600;
 
@@ -309,12 +320,12 @@ std::string CalDavDatabase::describe() const
 }
 
 HttpResponse CalDavDatabase::send(const std::string& method, const std::string& url, const std::string& body,
-                                  std::vector<std::string> headers)
+                                  std::vector<std::string> headers, std::size_t maxAnswerBytes)
 {
     // Every address the server hands back is checked again: the password never goes out in the clear.
     if (std::string why = checkSecureAddress(url); !why.empty()) {
         HttpResponse refused;
-        refused.error = CloudError{kNotConfigured, why};
+        refused.error = CloudError{kForeignAddress, addressForDisplay(url) + " cannot be used: " + why};
         return refused;
     }
     HttpRequest request;
@@ -326,6 +337,12 @@ HttpResponse CalDavDatabase::send(const std::string& method, const std::string& 
         request.headers.push_back("Content-Type: application/xml; charset=utf-8");
     request.user = m_settings.user;
     request.password = m_password.value_or("");
+    // The password goes only to the server it was given for (and to the task list's own address,
+    // which the user gave too), never to another that an answer names.
+    request.credentialOrigins = {m_settings.server};
+    if (!m_settings.calendar.empty())
+        request.credentialOrigins.push_back(resolveAddress(m_settings.server, m_settings.calendar));
+    request.maxAnswerBytes = maxAnswerBytes;
     request.connectTimeout = m_settings.connectTimeout;
     request.timeout = m_settings.timeout;
     // A busy server that says how long to wait is given that wait, a few times, before the
@@ -364,6 +381,13 @@ std::optional<CloudError> CalDavDatabase::problem(const HttpResponse& r, const s
     if (r.status >= 200 && r.status < 300)
         return std::nullopt;
     const std::string where = " (" + addressForDisplay(m_settings.server) + ")";
+    if (r.status >= 300 && r.status < 400)
+        return CloudError{"HTTP_" + std::to_string(r.status),
+                          what + ": the server sent the request on to " +
+                              (r.header("location").empty()
+                                   ? std::string("no address")
+                                   : addressForDisplay(resolveAddress(m_settings.server, r.header("location")))) +
+                              ", which was not followed" + where};
     switch (r.status) {
     case 401:
         m_refused = CloudError{kAuthenticationFailed, "the CalDAV server refused the user name \"" + m_settings.user +
@@ -417,7 +441,17 @@ std::optional<CloudError> CalDavDatabase::discoverHome(std::string& home)
             r = send("PROPFIND", url, principalQuery, {"Depth: 0"});
             if (r.error || r.status < 300 || r.status >= 400 || r.header("location").empty())
                 break;
-            url = resolveAddress(url, r.header("location"));
+            const std::string next = resolveAddress(url, r.header("location"));
+            if (!hasOrigin(next, {m_settings.server})) {
+                // Another server: the password does not go there, so the way ends here.
+                r = HttpResponse{};
+                r.error = CloudError{kForeignAddress, addressForDisplay(url) + " sent the request on to " +
+                                                          addressForDisplay(next) +
+                                                          ", another server than the one the password is for; "
+                                                          "it was not followed"};
+                break;
+            }
+            url = next;
         }
         if (r.status == 401)
             return problem(r, "finding the user's calendars");
@@ -448,8 +482,8 @@ std::optional<CloudError> CalDavDatabase::discoverHome(std::string& home)
 
 std::optional<CloudError> CalDavDatabase::listCalendars(const std::string& home, std::vector<CalendarInfo>& out)
 {
-    HttpResponse r =
-        send("PROPFIND", home, wd::propfindBody({kDisplayName, kResourceType, kComponents, kSyncToken}), {"Depth: 1"});
+    HttpResponse r = send("PROPFIND", home, wd::propfindBody({kDisplayName, kResourceType, kComponents, kSyncToken}),
+                          {"Depth: 1"}, kCalendarsAnswerBytes);
     wd::Multistatus ms;
     if (auto e = multistatusOf(r, "listing the calendars", ms))
         return e;
@@ -547,7 +581,7 @@ std::optional<CloudError> CalDavDatabase::fullListing()
             if (const wd::Property* p = ms->responses.front().prop(wd::kDav, "sync-token"))
                 token = p->text;
     }
-    HttpResponse r = send("REPORT", m_calendar, wd::calendarQueryBody(), {"Depth: 1"});
+    HttpResponse r = send("REPORT", m_calendar, wd::calendarQueryBody(), {"Depth: 1"}, kListingAnswerBytes);
     wd::Multistatus ms;
     if (auto e = multistatusOf(r, "listing the tasks", ms))
         return e;
@@ -570,14 +604,18 @@ std::optional<CloudError> CalDavDatabase::fullListing()
 
 std::optional<CloudError> CalDavDatabase::fetchChanged(const std::vector<std::string>& hrefs)
 {
+    ListingBound bound(originOf(m_calendar), m_settings.listing);
     for (size_t at = 0; at < hrefs.size(); at += kMultigetBatch) {
         std::vector<std::string> batch(hrefs.begin() + static_cast<std::ptrdiff_t>(at),
                                        hrefs.begin() +
                                            static_cast<std::ptrdiff_t>(std::min(at + kMultigetBatch, hrefs.size())));
-        HttpResponse r = send("REPORT", m_calendar, wd::multigetBody(batch), {"Depth: 1"});
+        HttpResponse r = send("REPORT", m_calendar, wd::multigetBody(batch), {"Depth: 1"}, kMultigetAnswerBytes);
         wd::Multistatus ms;
         if (auto e = multistatusOf(r, "reading the changed tasks", ms))
             return e;
+        if (at + kMultigetBatch < hrefs.size())
+            if (auto endless = bound.nextPage(nullptr))
+                return endless;
         for (const wd::Response& resp : ms.responses) {
             const wd::Property* etag = resp.prop(wd::kDav, "getetag");
             const wd::Property* data = resp.prop(wd::kCalDav, "calendar-data");
@@ -598,33 +636,47 @@ std::optional<CloudError> CalDavDatabase::refreshIndex(bool always)
     if (!index.listed || !m_syncSupported || index.syncToken.empty())
         return fullListing();
 
-    HttpResponse r = send("REPORT", m_calendar, wd::syncCollectionBody(index.syncToken));
-    if ((r.status == 403 || r.status == 409) && wd::namesPrecondition(r.body, wd::kDav, "valid-sync-token")) {
-        // The token has expired (or the server has forgotten it): start over with a full listing.
-        TAMSEL_TRACE("CalDAV sync token refused (" << r.status << "), listing everything");
-        return fullListing();
-    }
-    wd::Multistatus ms;
-    if (auto e = multistatusOf(r, "asking the task list what changed", ms))
-        return e;
+    // A server may cut the changes short (RFC 6578): it says so with a 507 for the calendar itself,
+    // and the rest follows from the new token it hands out.
+    std::string token = index.syncToken;
+    ListingBound bound(originOf(m_calendar), m_settings.listing, &token);
     std::vector<std::string> changed;
-    for (const wd::Response& resp : ms.responses) {
-        const std::string key = pathKey(resolveAddress(m_calendar, resp.href));
-        if (key == pathKey(m_calendar))
-            continue;
-        if (resp.status == 404) {
-            index.entries.erase(key);
-            continue;
+    for (;;) {
+        HttpResponse r = send("REPORT", m_calendar, wd::syncCollectionBody(token), {}, kChangesAnswerBytes);
+        if ((r.status == 403 || r.status == 409) && wd::namesPrecondition(r.body, wd::kDav, "valid-sync-token")) {
+            // The token has expired (or the server has forgotten it): start over with a full listing.
+            TAMSEL_TRACE("CalDAV sync token refused (" << r.status << "), listing everything");
+            return fullListing();
         }
-        const wd::Property* etag = resp.prop(wd::kDav, "getetag");
-        auto it = index.entries.find(key);
-        if (!etag || it == index.entries.end() || it->second.etag != etag->text)
-            changed.push_back(resp.href);
+        wd::Multistatus ms;
+        if (auto e = multistatusOf(r, "asking the task list what changed", ms))
+            return e;
+        bool truncated = false;
+        for (const wd::Response& resp : ms.responses) {
+            const std::string key = pathKey(resolveAddress(m_calendar, resp.href));
+            if (key == pathKey(m_calendar)) {
+                truncated = truncated || resp.status == 507;
+                continue;
+            }
+            if (resp.status == 404) {
+                index.entries.erase(key);
+                continue;
+            }
+            const wd::Property* etag = resp.prop(wd::kDav, "getetag");
+            auto it = index.entries.find(key);
+            if (!etag || it == index.entries.end() || it->second.etag != etag->text)
+                changed.push_back(resp.href);
+        }
+        if (!ms.syncToken.empty())
+            token = ms.syncToken;
+        if (!truncated)
+            break;
+        if (auto endless = bound.nextPage(&token))
+            return endless;
     }
     if (auto e = fetchChanged(changed))
         return e;
-    if (!ms.syncToken.empty())
-        index.syncToken = ms.syncToken;
+    index.syncToken = token;
     index.listedAt = std::chrono::steady_clock::now();
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_database.h"
 #include "cloud/http_client.h"
+#include "cloud/listing_bound.h"
 #include "cloud/serial_worker.h"
 
 #include <atomic>
@@ -27,6 +28,7 @@ struct CalDavSettings
     std::string calendar; ///< a task list's address; empty: found on the server, or made
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds timeout{30'000};
+    ListingLimits listing; ///< how far one paged listing (changes, multigets) may go
 };
 
 /// A calendar of the user's calendar home.
@@ -107,8 +109,10 @@ public:
 private:
     friend class CalDavSyncRun;
     // On the worker thread.
+    /// One request with the user's credentials, to the server's own origins only; its answer body
+    /// held to `maxAnswerBytes`.
     HttpResponse send(const std::string& method, const std::string& url, const std::string& body,
-                      std::vector<std::string> headers = {});
+                      std::vector<std::string> headers = {}, std::size_t maxAnswerBytes = kSmallAnswerBytes);
     std::optional<CloudError> problem(const HttpResponse& response, const std::string& what);
     /// `problem`, or the answer's body read as a WebDAV multistatus (an error when it is not one).
     std::optional<CloudError> multistatusOf(const HttpResponse& response, const std::string& what,

@@ -9,8 +9,9 @@ namespace tamsel::cloud {
 
 bool endsRun(const CloudError& error)
 {
-    for (const char* code : {kNetworkFailure, kTimeout, kThrottled, kTryAgainLater, kAuthenticationRequired,
-                             kAuthenticationFailed, kNotConfigured, kLibraryMissing})
+    for (const char* code :
+         {kNetworkFailure, kTimeout, kThrottled, kTryAgainLater, kAuthenticationRequired, kAuthenticationFailed,
+          kNotConfigured, kLibraryMissing, kForeignAddress, kAnswerTooLarge, kEndlessListing})
         if (error.code == code)
             return true;
     return false;

@@ -30,6 +30,13 @@ inline constexpr const char* kAuthenticationFailed = "AUTHENTICATION_FAILED";   
 inline constexpr const char* kNotConfigured = "NOT_CONFIGURED";                   ///< the settings cannot be used
 inline constexpr const char* kLibraryMissing = "LIBRARY_MISSING"; ///< a library the backend needs is not installed
 inline constexpr const char* kNotSent = "NOT_SENT"; ///< a request of a batch never sent: the batch stopped first
+/// The server sent the request on to another server (or handed out an address there), which the
+/// credentials do not go to: nothing was sent there.
+inline constexpr const char* kForeignAddress = "FOREIGN_ADDRESS";
+inline constexpr const char* kAnswerTooLarge = "ANSWER_TOO_LARGE"; ///< an answer longer than its kind ever is
+/// A paged listing that did not end: a marker handed out again, or more pages or time than any
+/// real listing takes.
+inline constexpr const char* kEndlessListing = "ENDLESS_LISTING";
 
 /// How often a backend waits as a throttling answer asks before it gives up on the request.
 inline constexpr int kMaxThrottleWaits = 3;
@@ -52,7 +59,8 @@ struct CloudError
 
 /// Whether the failure leaves the database out of reach for the rest of a run, so that sending more
 /// requests would only fail again or wait out more time-outs: no connection, a time-out, throttling
-/// that went on after the allowed waits, nobody signed in, or unusable credentials or settings.
+/// that went on after the allowed waits, nobody signed in, unusable credentials or settings, or a
+/// server that sends elsewhere, answers without bound or lists without end.
 bool endsRun(const CloudError& error);
 
 /// The error on one line: "CODE (message)", or the code alone; a missing library's message alone,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloud/listing_bound.h"
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -42,6 +44,8 @@ struct CloudKitSettings
     std::string environment = kDefaultCloudKitEnvironment;
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds timeout{30'000};
+    /// How far one paged query may go: a million tasks come in 5,000 pages of 200.
+    ListingLimits listing{5'000, std::chrono::minutes(30)};
 };
 
 /// "local", "cloudkit" or "caldav", as the settings choose ("local" when unset or unknown).

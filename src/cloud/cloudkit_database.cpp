@@ -23,59 +23,11 @@ namespace {
 
 constexpr const char* kRotatedTokenHeader = "x-apple-cloudkit-web-auth-token";
 constexpr int kResultsLimit = 200;
-constexpr int kMaxPages = 100000;
 // The service takes at most 200 operations in one modify request; as many keys go in one query.
 constexpr std::size_t kOperationsPerRequest = 200;
 constexpr std::size_t kKeysPerQuery = 200;
 // A throttling answer asking for a longer wait than this is given up at once.
 constexpr std::chrono::minutes kLongestThrottleWait{5};
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string escape(CURL* curl, const std::string& text)
-{
-    char* e = curl_easy_escape(curl, text.data(), static_cast<int>(text.size()));
-    std::string out = e ? e : "";
-    curl_free(e);
-    return out;
-}
-
-size_t collectBody(char* data, size_t size, size_t count, void* user)
-{
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-struct Headers
-{
-    std::string rotatedToken;
-    std::string retryAfter;
-};
-
-size_t collectHeader(char* data, size_t size, size_t count, void* user)
-{
-    std::string line(data, size * count);
-    auto colon = line.find(':');
-    if (colon != std::string::npos) {
-        std::string name = line.substr(0, colon);
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        std::string value = line.substr(colon + 1);
-        auto first = value.find_first_not_of(" \t");
-        auto last = value.find_last_not_of(" \t\r\n");
-        value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
-        auto* headers = static_cast<Headers*>(user);
-        if (name == kRotatedTokenHeader)
-            headers->rotatedToken = value;
-        else if (name == "retry-after")
-            headers->retryAfter = value;
-    }
-    return size * count;
-}
 
 bool isThrottling(const std::string& code)
 {
@@ -164,7 +116,6 @@ const json kDefaultZone = {{"zoneName", "_defaultZone"}};
 CloudKitDatabase::CloudKitDatabase(CloudKitSettings settings)
     : m_settings(std::move(settings)), m_configError(checkSettings(m_settings))
 {
-    initCurlOnce();
 }
 
 CloudKitDatabase::~CloudKitDatabase() = default;
@@ -197,10 +148,10 @@ std::string CloudKitDatabase::describe() const
     return "CloudKit " + m_settings.container + " " + m_settings.environment;
 }
 
-CloudKitDatabase::Response CloudKitDatabase::perform(const std::string& operation, const json* body, bool withUser)
+CloudKitDatabase::Response CloudKitDatabase::perform(const std::string& operation, const json* body, UserToken user)
 {
     for (int waits = 0;; ++waits) {
-        Response r = performOnce(operation, body, withUser);
+        Response r = performOnce(operation, body, user);
         if (!r.error || !isThrottling(r.error->code))
             return r;
         if (!mayWait(*r.error, waits)) {
@@ -212,7 +163,7 @@ CloudKitDatabase::Response CloudKitDatabase::perform(const std::string& operatio
     }
 }
 
-CloudKitDatabase::Response CloudKitDatabase::performOnce(const std::string& operation, const json* body, bool withUser)
+CloudKitDatabase::Response CloudKitDatabase::performOnce(const std::string& operation, const json* body, UserToken user)
 {
     Response response;
     if (!m_configError.empty()) {
@@ -225,63 +176,64 @@ CloudKitDatabase::Response CloudKitDatabase::performOnce(const std::string& oper
         response.error = CloudError{"NOT_CONFIGURED", "no CloudKit API token is set"};
         return response;
     }
-    const std::string webToken = withUser ? secrets.lookup(kWebAuthTokenKind, m_settings.container).value_or("") : "";
+    const std::string webToken = !user.withUser ? ""
+                                 : user.given   ? *user.given
+                                                : secrets.lookup(kWebAuthTokenKind, m_settings.container).value_or("");
 
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        response.error = CloudError{"NETWORK_FAILURE", "no HTTP client"};
-        return response;
-    }
     std::string server = m_settings.server;
     while (!server.empty() && server.back() == '/')
         server.pop_back();
+    HttpRequest request;
+    request.method = body ? "POST" : "GET";
     // The address carries the tokens: it is never logged.
-    std::string url = server + "/database/1/" + m_settings.container + "/" + m_settings.environment + "/private/" +
-                      operation + "?ckAPIToken=" + escape(curl, apiToken);
+    request.url = server + "/database/1/" + m_settings.container + "/" + m_settings.environment + "/private/" +
+                  operation + "?ckAPIToken=" + encodePathSegment(apiToken);
     if (!webToken.empty())
-        url += "&ckWebAuthToken=" + escape(curl, webToken);
-
-    std::string received, payload;
-    Headers headers_;
-    curl_slist* headers = nullptr;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_settings.connectTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_settings.timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers_);
+        request.url += "&ckWebAuthToken=" + encodePathSegment(webToken);
     if (body) {
-        payload = body->dump();
-        headers = curl_slist_append(headers, "Content-Type: application/json");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(payload.size()));
+        request.body = body->dump();
+        request.headers.push_back("Content-Type: application/json");
     }
-    CURLcode rc = curl_easy_perform(curl);
-    if (rc == CURLE_OK)
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    request.maxAnswerBytes = operation.starts_with("records/") ? kPageAnswerBytes : kSmallAnswerBytes;
+    request.connectTimeout = m_settings.connectTimeout;
+    request.timeout = m_settings.timeout;
+    HttpResponse answer = m_http.perform(request);
+    response.status = answer.status;
 
-    if (rc != CURLE_OK) {
-        response.error =
-            CloudError{rc == CURLE_OPERATION_TIMEDOUT ? kTimeout : kNetworkFailure, curl_easy_strerror(rc)};
+    if (answer.error) {
+        response.error = *answer.error;
+        // A failed TLS handshake leaves the service as far out of reach as a lost connection.
+        if (response.error->code != kTimeout && response.error->code != kAnswerTooLarge)
+            response.error->code = kNetworkFailure;
         return response;
     }
     // The service rotates the user's token; only the newest one keeps working.
-    if (withUser && !headers_.rotatedToken.empty() && headers_.rotatedToken != webToken)
-        secrets.store(kWebAuthTokenKind, m_settings.container, headers_.rotatedToken);
+    const std::string rotated = answer.header(kRotatedTokenHeader);
+    if (user.withUser && !rotated.empty() && rotated != webToken) {
+        if (user.given) {
+            if (user.successor)
+                *user.successor = rotated;
+        } else {
+            secrets.store(kWebAuthTokenKind, m_settings.container, rotated);
+        }
+    }
+    if (response.status >= 300 && response.status < 400) {
+        // Never followed: the tokens travel in the address, and the service itself never sends on.
+        const std::string location = answer.header("location");
+        const std::string target = location.empty() ? "" : resolveAddress(request.url, location);
+        response.error = CloudError{
+            target.empty() || hasOrigin(target, {server}) ? "HTTP_" + std::to_string(response.status) : kForeignAddress,
+            originOf(server) + " sent the request on to " +
+                (target.empty() ? std::string("no address") : addressForDisplay(target)) +
+                ", which was not followed: the CloudKit tokens go only to " + originOf(server)};
+        return response;
+    }
 
-    response.body = json::parse(received, nullptr, false);
+    response.body = json::parse(answer.body, nullptr, false);
     if (response.status < 200 || response.status >= 300) {
         response.error = errorOf(response.status, response.body);
-        if (!response.error->retryAfter && !headers_.retryAfter.empty())
-            response.error->retryAfter = retryAfterFrom(headers_.retryAfter, static_cast<double>(std::time(nullptr)));
+        if (const std::string wait = answer.header("retry-after"); !response.error->retryAfter && !wait.empty())
+            response.error->retryAfter = retryAfterFrom(wait, static_cast<double>(std::time(nullptr)));
     } else if (response.body.is_discarded())
         response.error = CloudError{"BAD_RESPONSE", "the answer is not JSON"};
     return response;
@@ -296,7 +248,7 @@ void CloudKitDatabase::accountStatus(AccountHandler handler)
             handler(std::move(answer));
             return;
         }
-        Response r = self->perform("users/current", nullptr, true);
+        Response r = self->perform("users/current", nullptr, UserToken{});
         if (!r.error && r.body.is_object() && r.body.contains("userRecordName")) {
             answer.status = AccountStatus::Available;
         } else if (r.error && r.error->code == "AUTHENTICATION_REQUIRED") {
@@ -315,9 +267,9 @@ void CloudKitDatabase::accountStatus(AccountHandler handler)
 std::optional<CloudError> CloudKitDatabase::query(const json& q, std::vector<CloudRecord>& records)
 {
     json body = {{"zoneID", kDefaultZone}, {"resultsLimit", kResultsLimit}, {"query", q}};
-    std::string lastMarker;
-    for (int page = 0; page < kMaxPages; ++page) {
-        Response r = perform("records/query", &body, true);
+    ListingBound bound(originOf(m_settings.server), m_settings.listing);
+    for (;;) {
+        Response r = perform("records/query", &body, UserToken{});
         if (r.error)
             return r.error;
         if (r.body.contains("records") && r.body["records"].is_array())
@@ -329,18 +281,16 @@ std::optional<CloudError> CloudKitDatabase::query(const json& q, std::vector<Clo
             marker = r.body["continuationMarker"].get<std::string>();
         if (marker.empty())
             return std::nullopt;
-        if (marker == lastMarker)
-            return CloudError{"BAD_RESPONSE", "the service repeated its continuation marker"};
-        lastMarker = marker;
+        if (auto endless = bound.nextPage(&marker))
+            return endless;
         body["continuationMarker"] = marker;
     }
-    return CloudError{"BAD_RESPONSE", "too many pages"};
 }
 
 std::optional<CloudError> CloudKitDatabase::modify(const json& operation, CloudRecord* result)
 {
     json body = {{"operations", json::array({operation})}, {"zoneID", kDefaultZone}};
-    Response r = perform("records/modify", &body, true);
+    Response r = perform("records/modify", &body, UserToken{});
     if (r.error)
         return r.error;
     if (!r.body.contains("records") || !r.body["records"].is_array() || r.body["records"].empty())
@@ -369,7 +319,7 @@ std::optional<CloudError> CloudKitDatabase::modifyMany(const std::vector<json>& 
         json body = {{"operations", json::array()}, {"zoneID", kDefaultZone}};
         for (std::size_t i : pending)
             body["operations"].push_back(operations[i]);
-        Response r = perform("records/modify", &body, true);
+        Response r = perform("records/modify", &body, UserToken{});
         if (!r.error && (!r.body.contains("records") || !r.body["records"].is_array() ||
                          r.body["records"].size() != pending.size()))
             r.error = CloudError{"BAD_RESPONSE", "the answer does not hold one result per operation"};
@@ -508,13 +458,42 @@ void CloudKitDatabase::signInAddress(
     std::function<void(std::optional<std::string> address, std::optional<CloudError> error)> handler)
 {
     m_worker.post([self = shared_from_this(), handler = std::move(handler)] {
-        Response r = self->perform("users/current", nullptr, false);
+        Response r = self->perform("users/current", nullptr, UserToken{false});
         if (r.error && r.error->code == "AUTHENTICATION_REQUIRED" && r.body.is_object() &&
             r.body.contains("redirectURL") && r.body["redirectURL"].is_string()) {
             handler(r.body["redirectURL"].get<std::string>(), std::nullopt);
             return;
         }
         handler(std::nullopt, r.error ? *r.error : CloudError{"BAD_RESPONSE", "the service gave no sign-in page"});
+    });
+}
+
+void CloudKitDatabase::userOfToken(
+    std::string webAuthToken,
+    std::function<void(std::optional<TokenUser> user, std::optional<CloudError> error)> handler)
+{
+    m_worker.post([self = shared_from_this(), token = std::move(webAuthToken), handler = std::move(handler)] {
+        TokenUser user;
+        user.token = token;
+        Response r = self->perform("users/current", nullptr, UserToken{true, &token, &user.token});
+        if (r.error) {
+            handler(std::nullopt, r.error);
+            return;
+        }
+        auto text = [&](const char* name) {
+            return r.body.is_object() && r.body.contains(name) && r.body[name].is_string()
+                       ? r.body[name].get<std::string>()
+                       : std::string();
+        };
+        user.recordName = text("userRecordName");
+        user.firstName = text("firstName");
+        user.lastName = text("lastName");
+        user.emailAddress = text("emailAddress");
+        if (user.recordName.empty()) {
+            handler(std::nullopt, CloudError{"BAD_RESPONSE", "the service named no user for the token"});
+            return;
+        }
+        handler(std::move(user), std::nullopt);
     });
 }
 

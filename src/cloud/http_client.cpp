@@ -2,12 +2,17 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
 namespace tamsel::cloud {
 
 namespace {
+
+// The header fields of an answer are a few kilobytes; libcurl itself gives up at 300 KB, with a
+// reason that names neither the server nor the cause.
+constexpr std::size_t kMaxHeaderBytes = std::size_t{256} << 10;
 
 void initCurlOnce()
 {
@@ -31,28 +36,75 @@ std::string trimmed(const std::string& s)
     return s.substr(first, last - first + 1);
 }
 
+// Where an answer's body and header fields go, each held to its cap. Returning less than was handed
+// over makes libcurl end the transfer.
+struct AnswerSink
+{
+    std::string* body = nullptr;
+    std::map<std::string, std::string>* headers = nullptr;
+    std::size_t maxBody = kSmallAnswerBytes;
+    std::size_t headerBytes = 0;
+    bool bodyTooLong = false;
+    bool headerTooLong = false;
+};
+
 size_t collectBody(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto& sink = *static_cast<AnswerSink*>(user);
+    std::string& body = *sink.body;
+    const size_t n = size * count;
+    if (n > sink.maxBody - body.size()) {
+        sink.bodyTooLong = true;
+        return 0;
+    }
+    // The buffer grows by doubling, and once a doubling passes half the cap it grows to the cap at
+    // once, so a capped answer costs the cap and never the cap plus a copy. A fresh string takes the
+    // size asked for exactly (growing the old one in place may double it past the cap); pages the
+    // answer never fills are never touched.
+    if (body.size() + n > body.capacity()) {
+        std::size_t target = std::max(body.capacity() * 2, body.size() + n);
+        if (target > sink.maxBody / 2)
+            target = sink.maxBody;
+        std::string bigger;
+        bigger.reserve(target);
+        bigger.append(body);
+        body.swap(bigger);
+    }
+    body.append(data, n);
+    return n;
 }
 
 size_t collectHeader(char* data, size_t size, size_t count, void* user)
 {
-    auto& headers = *static_cast<std::map<std::string, std::string>*>(user);
-    std::string line(data, size * count);
-    if (line.rfind("HTTP/", 0) == 0) {
-        headers.clear(); // a new answer begins (after a "100 Continue")
-    } else if (auto colon = line.find(':'); colon != std::string::npos) {
-        headers[lowerCase(trimmed(line.substr(0, colon)))] = trimmed(line.substr(colon + 1));
+    auto& sink = *static_cast<AnswerSink*>(user);
+    const size_t n = size * count;
+    // Every header line counts, those of interim answers ("100 Continue") too.
+    sink.headerBytes += n;
+    if (sink.headerBytes > kMaxHeaderBytes) {
+        sink.headerTooLong = true;
+        return 0;
     }
-    return size * count;
+    std::string line(data, n);
+    if (line.rfind("HTTP/", 0) == 0) {
+        sink.headers->clear(); // a new answer begins (after a "100 Continue")
+    } else if (auto colon = line.find(':'); colon != std::string::npos) {
+        (*sink.headers)[lowerCase(trimmed(line.substr(0, colon)))] = trimmed(line.substr(colon + 1));
+    }
+    return n;
 }
 
-// The parts of an address, through libcurl's own parser; nothing when it cannot be parsed.
+std::string sizeText(std::size_t bytes)
+{
+    if (bytes >= (std::size_t{1} << 20))
+        return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes >> 10) + " KiB";
+}
+
+// The parts of an address, through libcurl's own parser (the port spelled out, the scheme's own
+// when the address names none); nothing when it cannot be parsed.
 struct UrlParts
 {
-    std::string scheme, host;
+    std::string scheme, host, port;
 };
 
 std::optional<UrlParts> partsOf(const std::string& url)
@@ -64,11 +116,14 @@ std::optional<UrlParts> partsOf(const std::string& url)
     if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
+        char* port = nullptr;
         if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK)
-            parts = UrlParts{lowerCase(scheme), lowerCase(host)};
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+            parts = UrlParts{lowerCase(scheme), lowerCase(host), port};
         curl_free(scheme);
         curl_free(host);
+        curl_free(port);
     }
     curl_url_cleanup(u);
     return parts;
@@ -101,6 +156,14 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
         response.error = CloudError{kNetworkFailure, "no HTTP client"};
         return response;
     }
+    if (!request.user.empty() && !request.credentialOrigins.empty() &&
+        !hasOrigin(request.url, request.credentialOrigins)) {
+        response.error =
+            CloudError{kForeignAddress, addressForDisplay(request.url) + " is on another server than " +
+                                            originOf(request.credentialOrigins.front()) +
+                                            ", the one the user name and password are for, so nothing was sent there"};
+        return response;
+    }
     CURL* curl = m_curl;
     // A reset keeps the open connection for the next request to the same server.
     curl_easy_reset(curl);
@@ -131,16 +194,28 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    AnswerSink sink{&response.body, &response.headers, request.maxAnswerBytes};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &sink);
+    // An answer that announces a longer body is refused before any of it is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxAnswerBytes));
 
     CURLcode rc = curl_easy_perform(curl);
     if (rc == CURLE_OK)
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     curl_slist_free_all(headers);
-    if (rc != CURLE_OK) {
+    if (sink.bodyTooLong || sink.headerTooLong || rc == CURLE_FILESIZE_EXCEEDED) {
+        response.body.clear();
+        response.body.shrink_to_fit();
+        response.status = 0;
+        response.error = CloudError{
+            kAnswerTooLarge,
+            "the answer of " + originOf(request.url) + " is longer than " +
+                (sink.headerTooLong ? sizeText(kMaxHeaderBytes) + " in its header" : sizeText(request.maxAnswerBytes)) +
+                ", more than any real answer to this request holds; nothing of it was used"};
+    } else if (rc != CURLE_OK) {
         const bool timedOut = rc == CURLE_OPERATION_TIMEDOUT;
         const bool tls = rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CONNECT_ERROR ||
                          rc == CURLE_SSL_CACERT_BADFILE || rc == CURLE_SSL_CERTPROBLEM;
@@ -167,6 +242,21 @@ std::string checkSecureAddress(const std::string& url)
     if (parts->scheme == "https" || isLoopbackHttp(url))
         return {};
     return "the server address must begin with https:// (plain http:// only to this machine)";
+}
+
+std::string originOf(const std::string& url)
+{
+    auto parts = partsOf(url);
+    if (!parts || parts->host.empty())
+        return {};
+    return parts->scheme + "://" + parts->host + ":" + parts->port;
+}
+
+bool hasOrigin(const std::string& url, const std::vector<std::string>& origins)
+{
+    const std::string origin = originOf(url);
+    return !origin.empty() &&
+           std::any_of(origins.begin(), origins.end(), [&](const std::string& o) { return originOf(o) == origin; });
 }
 
 std::string resolveAddress(const std::string& base, const std::string& reference)

@@ -3,12 +3,17 @@
 #include "cloud/cloud_database.h"
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tamsel::cloud {
+
+/// The longest answer body a request takes unless it says otherwise: answers that hold a status,
+/// a few properties or an error message are a few kilobytes at most.
+inline constexpr std::size_t kSmallAnswerBytes = std::size_t{1} << 20;
 
 /// One HTTP request: any method (WebDAV's PROPFIND, REPORT, MKCALENDAR included), extra header
 /// lines, a body, and HTTP Basic credentials when `user` is set.
@@ -20,6 +25,11 @@ struct HttpRequest
     std::string body;
     std::string user;
     std::string password;
+    /// The origins (see `originOf`) the credentials were given for. With `user` set and this not
+    /// empty, a request to any other origin is refused before anything is sent (kForeignAddress).
+    std::vector<std::string> credentialOrigins;
+    /// The longest answer body taken; a longer one ends the transfer with kAnswerTooLarge.
+    std::size_t maxAnswerBytes = kSmallAnswerBytes;
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds timeout{30'000};
 };
@@ -37,8 +47,10 @@ struct HttpResponse
 };
 
 /// An HTTP client over one libcurl handle, so that the requests of one backend reuse their
-/// connection. Redirects are never followed on their own (the caller decides where to go next).
-/// TLS certificates and host names are always checked. Not thread-safe: one owner thread.
+/// connection. Redirects are never followed on their own (the caller decides where to go next, and
+/// `redirectRefusal` says why it goes nowhere). TLS certificates and host names are always checked.
+/// Every answer body is held to the request's cap, in memory as well: the buffer never grows past
+/// it. Not thread-safe: one owner thread.
 class HttpClient
 {
 public:
@@ -64,6 +76,12 @@ std::string checkSecureAddress(const std::string& url);
 /// `reference` (an absolute address, an absolute path or a relative one) resolved against `base`;
 /// "" when either cannot be parsed.
 std::string resolveAddress(const std::string& base, const std::string& reference);
+/// "scheme://host:port" of the address, lower case, the port spelled out even where it is the
+/// scheme's default; "" when the address cannot be parsed. Two addresses share credentials only
+/// when their origins are equal: "http://127.0.0.1:80/" and "http://localhost/" do not.
+std::string originOf(const std::string& url);
+/// Whether the address's origin is one of these (each an address or an origin).
+bool hasOrigin(const std::string& url, const std::vector<std::string>& origins);
 /// The address without its user, password, query and fragment: safe for a log line or a message.
 std::string addressForDisplay(const std::string& url);
 /// The text percent-encoded as one path segment.

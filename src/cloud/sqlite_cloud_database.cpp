@@ -1,11 +1,10 @@
 #include "cloud/sqlite_cloud_database.h"
 
 #include "cloud/record_json.h"
+#include "platform/file_io.h"
 #include "platform/log.h"
 
 #include <sqlite3.h>
-
-#include <system_error>
 
 namespace tamsel::cloud {
 
@@ -97,9 +96,9 @@ bool SqliteCloudDatabase::open(std::string* why)
 {
     if (m_db)
         return true;
-    std::error_code ec;
-    if (m_file.has_parent_path())
-        std::filesystem::create_directories(m_file.parent_path(), ec);
+    // Every task of the list: a new copy is the user's alone, as its journal and WAL then are.
+    // Where this fails, the open says why.
+    platform::createPrivateFile(m_file);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {

@@ -1,5 +1,6 @@
 #include "contacts/contact_store.h"
 
+#include "platform/file_io.h"
 #include "platform/log.h"
 #include "platform/shared_library.h"
 #include "platform/paths.h"
@@ -278,9 +279,9 @@ void PersistentContainer::loadPersistentStores()
         return;
     }
 
-    std::error_code ec;
-    if (m_file.has_parent_path())
-        fs::create_directories(m_file.parent_path(), ec);
+    // Names and phone numbers of the user's clients: a new database is the user's alone (SQLite
+    // gives its journal and WAL the database's mode). Where this fails, the open says why.
+    platform::createPrivateFile(m_file);
 
     sqlite3* db = nullptr;
     std::string problem;

@@ -9,11 +9,14 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #ifdef __SSE2__
@@ -26,6 +29,23 @@ namespace tamsel::platform {
 
 namespace {
 std::atomic<int> g_failWrites{0};
+std::atomic<bool> g_duringReadSet{false};
+std::mutex g_duringReadMutex;
+std::function<void()> g_duringRead;
+
+void runDuringRead()
+{
+    if (!g_duringReadSet.load(std::memory_order_relaxed))
+        return;
+    std::function<void()> action;
+    {
+        std::lock_guard lock(g_duringReadMutex);
+        action.swap(g_duringRead);
+        g_duringReadSet = false;
+    }
+    if (action)
+        action();
+}
 
 std::string errnoText(int err)
 {
@@ -101,6 +121,66 @@ fs::path resolveLinks(const fs::path& path)
     return current;
 }
 
+namespace {
+// The file opened as `was` has been written to or cut short since: its size or modification time
+// differ, or its change time does while it kept its links. A program that sets the modification
+// time back after writing (cp -p) cannot set the change time back; replacing the file by renaming
+// moves the change time too, as the old file loses its name, but leaves its bytes as they were.
+bool rewrittenSince(std::int64_t size, const timespec& mtime, const timespec& ctime, std::uint64_t links,
+                    const struct stat& now)
+{
+    const bool sameLinks = static_cast<std::uint64_t>(now.st_nlink) == links;
+    return static_cast<std::int64_t>(now.st_size) != size || now.st_mtim.tv_sec != mtime.tv_sec ||
+           now.st_mtim.tv_nsec != mtime.tv_nsec ||
+           (sameLinks && (now.st_ctim.tv_sec != ctime.tv_sec || now.st_ctim.tv_nsec != ctime.tv_nsec));
+}
+
+bool rewrittenSince(const struct stat& was, const struct stat& now)
+{
+    return rewrittenSince(static_cast<std::int64_t>(was.st_size), was.st_mtim, was.st_ctim,
+                          static_cast<std::uint64_t>(was.st_nlink), now);
+}
+
+// Reads the open file `st` describes from where it stands to its end into `result`; false, with
+// `result` Unreadable, on a read error.
+bool readWhole(int fd, const struct stat& st, ReadResult& result)
+{
+    // Read straight into the text, sized from the file with a byte to spare so that the read that
+    // finds the end needs no room of its own; a file that grew meanwhile grows the text.
+    std::size_t used = 0;
+    std::string& data = result.data;
+    const std::size_t wanted = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 12;
+    if (data.capacity() < wanted) {
+        std::string().swap(data);
+        data.reserve(wanted);
+        // A long task list is read into huge pages where the system offers them: a fresh 4 KiB page
+        // costs a fault of its own, which for a list of 100,000 tasks is thousands of them. Advised
+        // before the text is sized, since sizing it touches every page.
+        adviseHugePages(data.data(), data.capacity());
+    }
+    data.resize(wanted);
+    for (;;) {
+        if (used == data.size())
+            data.resize(data.size() * 2);
+        ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            result.status = ReadStatus::Unreadable;
+            result.error = errnoText(errno);
+            data.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        used += static_cast<size_t>(n);
+    }
+    data.resize(used);
+    result.status = ReadStatus::Ok;
+    return true;
+}
+} // namespace
+
 ReadResult readFile(const fs::path& path)
 {
     ReadResult result;
@@ -130,39 +210,129 @@ ReadResult readFile(const fs::path& path)
             return refuse(ReadStatus::Special, kNotRegular);
         return refuse(ReadStatus::Unreadable, errnoText(err));
     }
-    // Read straight into the text, sized from the file with a byte to spare so that the read that
-    // finds the end needs no room of its own; a file that grew meanwhile grows the text.
-    std::size_t used = 0;
-    std::string& data = result.data;
-    const std::size_t wanted = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 12;
-    data.reserve(wanted);
-    // A long task list is read into huge pages where the system offers them: a fresh 4 KiB page
-    // costs a fault of its own, which for a list of 100,000 tasks is thousands of them. Advised
-    // before the text is sized, since sizing it touches every page.
-    adviseHugePages(data.data(), data.capacity());
-    data.resize(wanted);
-    for (;;) {
-        if (used == data.size())
-            data.resize(data.size() * 2);
-        ssize_t n = ::read(fd, data.data() + used, data.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            result.status = ReadStatus::Unreadable;
-            result.error = errnoText(errno);
-            data.clear();
-            ::close(fd);
-            return result;
-        }
-        if (n == 0)
+    // A program that rewrites the file in place (cp over it) while it is read gives a mix of its
+    // versions: the file is read again, a few times at most, until one read sees no change.
+    constexpr int kTries = 4;
+    for (int attempt = 1;; ++attempt) {
+        if (!readWhole(fd, st, result))
             break;
-        used += static_cast<size_t>(n);
+        runDuringRead();
+        struct stat now
+        {
+        };
+        if (attempt == kTries || ::fstat(fd, &now) != 0 || !rewrittenSince(st, now))
+            break;
+        ::usleep(static_cast<useconds_t>(attempt) * 20000);
+        if (::fstat(fd, &st) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+            break;
     }
-    data.resize(used);
     ::close(fd);
-    result.status = ReadStatus::Ok;
     return result;
 }
+
+namespace {
+// The mappings alive now, for the SIGBUS handler, which may read nothing but lock-free atomics.
+// A mapping takes a free slot and gives it back before it is unmapped.
+struct MappingSlot
+{
+    std::atomic<bool> taken{false};
+    std::atomic<std::uintptr_t> begin{0};
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<bool> cut{false};
+};
+constexpr int kMappingSlots = 32;
+MappingSlot g_mappings[kMappingSlots];
+std::uintptr_t g_pageSize = 4096;
+struct sigaction g_previousBusAction
+{
+};
+
+// A page of a file mapping past the file's end (the file was cut short after it was mapped) faults
+// with SIGBUS. When the page lies in one of our mappings, the mapping from that page on is replaced
+// by zero pages and the read goes on; the mapping's owner learns of it from the slot. Any other
+// SIGBUS goes where it would have gone without this handler.
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    const int savedErrno = errno;
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    if (info->si_code == BUS_ADRERR) {
+        for (MappingSlot& slot : g_mappings) {
+            const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+            const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
+            if (begin == 0 || at < begin || at >= end)
+                continue;
+            const std::uintptr_t page = at & ~(g_pageSize - 1);
+            // The system call itself: the library's mmap may be wrapped (by a sanitizer) in code that is
+            // not meant to run in a signal handler.
+            const long mapped =
+                ::syscall(SYS_mmap, page, end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0L);
+            if (mapped == static_cast<long>(page)) {
+                slot.cut.store(true, std::memory_order_release);
+                errno = savedErrno;
+                return;
+            }
+            break;
+        }
+    }
+    // Sent by a program (kill) rather than raised by a fault: si_code is then not positive.
+    const bool sent = info->si_code <= 0;
+    if ((g_previousBusAction.sa_flags & SA_SIGINFO) && g_previousBusAction.sa_sigaction) {
+        g_previousBusAction.sa_sigaction(signal, info, context);
+    } else if (!(g_previousBusAction.sa_flags & SA_SIGINFO) && g_previousBusAction.sa_handler != SIG_DFL &&
+               g_previousBusAction.sa_handler != SIG_IGN) {
+        g_previousBusAction.sa_handler(signal);
+    } else if (!(sent && g_previousBusAction.sa_handler == SIG_IGN)) {
+        // Returning runs a faulting access again, which now ends the process as it would have; a
+        // signal that was sent is sent again, to be delivered once the handler returns.
+        struct sigaction fallback
+        {
+        };
+        fallback.sa_handler = SIG_DFL;
+        ::sigemptyset(&fallback.sa_mask);
+        ::sigaction(SIGBUS, &fallback, nullptr);
+        if (sent)
+            ::raise(SIGBUS);
+    }
+    errno = savedErrno;
+}
+
+void installBusErrorHandler()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        g_pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        struct sigaction action
+        {
+        };
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        ::sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_previousBusAction);
+    });
+}
+
+int takeMappingSlot(const void* data, std::size_t size)
+{
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    for (int i = 0; i < kMappingSlots; ++i) {
+        bool free = false;
+        if (!g_mappings[i].taken.compare_exchange_strong(free, true, std::memory_order_acquire))
+            continue;
+        // The end before the begin: a handler that sees the begin sees the end that goes with it.
+        g_mappings[i].cut.store(false, std::memory_order_relaxed);
+        g_mappings[i].end.store(begin + (size + g_pageSize - 1) / g_pageSize * g_pageSize, std::memory_order_release);
+        g_mappings[i].begin.store(begin, std::memory_order_release);
+        return i;
+    }
+    return -1;
+}
+
+void releaseMappingSlot(int i)
+{
+    g_mappings[i].begin.store(0, std::memory_order_release);
+    g_mappings[i].taken.store(false, std::memory_order_release);
+}
+} // namespace
 
 MappedFile::MappedFile(const fs::path& path)
 {
@@ -190,57 +360,85 @@ MappedFile::MappedFile(const fs::path& path)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = errno;
         ::close(fd);
-        if (S_ISDIR(st.st_mode)) {
+        if (S_ISDIR(st.st_mode))
             refuse(ReadStatus::Unreadable, "is a directory");
-            return;
-        }
-        if (isSpecial(st.st_mode)) {
+        else if (isSpecial(st.st_mode))
             refuse(ReadStatus::Special, kNotRegular);
-            return;
-        }
-        {
+        else
             refuse(ReadStatus::Unreadable, errnoText(err));
-            return;
-        }
+        return;
     }
+    // Kept open: `rewrittenInPlace` asks this file, not whatever has its name by then.
+    m_fd = fd;
     m_stamp = {true,
                static_cast<std::uint64_t>(st.st_dev),
                static_cast<std::uint64_t>(st.st_ino),
                static_cast<std::int64_t>(st.st_size),
                static_cast<std::int64_t>(st.st_mtim.tv_sec),
                static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    m_ctime = st.st_ctim;
+    m_links = static_cast<std::uint64_t>(st.st_nlink);
     m_size = static_cast<std::size_t>(st.st_size);
     if (m_size > 0) {
+        installBusErrorHandler();
         // Populated at once: the whole file is about to be read, and one call maps it faster than a
         // fault for each page.
         void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (p == MAP_FAILED) {
-            const int err = errno;
-            ::close(fd);
             m_size = 0;
-            {
-                refuse(ReadStatus::Unreadable, errnoText(err));
+            refuse(ReadStatus::Unreadable, errnoText(errno));
+            return;
+        }
+        m_slot = takeMappingSlot(p, m_size);
+        if (m_slot >= 0) {
+            m_data = p;
+        } else {
+            // No way to catch a cut of this mapping: read the bytes instead.
+            ::munmap(p, m_size);
+            m_size = 0;
+            ReadResult read = readFile(path);
+            if (read.status != ReadStatus::Ok) {
+                refuse(read.status, read.error);
                 return;
             }
+            m_copy = std::move(read.data);
         }
-        m_data = p;
     }
-    ::close(fd);
     m_status = ReadStatus::Ok;
 }
 
 MappedFile::~MappedFile()
 {
-    if (m_data)
+    if (m_data) {
+        releaseMappingSlot(m_slot);
         ::munmap(m_data, m_size);
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
-WriteResult writeFileAtomically(const fs::path& path, std::string_view data)
+bool MappedFile::rewrittenInPlace() const
 {
-    return writeFileAtomically(path, std::initializer_list<std::string_view>{data});
+    if (m_status != ReadStatus::Ok)
+        return false;
+    if (m_data && g_mappings[m_slot].cut.load(std::memory_order_acquire))
+        return true;
+    struct stat st
+    {
+    };
+    if (::fstat(m_fd, &st) != 0)
+        return true;
+    const timespec mtime{static_cast<std::time_t>(m_stamp.mtimeSec), static_cast<long>(m_stamp.mtimeNsec)};
+    return rewrittenSince(m_stamp.size, mtime, m_ctime, m_links, st);
 }
 
-WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std::string_view> parts)
+WriteResult writeFileAtomically(const fs::path& path, std::string_view data, const WriteOptions& options)
+{
+    return writeFileAtomically(path, std::initializer_list<std::string_view>{data}, options);
+}
+
+WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std::string_view> parts,
+                                const WriteOptions& options)
 {
     std::size_t total = 0;
     for (std::string_view part : parts)
@@ -258,6 +456,11 @@ WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std:
                            ": the file is read-only (its owner took away write permission); make it writable to "
                            "save changes to it"};
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (options.privateFile && !exists) {
+        std::string why;
+        if (!makePrivateFolder(dir, &why))
+            return {false, "cannot create the folder " + dir.string() + ": " + why};
+    }
     // Built by appending: GCC 12 at -O3 reports a spurious overlap for '"." + string'.
     std::string tempPrefix = ".";
     tempPrefix += target.filename().string();
@@ -275,7 +478,7 @@ WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std:
     // otherwise the file becomes theirs, as any file they create.
     if (exists && ::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0)
         TAMSEL_TRACE("owner and group of " << target.string() << " could not be kept");
-    ::fchmod(fd, exists ? (st.st_mode & 07777) : defaultFileMode());
+    ::fchmod(fd, exists ? (st.st_mode & 07777) : options.privateFile ? 0600 : defaultFileMode());
 
     auto fail = [&](int err) {
         ::close(fd);
@@ -306,8 +509,15 @@ WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std:
     }
     if (injectFailure)
         return fail(ENOSPC);
-    if (::fsync(fd) != 0)
+    if (options.durable && ::fsync(fd) != 0)
         return fail(errno);
+    if (options.beforeReplace) {
+        if (std::string why = options.beforeReplace(); !why.empty()) {
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+            return {false, std::move(why)};
+        }
+    }
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmpl.c_str());
@@ -318,13 +528,67 @@ WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std:
         ::unlink(tmpl.c_str());
         return {false, "cannot replace " + target.string() + ": " + errnoText(err)};
     }
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    if (options.durable) {
+        int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
     }
     removeStaleTemporaries(dir, tempPrefix);
     return {true, {}};
+}
+
+bool makePrivateFolder(const fs::path& dir, std::string* error)
+{
+    if (dir.empty())
+        return true;
+    struct stat st
+    {
+    };
+    if (::stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        if (error)
+            *error = "it is not a folder";
+        return false;
+    }
+    if (dir.has_parent_path() && dir.parent_path() != dir && !makePrivateFolder(dir.parent_path(), error))
+        return false;
+    if (::mkdir(dir.c_str(), 0700) != 0) {
+        const int err = errno;
+        if (err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return true; // made by another program meanwhile
+        if (error)
+            *error = errnoText(err);
+        return false;
+    }
+    // The umask may have taken the owner's own bits away.
+    ::chmod(dir.c_str(), 0700);
+    return true;
+}
+
+bool createPrivateFile(const fs::path& file, std::string* error)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(file.c_str(), &st) == 0)
+        return true;
+    if (file.has_parent_path() && !makePrivateFolder(file.parent_path(), error))
+        return false;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EEXIST)
+            return true; // made by another program meanwhile, as it chose
+        if (error)
+            *error = errnoText(err);
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    return true;
 }
 
 std::optional<fs::path> keepAside(const fs::path& path, std::string* error)
@@ -455,6 +719,13 @@ namespace testing {
 void failNextAtomicWrites(int count)
 {
     g_failWrites.store(count);
+}
+
+void duringNextRead(std::function<void()> action)
+{
+    std::lock_guard lock(g_duringReadMutex);
+    g_duringRead = std::move(action);
+    g_duringReadSet = static_cast<bool>(g_duringRead);
 }
 } // namespace testing
 

@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/file_io.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -30,6 +32,14 @@ fs::path ensured(fs::path dir)
 {
     std::error_code ec;
     fs::create_directories(dir, ec);
+    return dir;
+}
+
+// The folders of contacts, settings and the cloud copy: nobody else's to look into, whatever the
+// umask.
+fs::path ensuredPrivate(fs::path dir)
+{
+    makePrivateFolder(dir);
     return dir;
 }
 
@@ -68,12 +78,12 @@ std::optional<fs::path> documentsDir()
 
 fs::path dataDir()
 {
-    return ensured(xdgDir("XDG_DATA_HOME", ".local/share") / "tamsel");
+    return ensuredPrivate(xdgDir("XDG_DATA_HOME", ".local/share") / "tamsel");
 }
 
 fs::path configDir()
 {
-    return ensured(xdgDir("XDG_CONFIG_HOME", ".config") / "tamsel");
+    return ensuredPrivate(xdgDir("XDG_CONFIG_HOME", ".config") / "tamsel");
 }
 
 } // namespace tamsel::platform

@@ -132,7 +132,11 @@ bool Settings::change(const std::string& key, const json* value)
         (*all)[key] = *value;
     else
         all->erase(key);
-    WriteResult w = writeFileAtomically(m_file, all->dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+    // The settings name the user's accounts and numbers: a new file is the user's alone.
+    WriteOptions options;
+    options.privateFile = true;
+    WriteResult w =
+        writeFileAtomically(m_file, all->dump(2, ' ', false, json::error_handler_t::replace) + "\n", options);
     if (!w.ok)
         logLine("Error: " + w.error);
     return w.ok;

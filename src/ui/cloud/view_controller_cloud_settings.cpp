@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -51,8 +52,9 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& placeholder)
 /// The page the browser shows once the sign-in came back, in the user's language.
 QByteArray signedInPage()
 {
-    const QString text = QCoreApplication::translate("tamsel::ui::ViewControllerCloudSettings",
-                                                     "Tamsel is signed in to CloudKit. You can close this page.");
+    const QString text = QCoreApplication::translate(
+        "tamsel::ui::ViewControllerCloudSettings",
+        "The sign-in has reached Tamsel. Return to Tamsel to confirm it; you can close this page.");
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tamsel</title></head><body><p>" +
            text.toHtmlEscaped().toUtf8() + "</p></body></html>";
 }
@@ -426,8 +428,11 @@ void ViewControllerCloudSettings::acceptCallbackConnection()
             std::optional<std::string> token;
             if (requestLine.rfind("GET ", 0) == 0)
                 token = cloud::webAuthTokenFrom(requestLine);
-            if (!token) {
-                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            // One sign-in is taken per Sign In…: a token that arrives after it (on a connection made
+            // before the listener closed) is turned away.
+            if (!token || !m_callback) {
+                socket->write(token ? "HTTP/1.1 410 Gone\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                                    : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 socket->disconnectFromHost();
                 return;
             }
@@ -436,10 +441,52 @@ void ViewControllerCloudSettings::acceptCallbackConnection()
                           "Content-Length: " +
                           QByteArray::number(page.size()) + "\r\n\r\n" + page);
             socket->disconnectFromHost();
-            keepToken(*token);
             stopListening();
+            confirmArrivedToken(*token);
         });
     }
+}
+
+void ViewControllerCloudSettings::confirmArrivedToken(const std::string& token)
+{
+    // The service hands the token to a fixed callback address and carries back nothing of the
+    // request that started the sign-in, so any program on this machine (or a web page) could send
+    // one. The user is shown whose account it signs in to, and it is kept only when they say so.
+    m_signInStatus->setText(tr("A sign-in came back; asking CloudKit whose it is…"));
+    const cloud::CloudKitSettings ck = cloud::cloudKitSettings();
+    auto db = std::make_shared<cloud::CloudKitDatabase>(ck);
+    QPointer<ViewControllerCloudSettings> self(this);
+    platform::MainThread& mainThread = m_services.mainThread;
+    db->userOfToken(token, [self, &mainThread,
+                            container = ck.container](std::optional<cloud::CloudKitDatabase::TokenUser> user,
+                                                      std::optional<cloud::CloudError> error) {
+        mainThread.post([self, user, error, container] {
+            if (!self)
+                return;
+            if (!user) {
+                self->m_signInStatus->setText(
+                    tr("The sign-in that came back was not kept: CloudKit did not say whose it is (%1). Sign in again.")
+                        .arg(error ? qs(error->code + ": " + error->message) : QString()));
+                return;
+            }
+            QStringList who;
+            const QString name = qs(user->firstName + " " + user->lastName).trimmed();
+            if (!name.isEmpty())
+                who << name;
+            if (!user->emailAddress.empty())
+                who << qs(user->emailAddress);
+            who << tr("user record %1").arg(qs(user->recordName));
+            if (!self->m_services.alerts.confirmYesNo(
+                    tr("Sign in to CloudKit as %1?").arg(who.join(QStringLiteral(", "))),
+                    tr("A sign-in to the container %1 came back to this machine. Keep it only if this is your own "
+                       "account and you have just signed in: any program on this machine can send one.")
+                        .arg(qs(container)))) {
+                self->m_signInStatus->setText(tr("The sign-in that came back was not kept."));
+                return;
+            }
+            self->keepToken(user->token);
+        });
+    });
 }
 
 void ViewControllerCloudSettings::stopListening()

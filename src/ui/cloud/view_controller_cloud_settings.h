@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class QComboBox;
 class QGroupBox;
@@ -43,7 +44,8 @@ public slots:
     /// Writes the form to the settings (and the API token to the keyring), then closes.
     void saveSettings();
     /// Asks CloudKit for its sign-in page, opens it in the browser and waits on a loopback address
-    /// for the token the page hands back.
+    /// for the token the page hands back: the first one that comes is answered, the address closed,
+    /// and the token kept only once the user confirms the account CloudKit names for it.
     void signIn();
     /// Forgets the user's web auth token.
     void signOut();
@@ -65,6 +67,9 @@ private:
     void updateEnabled();
     void showSignInState();
     void acceptCallbackConnection();
+    /// Shows whose account a token that came back to the callback signs in to, and keeps it only
+    /// when the user confirms.
+    void confirmArrivedToken(const std::string& token);
     void stopListening();
     void keepToken(const std::string& token);
 

@@ -8,6 +8,7 @@
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
 #include "radicale_server.h"
+#include "support/loopback_http_server.h"
 #include "support/run_program.h"
 #include "support/test_environment.h"
 
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -561,6 +563,246 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"http://[::1]:5232/", true}, AddressCase{"http://dav.example.com/", false},
                       AddressCase{"http://127.0.0.1.example.com/", false}, AddressCase{"ftp://dav.example.com/", false},
                       AddressCase{"not an address", false}, AddressCase{"", false}));
+
+// --- servers that send the password elsewhere, or list without end ---------------------------------
+
+using testing::LoopbackHttpServer;
+
+std::string multistatus(const std::string& responses, const std::string& syncToken = "")
+{
+    return "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">" +
+           responses + (syncToken.empty() ? "" : "<d:sync-token>" + syncToken + "</d:sync-token>") + "</d:multistatus>";
+}
+
+std::string propResponse(const std::string& href, const std::string& props)
+{
+    return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop>" + props +
+           "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+}
+
+std::string answer207(const std::string& body)
+{
+    return LoopbackHttpServer::answer("207 Multi-Status", "Content-Type: application/xml\r\n", body);
+}
+
+struct ForeignCase
+{
+    const char* name;
+    /// The answer of the user's server to a request, given the other server's address.
+    std::function<std::string(const LoopbackHttpServer::Request&, const std::string& other)> answer;
+    /// The address the refusal names.
+    std::function<std::string(const std::string& other)> named;
+};
+
+class CalDavForeignAddressTest : public ::testing::TestWithParam<ForeignCase>
+{
+protected:
+    void SetUp() override { tamsel::testing::resetEnvironment(); }
+};
+
+// A server that sends the request on to another port or host, or names the user's principal or
+// calendar home there, never gets the password sent there: the run stops with a message naming
+// that address, and never says the user is not signed in.
+TEST_P(CalDavForeignAddressTest, ThePasswordGoesOnlyToTheServerItWasGivenFor)
+{
+    LoopbackHttpServer other([](const auto&, const auto& write) {
+        write(LoopbackHttpServer::answer("401 Unauthorized", "WWW-Authenticate: Basic realm=\"x\"\r\n"));
+    });
+    const std::string otherAddress = other.address();
+    LoopbackHttpServer server(
+        [&](const auto& request, const auto& write) { write(GetParam().answer(request, otherAddress)); });
+    CalDavSettings s;
+    s.server = server.address() + "/";
+    s.user = "alice";
+    auto db = std::make_shared<CalDavDatabase>(s, "secret-pw");
+    std::promise<AccountAnswer> answered;
+    db->accountStatus([&](AccountAnswer a) { answered.set_value(std::move(a)); });
+    AccountAnswer a = answered.get_future().get();
+    ASSERT_TRUE(a.error);
+    EXPECT_EQ(a.error->code, kForeignAddress);
+    EXPECT_NE(a.error->message.find(GetParam().named(otherAddress)), std::string::npos) << a.error->message;
+    EXPECT_NE(a.status, AccountStatus::NoAccount);
+    EXPECT_TRUE(other.requests().empty());
+    for (const auto& r : server.requests())
+        EXPECT_EQ(r.header("authorization"), "Basic YWxpY2U6c2VjcmV0LXB3") << r.target;
+
+    // The command line says the same, not "Not signed in".
+    auto& settings = platform::settings();
+    settings.setString(kCloudBackendKey, kBackendCalDav);
+    settings.setString(kCalDavServerKey, s.server);
+    settings.setString(kCalDavUserKey, s.user);
+    TaskManager store;
+    store.appendTask(sampleTask("KEY-1", "One"));
+    ASSERT_TRUE(TaskFile(tamsel::testing::environment().documents / "tamsellist.txt").writeTaskFile(store));
+    ::setenv(kCalDavPasswordVariable, "secret-pw", 1);
+    auto pushed = tamsel::testing::runCli({"cloud", "push"});
+    ::unsetenv(kCalDavPasswordVariable);
+    EXPECT_EQ(pushed.status, 1);
+    EXPECT_NE(pushed.err.find(GetParam().named(otherAddress)), std::string::npos) << pushed.err;
+    EXPECT_EQ(pushed.err.find("Not signed in"), std::string::npos) << pushed.err;
+    EXPECT_EQ((pushed.out + pushed.err).find("secret-pw"), std::string::npos);
+    EXPECT_TRUE(other.requests().empty());
+}
+
+std::string redirectTo(const std::string& location)
+{
+    return LoopbackHttpServer::answer("301 Moved Permanently", "Location: " + location + "\r\n");
+}
+
+// Discovery through a server that answers the principal and the home set as `principal` and `home`.
+std::string discovery(const LoopbackHttpServer::Request& r, const std::string& principal, const std::string& home)
+{
+    if (r.body.find("current-user-principal") != std::string::npos)
+        return answer207(multistatus(propResponse("/", "<d:current-user-principal><d:href>" + principal +
+                                                           "</d:href></d:current-user-principal>")));
+    return answer207(multistatus(
+        propResponse(principal, "<c:calendar-home-set><d:href>" + home + "</d:href></c:calendar-home-set>")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, CalDavForeignAddressTest,
+    ::testing::Values(
+        ForeignCase{"RedirectToAnotherPort", [](const auto&, const std::string& o) { return redirectTo(o + "/"); },
+                    [](const std::string& o) { return o + "/"; }},
+        ForeignCase{"RedirectToAnotherHostName",
+                    [](const auto&, const std::string& o) {
+                        return redirectTo("http://localhost:" + o.substr(o.rfind(':') + 1) + "/dav/");
+                    },
+                    [](const std::string& o) { return "http://localhost:" + o.substr(o.rfind(':') + 1) + "/dav/"; }},
+        ForeignCase{"RedirectToPlainHttp",
+                    [](const auto&, const std::string&) { return redirectTo("http://dav.example.com/caldav/"); },
+                    [](const std::string&) { return std::string("http://dav.example.com/caldav/"); }},
+        ForeignCase{"PrincipalOnAnotherServer",
+                    [](const auto& r, const std::string& o) { return discovery(r, o + "/alice/", o + "/cal/"); },
+                    [](const std::string& o) { return o + "/alice/"; }},
+        ForeignCase{"HomeOnAnotherServer",
+                    [](const auto& r, const std::string& o) { return discovery(r, "/alice/", o + "/cal/"); },
+                    [](const std::string& o) { return o + "/cal/"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A task list whose server tells what changed since a sync token (tok-0 at first).
+std::string taskListProps(const std::string& href)
+{
+    return answer207(multistatus(propResponse(
+        href, "<d:resourcetype><d:collection/><c:calendar/></d:resourcetype><c:supported-calendar-component-set>"
+              "<c:comp name=\"VTODO\"/></c:supported-calendar-component-set><d:sync-token>tok-0</d:sync-token>")));
+}
+
+std::string resourceOf(const std::string& key)
+{
+    return propResponse("/alice/tasks/" + key + ".ics",
+                        "<d:getetag>\"e-" + key +
+                            "\"</d:getetag><c:calendar-data>BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//x//y//EN\n"
+                            "BEGIN:VTODO\nUID:" +
+                            key + "\nSUMMARY:Task " + key +
+                            "\nDTSTAMP:20240105T000000Z\nEND:VTODO\nEND:VCALENDAR\n</c:calendar-data>");
+}
+
+std::string truncatedMark()
+{
+    return "<d:response><d:href>/alice/tasks/</d:href><d:status>HTTP/1.1 507 Insufficient Storage</d:status>"
+           "</d:response>";
+}
+
+struct ChangesCase
+{
+    const char* name;
+    /// The answer to the n-th sync-collection request (from 0).
+    std::function<std::string(int n)> changes;
+    int maxPages;
+    int syncRequests; ///< sync-collection requests the second pull makes
+    int multigets;
+    bool pulled;  ///< whether the second pull succeeds
+    size_t tasks; ///< the tasks it then hands over
+};
+
+class CalDavChangesTest : public ::testing::TestWithParam<ChangesCase>
+{
+protected:
+    void SetUp() override
+    {
+        tamsel::testing::resetEnvironment();
+        CalDavDatabase::forgetListings();
+    }
+};
+
+// The changes since the last pull may come in pieces (a 507 for the task list, then the rest from
+// the new token): every piece is read, and a server whose pieces never end is stopped on a token
+// handed out again or after its pages, with a message naming it.
+TEST_P(CalDavChangesTest, ReadsEveryPieceAndStopsAServerThatNeverEnds)
+{
+    std::atomic<int> syncRequests{0}, multigets{0};
+    LoopbackHttpServer server([&](const auto& r, const auto& write) {
+        if (r.method == "PROPFIND")
+            write(taskListProps("/alice/tasks/"));
+        else if (r.body.find("calendar-query") != std::string::npos)
+            write(answer207(multistatus("")));
+        else if (r.body.find("sync-collection") != std::string::npos)
+            write(answer207(GetParam().changes(syncRequests++)));
+        else if (r.body.find("calendar-multiget") != std::string::npos) {
+            ++multigets;
+            std::string found;
+            for (size_t at = r.body.find("/alice/tasks/K"); at != std::string::npos;
+                 at = r.body.find("/alice/tasks/K", at + 1))
+                found += resourceOf(r.body.substr(at + 13, r.body.find(".ics", at) - at - 13));
+            write(answer207(multistatus(found)));
+        } else
+            write(LoopbackHttpServer::answer("400 Bad Request", ""));
+    });
+    CalDavSettings s;
+    s.server = server.address() + "/";
+    s.user = "alice";
+    s.calendar = "/alice/tasks/";
+    s.listing.maxPages = GetParam().maxPages;
+    auto db = std::make_shared<CalDavDatabase>(s, "pw");
+    auto pull = [&] {
+        std::promise<QueryAnswer> answered;
+        db->queryAll(kTaskRecordType, [&](QueryAnswer a) { answered.set_value(std::move(a)); });
+        return answered.get_future().get();
+    };
+    ASSERT_FALSE(pull().error); // the first pull lists everything (nothing) and keeps tok-0
+    QueryAnswer second = pull();
+    EXPECT_EQ(syncRequests.load(), GetParam().syncRequests);
+    EXPECT_EQ(multigets.load(), GetParam().multigets);
+    if (GetParam().pulled) {
+        EXPECT_FALSE(second.error) << second.error->message;
+        EXPECT_EQ(second.records.size(), GetParam().tasks);
+    } else {
+        ASSERT_TRUE(second.error);
+        EXPECT_EQ(second.error->code, kEndlessListing);
+        EXPECT_NE(second.error->message.find(originOf(server.address())), std::string::npos) << second.error->message;
+    }
+}
+
+std::string changed(int from, int count)
+{
+    std::string out;
+    for (int i = from; i < from + count; ++i)
+        out += propResponse("/alice/tasks/K" + std::to_string(i) + ".ics",
+                            "<d:getetag>\"e-K" + std::to_string(i) + "\"</d:getetag>");
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, CalDavChangesTest,
+    ::testing::Values(ChangesCase{"TruncatedOnce",
+                                  [](int n) {
+                                      return n == 0 ? multistatus(truncatedMark() + changed(0, 1), "tok-1")
+                                                    : multistatus(changed(1, 1), "tok-2");
+                                  },
+                                  100, 2, 1, true, 2},
+                      ChangesCase{"ANewTokenEveryTime",
+                                  [](int n) {
+                                      return multistatus(truncatedMark() + changed(n, 1),
+                                                         "tok-" + std::to_string(n + 1));
+                                  },
+                                  25, 25, 0, false, 0},
+                      ChangesCase{"TheSameTokenAgain", [](int) { return multistatus(truncatedMark(), "tok-1"); }, 100,
+                                  2, 0, false, 0},
+                      ChangesCase{"NoNewToken", [](int) { return multistatus(truncatedMark()); }, 100, 1, 0, false, 0},
+                      ChangesCase{"MoreMultigetsThanTheBound",
+                                  [](int) { return multistatus(changed(0, 350), "tok-1"); }, 2, 1, 2, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tamsel::cloud

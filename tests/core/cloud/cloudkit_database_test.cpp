@@ -5,10 +5,13 @@
 #include "fake_cloudkit_server.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
+#include "support/loopback_http_server.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <future>
 
 namespace tamsel::cloud {
@@ -557,6 +560,141 @@ TEST(RetryAfterTest, ReadsSecondsAndHttpDates)
     EXPECT_EQ(retryAfterFrom("Tue, 14 Nov 2023 22:00:00 GMT", now), std::chrono::milliseconds(0)) << "in the past";
     EXPECT_EQ(retryAfterFrom("soon", now), std::nullopt);
     EXPECT_EQ(retryAfterFrom("", now), std::nullopt);
+}
+
+// --- a service that sends requests elsewhere, or answers and lists without end -----------------------
+
+using testing::LoopbackHttpServer;
+
+class HostileCloudKitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tamsel::testing::resetEnvironment();
+        platform::credentialStore().store(kApiTokenKind, "iCloud.x", "api-secret");
+        platform::credentialStore().store(kWebAuthTokenKind, "iCloud.x", "web-secret");
+    }
+    std::shared_ptr<CloudKitDatabase> databaseAt(const LoopbackHttpServer& server, ListingLimits limits = {})
+    {
+        CloudKitSettings s;
+        s.server = server.address();
+        s.container = "iCloud.x";
+        s.timeout = std::chrono::seconds(20);
+        s.listing = limits;
+        return std::make_shared<CloudKitDatabase>(s);
+    }
+    static QueryAnswer queryAll(CloudKitDatabase& db)
+    {
+        std::promise<QueryAnswer> answered;
+        db.queryAll(kTaskRecordType, [&](QueryAnswer a) { answered.set_value(std::move(a)); });
+        return answered.get_future().get();
+    }
+    static json page(int n, const std::string& marker)
+    {
+        json p = {{"records", json::array({{{"recordName", "R" + std::to_string(n)},
+                                            {"recordType", "Task"},
+                                            {"fields", {{"key", {{"value", "K" + std::to_string(n)}}}}}}})}};
+        if (!marker.empty())
+            p["continuationMarker"] = marker;
+        return p;
+    }
+    static std::string jsonAnswer(const json& body)
+    {
+        return LoopbackHttpServer::answer("200 OK", "Content-Type: application/json\r\n", body.dump());
+    }
+};
+
+// An answer that sends the request on (to another port here) is never followed: the tokens ride in
+// the address, and the refusal names where it was sent.
+TEST_F(HostileCloudKitTest, ARedirectIsNotFollowedAndNamed)
+{
+    LoopbackHttpServer other([](const auto&, const auto& write) { write(LoopbackHttpServer::answer("200 OK", "")); });
+    const std::string target = other.address() + "/database/1/iCloud.x/development/private/records/query";
+    LoopbackHttpServer server([&](const auto&, const auto& write) {
+        write(LoopbackHttpServer::answer("307 Temporary Redirect", "Location: " + target + "?ckAPIToken=x\r\n"));
+    });
+    auto db = databaseAt(server);
+    QueryAnswer a = queryAll(*db);
+    ASSERT_TRUE(a.error);
+    EXPECT_EQ(a.error->code, kForeignAddress);
+    EXPECT_TRUE(endsRun(*a.error));
+    EXPECT_NE(a.error->message.find(target), std::string::npos) << a.error->message;
+    EXPECT_EQ(a.error->message.find("secret"), std::string::npos) << a.error->message;
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(other.requests().empty());
+}
+
+struct MarkerCase
+{
+    const char* name;
+    std::function<std::string(int page)> marker; ///< the marker page n hands out ("" for the last page)
+    ListingLimits limits;
+    int pages; ///< the pages asked for before the listing ends
+    bool complete;
+};
+
+class ContinuationMarkerTest : public HostileCloudKitTest, public ::testing::WithParamInterface<MarkerCase>
+{
+};
+
+// The pages of a query follow the markers to the last page; a marker handed out again, more pages
+// than the bound or a listing past its time ends the query with a message naming the service.
+TEST_P(ContinuationMarkerTest, FollowsMarkersAndStopsAListingThatNeverEnds)
+{
+    std::atomic<int> pages{0};
+    LoopbackHttpServer server([&](const auto&, const auto& write) {
+        const int n = pages++;
+        if (GetParam().limits.maxTime < std::chrono::seconds(1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        write(jsonAnswer(page(n, GetParam().marker(n))));
+    });
+    auto db = databaseAt(server, GetParam().limits);
+    const auto start = std::chrono::steady_clock::now();
+    QueryAnswer a = queryAll(*db);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    if (GetParam().complete) {
+        EXPECT_FALSE(a.error) << a.error->message;
+        EXPECT_EQ(a.records.size(), static_cast<size_t>(GetParam().pages));
+    } else {
+        ASSERT_TRUE(a.error);
+        EXPECT_EQ(a.error->code, kEndlessListing);
+        EXPECT_NE(a.error->message.find(originOf(server.address())), std::string::npos) << a.error->message;
+        EXPECT_TRUE(a.records.empty());
+    }
+    if (GetParam().pages > 0)
+        EXPECT_EQ(pages.load(), GetParam().pages);
+    else
+        EXPECT_GT(pages.load(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, ContinuationMarkerTest,
+    ::testing::Values(MarkerCase{"ThreePages", [](int n) { return n < 2 ? "m" + std::to_string(n) : ""; }, {}, 3, true},
+                      MarkerCase{"TheSameMarkerAgain", [](int) { return std::string("m"); }, {}, 2, false},
+                      MarkerCase{
+                          "AnEarlierMarkerAgain", [](int n) { return "m" + std::to_string(n % 3); }, {}, 4, false},
+                      MarkerCase{"ANewMarkerEveryPage", [](int n) { return "m" + std::to_string(n); },
+                                 ListingLimits{40, std::chrono::minutes(1)}, 40, false},
+                      MarkerCase{"PastItsTime", [](int n) { return "m" + std::to_string(n); },
+                                 ListingLimits{100000, std::chrono::milliseconds(300)}, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A page of records is held to its cap: an endless answer ends the query, naming the service.
+TEST_F(HostileCloudKitTest, AnEndlessPageEndsTheQuery)
+{
+    LoopbackHttpServer server([](const auto&, const auto& write) {
+        LoopbackHttpServer::endlessChunks(write, "200 OK", "Content-Type: application/json\r\n",
+                                          "{\"records\": [" + std::string(64 * 1024, ' '));
+    });
+    auto db = databaseAt(server);
+    const auto start = std::chrono::steady_clock::now();
+    QueryAnswer a = queryAll(*db);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_TRUE(a.error);
+    EXPECT_EQ(a.error->code, kAnswerTooLarge);
+    EXPECT_NE(a.error->message.find("32 MiB"), std::string::npos) << a.error->message;
+    EXPECT_NE(a.error->message.find(originOf(server.address())), std::string::npos) << a.error->message;
 }
 
 } // namespace

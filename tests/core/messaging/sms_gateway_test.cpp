@@ -4,6 +4,7 @@
 #include "platform/services.h"
 #include "support/test_environment.h"
 #include "core/messaging/loopback_gateway.h"
+#include "support/loopback_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,25 @@ TEST_F(SmsGatewayTest, ARefusalCarriesTheGatewaysCodeAndMessage)
     EXPECT_EQ(a.errorMessage, "The 'To' number  is not a valid phone number.");
     EXPECT_EQ(a.summary(), "HTTP 400, error 21211: The 'To' number  is not a valid phone number.");
     EXPECT_EQ(log.countStartingWith("Response: "), 1u) << "a refusal with a body is logged as a response";
+}
+
+// A gateway that sends the request on to another port is not followed there: the account's
+// credentials reach only the gateway they were set for.
+TEST_F(SmsGatewayTest, ARedirectIsNotFollowed)
+{
+    testing::LoopbackHttpServer other(
+        [](const auto&, const auto& write) { write(testing::LoopbackHttpServer::answer("201 Created", "")); });
+    testing::LoopbackHttpServer gateway([&](const auto&, const auto& write) {
+        write(testing::LoopbackHttpServer::answer(
+            "307 Temporary Redirect", "Location: " + other.address() + "/2010-04-01/Accounts/AC123/SMS/Messages\r\n"));
+    });
+    platform::settings().setString(kGatewayUrlKey, gateway.address());
+    SmsAnswer a = sendAndWait("hi", "+15551234567");
+    EXPECT_FALSE(a.accepted());
+    EXPECT_EQ(a.httpStatus, 307);
+    ASSERT_EQ(gateway.requests().size(), 1u);
+    EXPECT_EQ(gateway.requests()[0].header("authorization"), "Basic " + base64("AC123:s3cret-token"));
+    EXPECT_TRUE(other.requests().empty());
 }
 
 TEST_F(SmsGatewayTest, AGatewayThatNeverAnswersEndsInTheTimeOut)

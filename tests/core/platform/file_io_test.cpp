@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,8 +15,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -427,6 +435,238 @@ TEST_F(FileIoTest, WriteRemovesTemporariesLeftByDeadWritersOnly)
     EXPECT_EQ(entries(), (std::vector<std::string>{".list.txt.tmp-live01", ".list.txt.tmp-longer01",
                                                    ".list.txt.tmp-young1", ".other.txt.tmp-dead01", "list.txt"}));
     EXPECT_EQ(readBytes(file), "tasks");
+}
+
+// What other programs may do to a file while it is mapped, and whether the reader learns that its
+// bytes are no longer one version of the file.
+struct MappedChange
+{
+    const char* name;
+    void (*change)(const fs::path& file);
+    bool rewrittenInPlace;
+    std::size_t firstBytesKept; ///< bytes at the start that still read as the original
+};
+
+void PrintTo(const MappedChange& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
+void cutTo(const fs::path& file, off_t size)
+{
+    ASSERT_EQ(::truncate(file.c_str(), size), 0);
+}
+
+class MappedFileChangeTest : public FileIoTest, public ::testing::WithParamInterface<MappedChange>
+{
+};
+
+TEST_P(MappedFileChangeTest, TellsARewriteInPlaceAndNeverFaultsOnACutPage)
+{
+    const fs::path file = dir / "list.txt";
+    const std::string original(64 * 1024 + 100, 'x'); // seventeen pages, the last one partly
+    writeBytes(file, original);
+    platform::MappedFile mapped(file);
+    ASSERT_TRUE(mapped.ok()) << mapped.error();
+    EXPECT_FALSE(mapped.rewrittenInPlace());
+
+    GetParam().change(file);
+
+    // Every byte is read, the ones past a cut included: they read as zeros.
+    const std::string_view bytes = mapped.bytes();
+    ASSERT_EQ(bytes.size(), original.size());
+    const std::size_t kept = bytes.find_first_not_of('x');
+    EXPECT_EQ(kept == std::string_view::npos ? bytes.size() : kept, GetParam().firstBytesKept);
+    EXPECT_EQ(mapped.rewrittenInPlace(), GetParam().rewrittenInPlace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MappedFileChangeTest,
+    ::testing::Values(
+        MappedChange{"Untouched", [](const fs::path&) {}, false, 64 * 1024 + 100},
+        MappedChange{"ReplacedByRenaming",
+                     [](const fs::path& f) { ASSERT_TRUE(platform::writeFileAtomically(f, "new version").ok); }, false,
+                     64 * 1024 + 100},
+        MappedChange{"CutToHalf", [](const fs::path& f) { cutTo(f, 32 * 1024); }, true, 32 * 1024},
+        MappedChange{"CutToNothing", [](const fs::path& f) { cutTo(f, 0); }, true, 0},
+        MappedChange{"CutAndWrittenAgainShorter",
+                     [](const fs::path& f) {
+                         cutTo(f, 0);
+                         writeBytes(f, std::string(10000, 'y'));
+                     },
+                     true, 0},
+        MappedChange{"GrownInPlace",
+                     [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::app) << "more"; }, true,
+                     64 * 1024 + 100},
+        MappedChange{"OverwrittenInPlaceWithTheSameSize",
+                     [](const fs::path& f) {
+                         // Past the file system's timestamp granularity, which some kernels keep at a
+                         // few milliseconds.
+                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                         const int fd = ::open(f.c_str(), O_WRONLY);
+                         ASSERT_EQ(::pwrite(fd, "zz", 2, 4096), 2);
+                         ::close(fd);
+                     },
+                     true, 4096},
+        MappedChange{"OverwrittenInPlaceKeepingItsTime", // cp -p
+                     [](const fs::path& f) {
+                         struct stat before
+                         {
+                         };
+                         ::stat(f.c_str(), &before);
+                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                         const int fd = ::open(f.c_str(), O_WRONLY);
+                         ASSERT_EQ(::pwrite(fd, "zz", 2, 8192), 2);
+                         const timespec times[2] = {before.st_atim, before.st_mtim};
+                         ASSERT_EQ(::futimens(fd, times), 0);
+                         ::close(fd);
+                     },
+                     true, 8192}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The handler that reads cut pages as zeros is for this program's mappings only: any other bus
+// error still ends the process, as it would without it.
+TEST_F(FileIoTest, ABusErrorOutsideTheProgramsMappingsStillEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path file = dir / "other.bin";
+    writeBytes(file, std::string(3 * 4096, 'x'));
+    const auto touchCutPageOfAnotherMapping = [&] {
+        platform::MappedFile ours(file); // the handler is in place
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        auto* theirs = static_cast<const volatile char*>(::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0));
+        if (::truncate(file.c_str(), 0) != 0)
+            std::_Exit(0); // no cut page: not the death looked for
+        std::fprintf(stderr, "read %d\n", theirs[2 * 4096]);
+        std::_Exit(0);
+    };
+    EXPECT_DEATH(touchCutPageOfAnotherMapping(), "");
+    const auto sendBusError = [&] {
+        platform::MappedFile ours(file);
+        ::kill(::getpid(), SIGBUS);
+        std::_Exit(0);
+    };
+    EXPECT_DEATH(sendBusError(), "");
+}
+
+// What another program does to a file just as its bytes have been read, and what the read gives.
+struct ChangeDuringRead
+{
+    const char* name;
+    void (*change)(const fs::path& file);
+    std::string expected;
+};
+
+void PrintTo(const ChangeDuringRead& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
+class ReadDuringChangeTest : public FileIoTest, public ::testing::WithParamInterface<ChangeDuringRead>
+{
+};
+
+TEST_P(ReadDuringChangeTest, GivesOneVersionWhole)
+{
+    const fs::path file = dir / "list.txt";
+    writeBytes(file, "first version, longer than the second");
+    platform::testing::duringNextRead([&] { GetParam().change(file); });
+    const platform::ReadResult r = platform::readFile(file);
+    ASSERT_EQ(r.status, platform::ReadStatus::Ok);
+    EXPECT_EQ(r.data, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ReadDuringChangeTest,
+    ::testing::Values(
+        // The file as it was when read.
+        ChangeDuringRead{"None", [](const fs::path&) {}, "first version, longer than the second"},
+        // The file read is whole: the new one only took its name.
+        ChangeDuringRead{"ReplacedByRenaming",
+                         [](const fs::path& f) { ASSERT_TRUE(platform::writeFileAtomically(f, "second").ok); },
+                         "first version, longer than the second"},
+        // cp backup.txt list.txt: read again.
+        ChangeDuringRead{"CopiedOverInPlace", [](const fs::path& f) { writeBytes(f, "second"); }, "second"},
+        ChangeDuringRead{"CutShort", [](const fs::path& f) { cutTo(f, 5); }, "first"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The handler knows a few dozen mappings at a time; a file mapped beyond that is read instead.
+TEST_F(FileIoTest, MoreMappingsThanTheHandlerKnowsStillGiveEveryByte)
+{
+    const fs::path file = dir / "list.txt";
+    const std::string content(3 * 4096 + 7, 'x');
+    writeBytes(file, content);
+    std::vector<std::unique_ptr<platform::MappedFile>> mappings;
+    for (int i = 0; i < 40; ++i) {
+        mappings.push_back(std::make_unique<platform::MappedFile>(file));
+        ASSERT_TRUE(mappings.back()->ok()) << i;
+        EXPECT_EQ(mappings.back()->bytes(), content) << i;
+    }
+    mappings.clear();
+    platform::MappedFile again(file);
+    EXPECT_EQ(again.bytes(), content);
+}
+
+TEST_F(FileIoTest, AWriteRefusedBeforeTheRenameLeavesTheOldFileAndNoTemporary)
+{
+    const fs::path file = dir / "list.txt";
+    writeBytes(file, "old");
+    platform::WriteOptions options;
+    bool asked = false;
+    options.beforeReplace = [&] {
+        asked = true;
+        return std::string("the source changed");
+    };
+    const platform::WriteResult w = platform::writeFileAtomically(file, "new", options);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(w.ok);
+    EXPECT_EQ(w.error, "the source changed");
+    EXPECT_EQ(readBytes(file), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"list.txt"});
+
+    options.beforeReplace = [] { return std::string(); };
+    EXPECT_TRUE(platform::writeFileAtomically(file, "new", options).ok);
+    EXPECT_EQ(readBytes(file), "new");
+}
+
+// The three ways a private file comes to be, under the widest umask: the folders made for it are
+// 0700 and a new file 0600; what exists already keeps its mode and its bytes.
+TEST_F(FileIoTest, PrivateFilesAndTheirFoldersAreTheUsersAloneWhateverTheUmask)
+{
+    const mode_t previous = ::umask(0);
+    writeBytes(dir / "shared/existing.json", "{\"kept\": true}");
+    ::chmod((dir / "shared").c_str(), 0755);
+    ::chmod((dir / "shared/existing.json").c_str(), 0644);
+
+    EXPECT_TRUE(platform::makePrivateFolder(dir / "a/b"));
+    EXPECT_TRUE(platform::createPrivateFile(dir / "c/d/contacts.sqlite"));
+    EXPECT_TRUE(platform::createPrivateFile(dir / "shared/existing.json"));
+    platform::WriteOptions privately;
+    privately.privateFile = true;
+    EXPECT_TRUE(platform::writeFileAtomically(dir / "e/settings.json", "{}", privately).ok);
+    EXPECT_TRUE(platform::writeFileAtomically(dir / "shared/existing.json", "{}", privately).ok);
+    ::umask(previous);
+
+    const std::vector<std::pair<std::string, mode_t>> expected = {
+        {"a", 0700},
+        {"a/b", 0700},
+        {"c", 0700},
+        {"c/d", 0700},
+        {"c/d/contacts.sqlite", 0600},
+        {"e", 0700},
+        {"e/settings.json", 0600},
+        {"shared", 0755},
+        {"shared/existing.json", 0644},
+    };
+    for (const auto& [name, mode] : expected)
+        EXPECT_EQ(modeOf(dir / name), mode) << name << " is " << std::oct << modeOf(dir / name);
+    EXPECT_EQ(fs::file_size(dir / "c/d/contacts.sqlite"), 0u);
+    EXPECT_EQ(readBytes(dir / "shared/existing.json"), "{}");
+
+    std::string why;
+    writeBytes(dir / "plainfile", "x");
+    EXPECT_FALSE(platform::makePrivateFolder(dir / "plainfile/sub", &why));
+    EXPECT_FALSE(why.empty());
 }
 
 } // namespace

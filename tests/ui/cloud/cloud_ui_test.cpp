@@ -29,6 +29,7 @@
 #include <QUrl>
 
 #include <future>
+#include <map>
 #include <thread>
 
 using namespace tamsel;
@@ -275,34 +276,72 @@ private slots:
         QCOMPARE(cloud::calDavSettings().calendar, std::string("https://dav.example.com/alice/work/"));
     }
 
-    void signsInThroughTheBrowserAndTheLoopbackCallback()
+private:
+    // The browser comes back to the callback address with a token; what the callback answers.
+    // The browser comes back to the callback address (served by this thread's event loop, which
+    // runs while the answer is awaited); what the callback answers.
+    static QByteArray callBack(quint16 port, const QByteArray& requestLine)
     {
-        // The service: asks for a sign-in, naming its page.
-        httplib::Server service;
-        service.new_task_queue = [] { return new httplib::ThreadPool(1); };
-        service.Get(R"(/database/1/.*/users/current)", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 421;
-            res.set_content(
-                R"({"serverErrorCode":"AUTHENTICATION_REQUIRED","redirectURL":"https://signin.example.com/x"})",
-                "application/json");
-        });
-        const int servicePort = service.bind_to_any_port("127.0.0.1");
-        std::thread serviceThread([&] { service.listen_after_bind(); });
-        struct Stop
+        QTcpSocket browser;
+        browser.connectToHost(QHostAddress::LocalHost, port);
+        for (int i = 0; i < 200 && browser.state() != QAbstractSocket::ConnectedState; ++i) {
+            if (browser.state() == QAbstractSocket::UnconnectedState)
+                return "not connected";
+            QTest::qWait(10);
+        }
+        if (browser.state() != QAbstractSocket::ConnectedState)
+            return "not connected";
+        browser.write(requestLine + "\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray answer;
+        for (int i = 0; i < 300 && browser.state() == QAbstractSocket::ConnectedState; ++i) {
+            QTest::qWait(10);
+            answer += browser.readAll();
+        }
+        return answer + browser.readAll();
+    }
+
+    // The service asks for a sign-in, naming its page, and names the user of the tokens it knows.
+    struct SignInService
+    {
+        httplib::Server server;
+        std::thread thread;
+        int port = 0;
+        SignInService()
         {
-            httplib::Server& server;
-            std::thread& thread;
-            ~Stop()
-            {
-                server.stop();
-                thread.join();
-            }
-        } stop{service, serviceThread};
-        // A free port for the callback.
+            server.new_task_queue = [] { return new httplib::ThreadPool(1); };
+            server.Get(R"(/database/1/.*/users/current)", [](const httplib::Request& req, httplib::Response& res) {
+                const std::string token = req.get_param_value("ckWebAuthToken");
+                const std::map<std::string, std::string> users = {
+                    {"web+token/==", R"({"userRecordName":"_alice","firstName":"Alice","lastName":"Example"})"},
+                    {"planted", R"({"userRecordName":"_mallory","emailAddress":"mallory@example.com"})"}};
+                if (auto it = users.find(token); it != users.end()) {
+                    res.set_header("X-Apple-CloudKit-Web-Auth-Token", token + "next");
+                    res.set_content(it->second, "application/json");
+                    return;
+                }
+                res.status = 421;
+                res.set_content(
+                    R"({"serverErrorCode":"AUTHENTICATION_REQUIRED","redirectURL":"https://signin.example.com/x"})",
+                    "application/json");
+            });
+            port = server.bind_to_any_port("127.0.0.1");
+            thread = std::thread([this] { server.listen_after_bind(); });
+        }
+        ~SignInService()
+        {
+            server.stop();
+            thread.join();
+        }
+    };
+
+    // Sign In… up to the browser: the callback address listens and the sign-in page was opened.
+    quint16 startSignIn(ui::ViewControllerCloudSettings& window, int servicePort)
+    {
         quint16 callbackPort = 0;
         {
             QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            if (!probe.listen(QHostAddress::LocalHost, 0))
+                return 0;
             callbackPort = probe.serverPort();
         }
         auto& s = platform::settings();
@@ -311,36 +350,95 @@ private slots:
         s.setString(cloud::kCloudKitContainerKey, "iCloud.x");
         s.setInt(cloud::kCloudKitCallbackPortKey, callbackPort);
         platform::credentialStore().store(cloud::kApiTokenKind, "iCloud.x", "api");
+        window.viewWillAppear();
+        m_services->openedUrls.clear();
+        QTest::mouseClick(child<QPushButton>(&window, "signInButton"), Qt::LeftButton);
+        if (window.callbackPort() != callbackPort)
+            return 0;
+        for (int i = 0; i < 200 && m_services->openedUrls.empty(); ++i) {
+            tamsel::testing::environment().mainThread->drain();
+            QTest::qWait(10);
+        }
+        return m_services->openedUrls.empty() ? 0 : callbackPort;
+    }
 
+private slots:
+    void signsInThroughTheBrowserAndTheLoopbackCallbackOnceConfirmed()
+    {
+        SignInService service;
         ui::ViewControllerCloudSettings window(m_services->app);
         window.show();
         QCOMPARE(child<QLabel>(&window, "signInStatus")->text().startsWith("Not signed in."), true);
-        QTest::mouseClick(child<QPushButton>(&window, "signInButton"), Qt::LeftButton);
-        QVERIFY2(window.callbackPort() == callbackPort, qPrintable(child<QLabel>(&window, "signInStatus")->text()));
-        QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), !m_services->openedUrls.empty()));
+        const quint16 port = startSignIn(window, service.port);
+        QVERIFY2(port != 0, qPrintable(child<QLabel>(&window, "signInStatus")->text()));
         QCOMPARE(m_services->openedUrls.front(), QUrl("https://signin.example.com/x"));
 
-        // The browser comes back with the token.
-        QTcpSocket browser;
-        browser.connectToHost(QHostAddress::LocalHost, callbackPort);
-        QVERIFY(browser.waitForConnected(2000));
-        browser.write("GET /?ckWebAuthToken=web%2Btoken%2F%3D%3D HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        QByteArray answer;
-        QTRY_VERIFY((answer += browser.readAll(), answer.contains("signed in")));
-        QVERIFY(answer.startsWith("HTTP/1.1 200 OK"));
-        QCOMPARE(platform::credentialStore().lookup(cloud::kWebAuthTokenKind, "iCloud.x").value_or(""),
-                 std::string("web+token/=="));
-        QCOMPARE(child<QLabel>(&window, "signInStatus")->text().startsWith("Signed in."), true);
+        // Another request first (the browser's icon, a probe): turned away, and the address stays open.
+        QVERIFY(callBack(port, "GET /favicon.ico HTTP/1.1").startsWith("HTTP/1.1 404"));
+        QCOMPARE(window.callbackPort(), port);
+
+        // The token: the browser is answered, the address closes, and the account is shown before
+        // anything is kept; the token kept is the service's successor of the one that came.
+        const QByteArray answer = callBack(port, "GET /?ckWebAuthToken=web%2Btoken%2F%3D%3D HTTP/1.1");
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 OK"), answer.constData());
+        QVERIFY(answer.contains("Return to Tamsel to confirm"));
         QTRY_COMPARE(window.callbackPort(), quint16(0));
+        QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(), !m_alerts->confirmations.isEmpty()));
+        QVERIFY2(m_alerts->confirmations.front().startsWith(
+                     "Sign in to CloudKit as Alice Example, user record _alice?|A sign-in to the container iCloud.x"),
+                 qPrintable(m_alerts->confirmations.front()));
+        QCOMPARE(platform::credentialStore().lookup(cloud::kWebAuthTokenKind, "iCloud.x").value_or(""),
+                 std::string("web+token/==next"));
+        QCOMPARE(child<QLabel>(&window, "signInStatus")->text().startsWith("Signed in."), true);
+        QVERIFY(callBack(port, "GET /?ckWebAuthToken=late HTTP/1.1") == "not connected");
 
         QTest::mouseClick(child<QPushButton>(&window, "signOutButton"), Qt::LeftButton);
         QVERIFY(!platform::credentialStore().lookup(cloud::kWebAuthTokenKind, "iCloud.x"));
 
-        // A pasted callback address works as well.
+        // A pasted callback address is the user's own doing: kept as it is.
         child<QLineEdit>(&window, "pastedToken")->setText("http://127.0.0.1/?ckWebAuthToken=pasted%3D");
         QTest::mouseClick(child<QPushButton>(&window, "useTokenButton"), Qt::LeftButton);
         QCOMPARE(platform::credentialStore().lookup(cloud::kWebAuthTokenKind, "iCloud.x").value_or(""),
                  std::string("pasted="));
+    }
+
+    // While Sign In… waits, any local program can call the address: what it sends is shown for what
+    // it is and dropped when the user says no, and a token the service knows nobody by is dropped
+    // without a question. Either way the address is closed after the first token.
+    void keepsNoTokenTheUserDoesNotConfirm_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("another account, refused") << QByteArray("GET /?ckWebAuthToken=planted HTTP/1.1")
+                                                  << "Sign in to CloudKit as mallory@example.com, user record _mallory?"
+                                                  << "The sign-in that came back was not kept.";
+        QTest::newRow("unknown token") << QByteArray("GET /callback?ckWebAuthToken=forged HTTP/1.1") << QString()
+                                       << "The sign-in that came back was not kept: CloudKit did not say whose it is";
+    }
+    void keepsNoTokenTheUserDoesNotConfirm()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QString, question);
+        QFETCH(QString, status);
+        SignInService service;
+        ui::ViewControllerCloudSettings window(m_services->app);
+        window.show();
+        const quint16 port = startSignIn(window, service.port);
+        QVERIFY2(port != 0, qPrintable(child<QLabel>(&window, "signInStatus")->text()));
+        m_alerts->answers = {false};
+
+        QVERIFY(callBack(port, request).startsWith("HTTP/1.1 200 OK"));
+        QTRY_VERIFY((tamsel::testing::environment().mainThread->drain(),
+                     child<QLabel>(&window, "signInStatus")->text().startsWith(status)));
+        QCOMPARE(m_alerts->confirmations.size(), question.isEmpty() ? 0 : 1);
+        if (!question.isEmpty())
+            QVERIFY2(m_alerts->confirmations.front().startsWith(question + "|"),
+                     qPrintable(m_alerts->confirmations.front()));
+        QVERIFY(!platform::credentialStore().lookup(cloud::kWebAuthTokenKind, "iCloud.x"));
+        QCOMPARE(window.callbackPort(), quint16(0));
+        QVERIFY(callBack(port, "GET /?ckWebAuthToken=web%2Btoken%2F%3D%3D HTTP/1.1") == "not connected");
+        QVERIFY(!platform::credentialStore().lookup(cloud::kWebAuthTokenKind, "iCloud.x"));
     }
 };
 
