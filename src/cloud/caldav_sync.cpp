@@ -7,6 +7,7 @@
 #include "cloud/caldav_sync.h"
 
 #include "cloud/caldav_database.h"
+#include "cloud/listing_bound.h"
 #include "cloud/webdav.h"
 #include "interchange/import_result.h"
 #include "model/task_manager.h"
@@ -150,7 +151,7 @@ std::optional<CloudError> CalDavSyncRun::fullListing(std::map<std::string, Remot
             if (const wd::Property* p = ms->responses.front().prop(wd::kDav, "sync-token"))
                 token = p->text;
     }
-    HttpResponse r = m_db.send("REPORT", m_db.m_calendar, wd::calendarQueryBody(), {"Depth: 1"});
+    HttpResponse r = m_db.send("REPORT", m_db.m_calendar, wd::calendarQueryBody(), {"Depth: 1"}, kListingAnswerBytes);
     wd::Multistatus ms;
     if (auto e = m_db.multistatusOf(r, "listing the tasks", ms))
         return e;
@@ -166,11 +167,16 @@ std::optional<CloudError> CalDavSyncRun::fullListing(std::map<std::string, Remot
 std::optional<CloudError> CalDavSyncRun::fetch(const std::vector<std::string>& hrefs,
                                                std::map<std::string, Remote>& changed, std::set<std::string>& removed)
 {
+    ListingBound bound(originOf(m_db.m_calendar), m_db.m_settings.listing);
     for (size_t at = 0; at < hrefs.size(); at += kMultigetBatch) {
+        if (at > 0)
+            if (auto endless = bound.nextPage(nullptr))
+                return endless;
         const auto from = hrefs.begin() + static_cast<std::ptrdiff_t>(at);
         const std::vector<std::string> batch(
             from, from + static_cast<std::ptrdiff_t>(std::min(kMultigetBatch, hrefs.size() - at)));
-        HttpResponse r = m_db.send("REPORT", m_db.m_calendar, wd::multigetBody(batch), {"Depth: 1"});
+        HttpResponse r =
+            m_db.send("REPORT", m_db.m_calendar, wd::multigetBody(batch), {"Depth: 1"}, kMultigetAnswerBytes);
         wd::Multistatus ms;
         if (auto e = m_db.multistatusOf(r, "reading the changed tasks", ms))
             return e;
@@ -208,33 +214,56 @@ std::optional<CloudError> CalDavSyncRun::receive(CalendarSyncState& state, std::
     if (!m_db.m_syncSupported || state.syncToken.empty())
         return compareListing();
 
-    HttpResponse r = m_db.send("REPORT", m_db.m_calendar, wd::syncCollectionBody(state.syncToken));
-    if ((r.status == 403 || r.status == 409) && wd::namesPrecondition(r.body, wd::kDav, "valid-sync-token")) {
-        TAMSEL_TRACE("CalDAV sync token refused (" << r.status << "), listing everything");
-        return compareListing();
-    }
-    wd::Multistatus ms;
-    if (auto e = m_db.multistatusOf(r, "asking the task list what changed", ms))
-        return e;
-    std::vector<std::string> toFetch;
+    // A server may cut the changes short (RFC 6578): it says so with a 507 for the calendar itself,
+    // and the rest follows from the new token it hands out.
+    std::string token = state.syncToken;
+    ListingBound bound(originOf(m_db.m_calendar), m_db.m_settings.listing, &token);
+    std::map<std::string, std::string> hrefOf; // the resources to fetch, by path
     const std::string self = decodedPath(m_db.m_calendar);
-    for (const wd::Response& resp : ms.responses) {
-        const std::string p = path(resp.href);
-        if (p == self)
-            continue;
-        if (resp.status == 404) {
-            if (state.resources.count(p))
-                removed.insert(p);
-            continue;
+    for (;;) {
+        HttpResponse r = m_db.send("REPORT", m_db.m_calendar, wd::syncCollectionBody(token), {}, kChangesAnswerBytes);
+        if ((r.status == 403 || r.status == 409) && wd::namesPrecondition(r.body, wd::kDav, "valid-sync-token")) {
+            TAMSEL_TRACE("CalDAV sync token refused (" << r.status << "), listing everything");
+            removed.clear();
+            return compareListing();
         }
-        const wd::Property* etag = resp.prop(wd::kDav, "getetag");
-        auto it = state.resources.find(p);
-        if (!etag || it == state.resources.end() || it->second.etag != etag->text)
-            toFetch.push_back(resp.href);
+        wd::Multistatus ms;
+        if (auto e = m_db.multistatusOf(r, "asking the task list what changed", ms))
+            return e;
+        bool truncated = false;
+        for (const wd::Response& resp : ms.responses) {
+            const std::string p = path(resp.href);
+            if (p == self) {
+                truncated = truncated || resp.status == 507;
+                continue;
+            }
+            if (resp.status == 404) {
+                hrefOf.erase(p);
+                if (state.resources.count(p))
+                    removed.insert(p);
+                continue;
+            }
+            removed.erase(p);
+            const wd::Property* etag = resp.prop(wd::kDav, "getetag");
+            auto it = state.resources.find(p);
+            if (!etag || it == state.resources.end() || it->second.etag != etag->text)
+                hrefOf[p] = resp.href;
+            else
+                hrefOf.erase(p);
+        }
+        if (!ms.syncToken.empty())
+            token = ms.syncToken;
+        if (!truncated)
+            break;
+        if (auto endless = bound.nextPage(&token))
+            return endless;
     }
+    std::vector<std::string> toFetch;
+    for (const auto& [p, href] : hrefOf)
+        toFetch.push_back(href);
     if (auto e = fetch(toFetch, changed, removed))
         return e;
-    newToken = ms.syncToken.empty() ? state.syncToken : ms.syncToken;
+    newToken = token;
     return std::nullopt;
 }
 
@@ -540,15 +569,18 @@ CalDavRunResult CalDavSyncRun::run(CalDavRunKind kind, std::vector<task> localTa
 // since; when that is only what this run wrote, its newer token is kept.
 std::string CalDavSyncRun::tokenAfterOwnWrites(const CalendarSyncState& state, const std::string& token)
 {
-    HttpResponse r = m_db.send("REPORT", m_db.m_calendar, wd::syncCollectionBody(token));
+    HttpResponse r = m_db.send("REPORT", m_db.m_calendar, wd::syncCollectionBody(token), {}, kChangesAnswerBytes);
     wd::Multistatus ms;
     if (m_db.multistatusOf(r, "asking the task list what changed", ms) || ms.syncToken.empty())
         return token;
     const std::string self = decodedPath(m_db.m_calendar);
     for (const wd::Response& resp : ms.responses) {
         const std::string p = path(resp.href);
-        if (p == self)
+        if (p == self) {
+            if (resp.status == 507)
+                return token; // cut short: the rest is not known to be this run's own
             continue;
+        }
         auto it = state.resources.find(p);
         const wd::Property* etag = resp.prop(wd::kDav, "getetag");
         const bool ours = resp.status == 404 ? it == state.resources.end()
