@@ -4,6 +4,7 @@
 #include "sample_task_file.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
+#include "model/week_layout.h"
 #include "platform/file_io.h"
 #include "platform/services.h"
 
@@ -195,7 +196,7 @@ void BM_RefreshTasksInView(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(store.tasksInView.size());
 }
 BENCHMARK(BM_RefreshTasksInView)
-    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 6, 9}})
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 6, 9, 10}})
     ->ArgNames({"tasks", "view"})
     ->Unit(benchmark::kMillisecond);
 
@@ -265,5 +266,34 @@ void BM_SearchKeystroke(benchmark::State& state)
 BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The week view's layout of one week (the week of "now", which the sample's dates cover): every
+// task of the list is looked at once, only the week's are placed.
+void BM_WeekLayout(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    TaskManager& store = loadedStore(count);
+    std::size_t placed = 0;
+    for (auto _ : state) {
+        const WeekLayout week = layoutWeek(store, kNow, WeekGrouping::TeamMember, platform::calendar());
+        placed = 0;
+        for (const auto& cell : week.cells)
+            placed += cell.size();
+        benchmark::DoNotOptimize(week.cells.data());
+    }
+    state.counters["placed"] = static_cast<double>(placed);
+}
+BENCHMARK(BM_WeekLayout)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The status line's count of overdue tasks, worked out at every reload of the table.
+void BM_OverdueCount(benchmark::State& state)
+{
+    TaskManager& store = loadedStore(static_cast<std::size_t>(state.range(0)));
+    std::size_t n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(n = store.overdueCount());
+    state.counters["overdue"] = static_cast<double>(n);
+}
+BENCHMARK(BM_OverdueCount)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

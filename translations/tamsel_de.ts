@@ -8,8 +8,8 @@
         <translation>„%1 --help“ zeigt die Optionen.</translation>
     </message>
     <message>
-        <source>Tamsel, a to-do list: tasks in a table with ten views, search and sorting, cloud copies, contacts, schedules by SMS, a notes pad and a whiteboard. tamsel-cli(1) works on the same task list from the command line. Home page: %1</source>
-        <translation>Tamsel, eine Aufgabenliste: Aufgaben in einer Tabelle mit zehn Ansichten, Suche und Sortierung, Cloud-Kopien, Kontakte, Zeitpläne per SMS, ein Notizblock und ein Whiteboard. tamsel-cli(1) bearbeitet dieselbe Aufgabenliste auf der Befehlszeile. Webseite: %1</translation>
+        <source>Tamsel, a to-do list: tasks in a table with eleven views, a week view, search and sorting, cloud copies, contacts, schedules by SMS, a notes pad and a whiteboard. tamsel-cli(1) works on the same task list from the command line. Home page: %1</source>
+        <translation>Tamsel, eine Aufgabenliste: Aufgaben in einer Tabelle mit elf Ansichten, eine Wochenansicht, Suche und Sortierung, Cloud-Kopien, Kontakte, Zeitpläne per SMS, ein Notizblock und ein Whiteboard. tamsel-cli(1) bearbeitet dieselbe Aufgabenliste auf der Befehlszeile. Webseite: %1</translation>
     </message>
     <message>
         <source>Show this help and exit.</source>
@@ -70,6 +70,10 @@ Umgebung:
   XDG_DATA_HOME     Wo der Datenordner liegt (Vorgabe ~/.local/share)
   HOME              Der persönliche Ordner, die Grundlage der Vorgaben oben
 </translation>
+    </message>
+    <message>
+        <source>Open the New Task form as the window starts.</source>
+        <translation>Beim Start des Fensters das Formular „Neue Aufgabe“ öffnen.</translation>
     </message>
 </context>
 <context>
@@ -364,6 +368,37 @@ Das Fenster trotzdem schließen? Was hier eingegeben wurde, geht beim Beenden vo
     </message>
 </context>
 <context>
+    <name>tamsel::ui::SchedulePrint</name>
+    <message>
+        <source>Day</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Client</source>
+        <translation>Kunde</translation>
+    </message>
+    <message>
+        <source>Team Member</source>
+        <translation>Teammitglied</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Aufgabe</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>No tasks in this range.</source>
+        <translation>Keine Aufgaben in diesem Zeitraum.</translation>
+    </message>
+</context>
+<context>
     <name>tamsel::ui::ShareMenu</name>
     <message>
         <source>Share</source>
@@ -550,6 +585,25 @@ Wählen Sie eines in den Einstellungen Ihrer Arbeitsumgebung für Standardanwend
     <message>
         <source>Sort by %1</source>
         <translation>Nach „%1“ sortieren</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::TaskTray</name>
+    <message>
+        <source>&amp;Quick Add...</source>
+        <translation>&amp;Schnelleingabe …</translation>
+    </message>
+    <message>
+        <source>No more tasks today</source>
+        <translation>Heute keine Aufgaben mehr</translation>
+    </message>
+    <message>
+        <source>&amp;Show Tamsel</source>
+        <translation>Tamsel &amp;zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
     </message>
 </context>
 <context>
@@ -1291,6 +1345,29 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <source>Cannot redo %1: %2. Nothing was changed.</source>
         <translation>%1 kann nicht wiederholt werden: %2. Es wurde nichts geändert.</translation>
     </message>
+    <message>
+        <source>Overdue</source>
+        <translation>Überfällig</translation>
+    </message>
+    <message>
+        <source>W&amp;eek</source>
+        <translation>W&amp;oche</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n overdue</source>
+        <translation>
+            <numerusform>%n überfällig</numerusform>
+            <numerusform>%n überfällig</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Print Sc&amp;hedule...</source>
+        <translation>&amp;Zeitplan drucken …</translation>
+    </message>
+    <message>
+        <source>Print or save as PDF a team member&apos;s or client&apos;s schedule for a range of days</source>
+        <translation>Den Zeitplan eines Teammitglieds oder Kunden für einige Tage drucken oder als PDF speichern</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ViewControllerAdd</name>
@@ -1313,6 +1390,42 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>Add the task to the list (Ctrl+Return)</source>
         <translation>Die Aufgabe zur Liste hinzufügen (Strg+Eingabe)</translation>
+    </message>
+    <message>
+        <source>Quick add</source>
+        <translation>Schnelleingabe</translation>
+    </message>
+    <message>
+        <source>Call Acme tomorrow 9:30 @Bob +Acme</source>
+        <translation>Acme anrufen morgen 9:30 @Bob +Acme</translation>
+    </message>
+    <message>
+        <source>A task in one line: a day (today, tomorrow, fri, next mon, in 3 days, +2w, a date), a time (9, 9:30, 2pm, 14h), @team member, +client; the rest is the name</source>
+        <translation>Eine Aufgabe in einer Zeile: ein Tag (heute, morgen, Freitag, nächsten Mo., in 3 Tagen, +2w, ein Datum), eine Uhrzeit (9, 9:30, 14 Uhr, 14h), @Teammitglied, +Kunde; der Rest ist der Name</translation>
+    </message>
+    <message>
+        <source>&amp;Quick add:</source>
+        <translation>Schnell&amp;eingabe:</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>„%1“</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <source>team member %1</source>
+        <translation>Teammitglied %1</translation>
+    </message>
+    <message>
+        <source>client %1</source>
+        <translation>Kunde %1</translation>
+    </message>
+    <message>
+        <source>Understood: %1</source>
+        <translation>Verstanden: %1</translation>
     </message>
 </context>
 <context>
@@ -1643,6 +1756,65 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     </message>
 </context>
 <context>
+    <name>tamsel::ui::ViewControllerPrintSchedule</name>
+    <message>
+        <source>Print Schedule</source>
+        <translation>Zeitplan drucken</translation>
+    </message>
+    <message>
+        <source>Team member</source>
+        <translation>Teammitglied</translation>
+    </message>
+    <message>
+        <source>Client</source>
+        <translation>Kunde</translation>
+    </message>
+    <message>
+        <source>Empty: everyone with tasks in the range</source>
+        <translation>Leer: alle mit Aufgaben im Zeitraum</translation>
+    </message>
+    <message>
+        <source>&amp;Schedule of:</source>
+        <translation>Zeitplan &amp;von:</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation>&amp;Ab:</translation>
+    </message>
+    <message>
+        <source>&amp;Days:</source>
+        <translation>&amp;Tage:</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Drucken …</translation>
+    </message>
+    <message>
+        <source>&amp;Export PDF...</source>
+        <translation>Als PDF &amp;exportieren …</translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation>PDF exportieren</translation>
+    </message>
+    <message>
+        <source>schedule</source>
+        <translation>zeitplan</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>The PDF could not be written to %1.</source>
+        <translation>Das PDF konnte nicht nach %1 geschrieben werden.</translation>
+    </message>
+</context>
+<context>
     <name>tamsel::ui::ViewControllerSending</name>
     <message>
         <source>Name</source>
@@ -1850,6 +2022,14 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <source>The other settings were saved, but the keyring did not take the auth token. Unlock the keyring and save again.</source>
         <translation>Die übrigen Einstellungen wurden gespeichert, aber der Schlüsselbund hat das Authentifizierungstoken nicht angenommen. Entsperren Sie den Schlüsselbund und speichern Sie erneut.</translation>
     </message>
+    <message>
+        <source>One message per recipient: title, tasks and footer together</source>
+        <translation>Eine Nachricht je Empfänger: Titel, Aufgaben und Abschluss zusammen</translation>
+    </message>
+    <message>
+        <source>Split into as few messages of 160 characters as it takes</source>
+        <translation>In so wenige Nachrichten zu 160 Zeichen aufgeteilt wie nötig</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ViewControllerTeamMgmt</name>
@@ -1887,6 +2067,85 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>The page did not load within %1 seconds. Check your internet connection, then try again.</source>
         <translation>Die Seite wurde nicht innerhalb von %1 Sekunden geladen. Prüfen Sie Ihre Internetverbindung und versuchen Sie es dann erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::ViewControllerWeek</name>
+    <message>
+        <source>Week</source>
+        <translation>Woche</translation>
+    </message>
+    <message>
+        <source>&lt; Previous</source>
+        <translation>&lt; Vorherige</translation>
+    </message>
+    <message>
+        <source>The week before (Alt+Left)</source>
+        <translation>Die Woche davor (Alt+Links)</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Heute</translation>
+    </message>
+    <message>
+        <source>The week of today (Alt+Home)</source>
+        <translation>Die Woche von heute (Alt+Pos1)</translation>
+    </message>
+    <message>
+        <source>Next &gt;</source>
+        <translation>Nächste &gt;</translation>
+    </message>
+    <message>
+        <source>The week after (Alt+Right)</source>
+        <translation>Die Woche danach (Alt+Rechts)</translation>
+    </message>
+    <message>
+        <source>&amp;Rows:</source>
+        <translation>&amp;Zeilen:</translation>
+    </message>
+    <message>
+        <source>Team Members</source>
+        <translation>Teammitglieder</translation>
+    </message>
+    <message>
+        <source>Clients</source>
+        <translation>Kunden</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Drucken …</translation>
+    </message>
+    <message>
+        <source>Print the week, a page per row (Ctrl+P)</source>
+        <translation>Die Woche drucken, eine Seite je Zeile (Strg+P)</translation>
+    </message>
+    <message>
+        <source>Export P&amp;DF...</source>
+        <translation>Als P&amp;DF exportieren …</translation>
+    </message>
+    <message>
+        <source>Save the week as a PDF, a page per row</source>
+        <translation>Die Woche als PDF speichern, eine Seite je Zeile</translation>
+    </message>
+    <message>
+        <source>Week of %1 to %2</source>
+        <translation>Woche vom %1 bis %2</translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation>PDF exportieren</translation>
+    </message>
+    <message>
+        <source>week.pdf</source>
+        <translation>woche.pdf</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>The PDF could not be written to %1.</source>
+        <translation>Das PDF konnte nicht nach %1 geschrieben werden.</translation>
     </message>
 </context>
 <context>
@@ -1946,6 +2205,13 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>Are you sure you want to erase the Whiteboard ?</source>
         <translation>Möchten Sie das Whiteboard wirklich löschen?</translation>
+    </message>
+</context>
+<context>
+    <name>tamsel::ui::WeekGrid</name>
+    <message>
+        <source>Week</source>
+        <translation>Woche</translation>
     </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include "model/task_manager.h"
 #include "ui/app_services.h"
 #include "ui/main/view_controller.h"
+#include "ui/tray/task_tray.h"
 #include "ui/util/alerts.h"
 #include "ui/util/appearance.h"
 #include "ui/util/screens.h"
@@ -117,6 +118,10 @@ int runApplication(int argc, char** argv)
         });
     });
     window.show();
+    // The tray icon, where the desktop has a tray: Quick Add and today's next tasks.
+    ui::TaskTray tray(services, window);
+    if (options.newTask)
+        QTimer::singleShot(0, &window, [&window] { window.openAddForm(); });
     return app.exec();
 }
 

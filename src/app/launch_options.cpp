@@ -64,10 +64,11 @@ LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions",
-                               "Tamsel, a to-do list: tasks in a table with ten views, search and sorting, cloud "
-                               "copies, contacts, schedules by SMS, a notes pad and a whiteboard. tamsel-cli(1) works "
-                               "on the same task list from the command line. Home page: %1"))
+        text(QT_TRANSLATE_NOOP(
+                 "tamsel::LaunchOptions",
+                 "Tamsel, a to-do list: tasks in a table with eleven views, a week view, search and sorting, cloud "
+                 "copies, contacts, schedules by SMS, a notes pad and a whiteboard. tamsel-cli(1) works "
+                 "on the same task list from the command line. Home page: %1"))
             .arg(QStringLiteral(TAMSEL_HOME_PAGE)));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -80,9 +81,13 @@ LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::
         text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions", "Open the task list file PATH instead of tamsellist.txt in "
                                                         "the documents folder.")),
         QStringLiteral("PATH"));
+    const QCommandLineOption newTask(
+        QStringLiteral("new-task"),
+        text(QT_TRANSLATE_NOOP("tamsel::LaunchOptions", "Open the New Task form as the window starts.")));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(file);
+    parser.addOption(newTask);
     for (const char* name : kQtOptionsWithValue)
         addHidden(parser, name, true);
     for (const char* name : kQtFlags)
@@ -135,6 +140,7 @@ LaunchOptions parseLaunchOptions(int argc, char** argv, std::ostream& out, std::
         }
         options.taskFile = std::filesystem::path(path.toStdString());
     }
+    options.newTask = parser.isSet(newTask);
     return options;
 }
 

@@ -13,6 +13,8 @@ struct LaunchOptions
 {
     /// `--file PATH`: the task list file to open instead of the one in the documents folder.
     std::optional<std::filesystem::path> taskFile;
+    /// `--new-task`: the new-task form opens over the window (the desktop's New Task action).
+    bool newTask = false;
     /// Set when the program has already answered (`--help`, `--version`) or the command line is
     /// wrong: the process ends with this status without opening a window.
     std::optional<int> exitStatus;

@@ -51,8 +51,18 @@ struct CompletionTable
 const Candidates& viewChoices()
 {
     static const Candidates views = {
-        {"0", "all visible tasks"}, {"1", "open"},       {"2", "closed"},   {"3", "hidden"},     {"4", "hidden open"},
-        {"5", "hidden closed"},     {"6", "every task"}, {"7", "all open"}, {"8", "all closed"}, {"9", "due today"},
+        {"0", "all visible tasks"},
+        {"1", "open"},
+        {"2", "closed"},
+        {"3", "hidden"},
+        {"4", "hidden open"},
+        {"5", "hidden closed"},
+        {"6", "every task"},
+        {"7", "all open"},
+        {"8", "all closed"},
+        {"9", "due today"},
+        {"10", "overdue"},
+        {"overdue", "open tasks due before today"},
     };
     return views;
 }

@@ -59,6 +59,9 @@ const std::vector<SettingInfo>& settingsTable()
         {kNotificationsKey, Type::Bool, "false", "Messaging switched on; while false no message is sent"},
         {kOverwriteKey, Type::Bool, "false", "Test mode: every message goes to twillioTestPhoneNo"},
         {kDelayKey, Type::Int, "0", "Pause after each message, in milliseconds"},
+        {kOneMessageKey, Type::Bool, "false",
+         "Each recipient gets the header, the tasks and the footer in one text, split into as few messages of "
+         "160 characters as it takes"},
         {kGatewayUrlKey, Type::Text, kDefaultGatewayUrl,
          "Scheme and host of the SMS gateway; plain http only to this machine"},
         {kCloudBackendKey,

@@ -45,9 +45,7 @@ int exportCommand(Context& ctx)
 {
     const auto output = ctx.args.value("output");
     const Format format = formatOption(ctx.args, output, "(or an --output file name ending in its extension)");
-    const auto view = ctx.args.intValue("view");
-    if (view && (*view < 0 || *view > 9))
-        throw UsageError("--view needs a view number from 0 to 9, not " + std::to_string(*view));
+    const auto view = ctx.args.viewValue();
 
     TaskSession session(ctx, false);
     session.holdStoredColors();
@@ -126,7 +124,7 @@ int importCommand(Context& ctx)
                                        : " (" + std::to_string(skipped) + " lines passed over, as they cannot be read)";
 
     if (dryRun) {
-        const interchange::MergeSummary plan = interchange::planMerge(store, imported.tasks);
+        const interchange::MergeSummary plan = interchange::planMerge(store, imported);
         std::string text;
         for (const interchange::MergeChange& c : plan.changes)
             text += describe(c) + '\n';
@@ -137,7 +135,7 @@ int importCommand(Context& ctx)
     }
     // The merge is one change: journaled, and undone whole by `tamsel-cli undo`.
     const std::vector<task> before = changes::snapshot(store);
-    const interchange::MergeSummary summary = interchange::mergeTasks(store, std::move(imported.tasks));
+    const interchange::MergeSummary summary = interchange::mergeTasks(store, std::move(imported));
     const Change change = changes::difference(ChangeKind::Import, "", before, store, session.file());
     applyChange(store, session.file(), change.inverse());
     if (!change.empty())
@@ -150,7 +148,7 @@ const Registration exportRegistration{Command{
     .name = "export",
     .summary = "Write the tasks as iCalendar, CSV, JSON or todo.txt",
     .options = {{"format", "ics|csv|json|todotxt", "The format (default: from the --output file's extension)"},
-                {"view", "N", "Only the tasks of view N (0 to 9, as in list); default: every task, hidden ones too"},
+                {"view", "N", "Only the tasks of view N (0 to 10, as in list); default: every task, hidden ones too"},
                 {"search", "TERM", "Only tasks whose name, description, client or team member contain TERM"},
                 {"output", "FILE", "Write to FILE, replacing it (default: standard output)"}},
     .details = "Colours are written as the task list file holds them. The formats: ics, one VCALENDAR of VTODOs "

@@ -7,8 +7,10 @@
 #include "contacts/contact_store.h"
 #include "platform/shared_library.h"
 #include "messaging/messaging_settings.h"
+#include "messaging/schedule_pages.h"
 #include "messaging/schedule_run.h"
 #include "model/task_file.h"
+#include "platform/file_io.h"
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
 #include "platform/text.h"
@@ -104,6 +106,8 @@ int scheduleSend(Context& ctx)
     reportUnreadableRows(ctx, file);
 
     messaging::RunInput input = messaging::makeRunInput(kind, recipients(args, kind), store.tasks, *from, *to);
+    if (args.has("one-message"))
+        input.oneMessage = true;
     if (preview) {
         messaging::RunReport report;
         for (auto& e : messaging::previewRun(input))
@@ -132,6 +136,45 @@ int scheduleSend(Context& ctx)
     return ok ? kExitOk : kExitFailure;
 }
 
+// tamsel-cli schedule pdf: the printed schedule of team members or clients for a range of days,
+// written as a PDF by the core's own small writer.
+int schedulePdfCommand(Context& ctx)
+{
+    const Arguments& args = ctx.args;
+    const bool byClient = args.has("client");
+    if (byClient == args.has("team-member"))
+        throw UsageError("give --team-member NAME or --client NAME (repeatable)");
+    const WeekGrouping grouping = byClient ? WeekGrouping::Client : WeekGrouping::TeamMember;
+    const auto from = args.dateValue("from");
+    if (!from)
+        throw UsageError("--from is required");
+    const std::int64_t days = args.intValue("days").value_or(7);
+    if (days < 1 || days > 366)
+        throw UsageError("--days needs a number of days from 1 to 366, not " + std::to_string(days));
+    const std::string output = args.require("output");
+
+    TaskFile file(ctx.taskFile());
+    TaskManager store;
+    const std::string text = file.readTaskFile();
+    if (file.lastReadStatus() == platform::ReadStatus::Unreadable)
+        throw CommandError("the task list could not be read: " + file.lastError());
+    file.loadTaskFile(text, store);
+    reportUnreadableRows(ctx, file);
+
+    std::vector<std::string> names = args.values(byClient ? "client" : "team-member");
+    const auto pages =
+        messaging::schedulePages(store.tasks, grouping, names, *from, static_cast<int>(days), platform::calendar());
+    const platform::WriteResult written =
+        platform::writeFileAtomically(output, messaging::schedulePdf(pages, grouping));
+    if (!written.ok)
+        throw CommandError("the PDF could not be written to " + output + ": " + written.error);
+    std::size_t tasks = 0;
+    for (const auto& page : pages)
+        tasks += page.lines.size();
+    ctx.out << "Wrote " << output << ": " << pages.size() << " schedule(s), " << tasks << " task(s)\n";
+    return kExitOk;
+}
+
 const Registration group{Group{"schedule", "Texting clients and team members their schedules"}};
 const Registration send{Command{
     .group = "schedule",
@@ -146,7 +189,10 @@ const Registration send{Command{
                 {"all-team-members", "", "Every team member"},
                 {"from", "DATE", "First day of the range (YYYY-MM-DD)"},
                 {"to", "DATE", "Last day of the range, included (YYYY-MM-DD)"},
-                {"preview", "", "Print the messages instead of sending them"}},
+                {"preview", "", "Print the messages instead of sending them"},
+                {"one-message", "",
+                 "Header, tasks and footer in one text per recipient, in as few messages as it takes "
+                 "(also the setting twilioOneMessage)"}},
     .details = "Each recipient gets a header, one message per task of the range that names them, and the footer,\n"
                "paced by the delay of the messaging settings. The run report goes to standard output; the exit\n"
                "status is 0 only when the gateway accepted every message. Where no keyring runs, the account\n"
@@ -154,6 +200,21 @@ const Registration send{Command{
                "Example for cron, every evening for the next day:\n"
                "  tamsel-cli schedule send --all-clients --from $(date -d tomorrow +%F) --to $(date -d tomorrow +%F)",
     .run = scheduleSend,
+}};
+
+const Registration pdf{Command{
+    .group = "schedule",
+    .name = "pdf",
+    .summary = "Write the schedule of team members or clients for a range of days as a PDF",
+    .options = {{"team-member", "NAME", "A team member whose schedule to print (repeatable)", true},
+                {"client", "NAME", "A client whose schedule to print (repeatable)", true},
+                {"from", "DATE", "First day (YYYY-MM-DD, or a phrase such as today or next mon)"},
+                {"days", "N", "Number of days (default 7)"},
+                {"output", "FILE", "The PDF file to write", false, true}},
+    .details = "A page per team member or client: their open tasks of the range, by day and time, with the\n"
+               "times, the client (or team member), the name and the description's first line.\n"
+               "Example: tamsel-cli schedule pdf --team-member Bob --from mon --days 5 --output bob.pdf",
+    .run = schedulePdfCommand,
 }};
 
 } // namespace

@@ -141,7 +141,8 @@ std::vector<Option> fieldOptions()
     return {
         {"name", "TEXT", "Name (title) of the task"},
         {"desc", "TEXT", "Description; may hold line feeds"},
-        {"date", "DATE", "Start date, YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS], local time"},
+        {"date", "DATE",
+         "Start date: YYYY-MM-DD[THH:MM[:SS]] local time, or today, tomorrow 9:30, fri, next mon, in 3 days, +2w"},
         {"due", "DATE", "Due date, same forms"},
         {"start", "HH:MM", "Start time of day, 24-hour clock"},
         {"end", "HH:MM", "End time of day, 24-hour clock"},
@@ -221,9 +222,7 @@ void appendCell(std::string& out, std::string_view text)
 
 int listTasks(Context& ctx)
 {
-    const auto view = ctx.args.intValue("view").value_or(0);
-    if (view < 0 || view > 9)
-        throw UsageError("--view needs a view number from 0 to 9, not " + std::to_string(view));
+    const auto view = ctx.args.viewValue().value_or(0);
     std::optional<std::pair<std::string, bool>> sort;
     if (auto v = ctx.args.value("sort")) {
         std::string column = *v;
@@ -520,8 +519,9 @@ const Registration listCommand{Command{
     .name = "list",
     .summary = "Print the tasks of a view, one per line, or as JSON",
     .options = {{"view", "N",
-                 "View 0 to 9 (default 0): 0 all visible, 1 open, 2 closed, 3 hidden, 4 hidden "
-                 "open, 5 hidden closed, 6 everything, 7 all open, 8 all closed, 9 due today"},
+                 "View 0 to 10 (default 0): 0 all visible, 1 open, 2 closed, 3 hidden, 4 hidden "
+                 "open, 5 hidden closed, 6 everything, 7 all open, 8 all closed, 9 due today, "
+                 "10 or overdue: open tasks due before today"},
                 {"search", "TERM",
                  "Only tasks whose name, description, client or team member contain TERM, "
                  "ignoring case"},

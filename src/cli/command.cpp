@@ -1,7 +1,9 @@
 #include "cli/command.h"
 
 #include "interchange/task_fields.h"
+#include "model/natural_date.h"
 #include "model/task_file.h"
+#include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/services.h"
 
@@ -345,11 +347,30 @@ std::optional<TimePoint> Arguments::dateValue(std::string_view name) const
     auto v = value(name);
     if (!v)
         return std::nullopt;
-    auto t = parseIsoLocal(*v);
-    if (!t)
-        throw UsageError("--" + std::string(name) + " needs a date as YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS], not \"" +
-                         *v + "\"");
-    return t;
+    if (auto t = parseIsoLocal(*v))
+        return t;
+    const auto& cal = platform::calendar();
+    const TimePoint now = platform::now();
+    if (auto phrase = parseDatePhrase(*v, now, cal))
+        return phraseInstant(*phrase, now, cal);
+    throw UsageError("--" + std::string(name) +
+                     " needs a date as YYYY-MM-DD, YYYY-MM-DDTHH:MM[:SS] or a phrase such as today, tomorrow 9:30, "
+                     "fri, next mon, in 3 days, +2w or " +
+                     cal.shortDate(now) + ", not \"" + *v + "\"");
+}
+
+std::optional<std::int64_t> Arguments::viewValue() const
+{
+    auto v = value("view");
+    if (!v)
+        return std::nullopt;
+    if (*v == "overdue")
+        return TaskManager::kOverdueView;
+    std::int64_t n = -1;
+    auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+    if (ec != std::errc() || end != v->data() + v->size() || n < 0 || n > TaskManager::kOverdueView)
+        throw UsageError("--view needs a view number from 0 to 10 or overdue, not \"" + *v + "\"");
+    return n;
 }
 
 void Arguments::add(const std::string& name, std::string value)

@@ -115,6 +115,8 @@ public:
     /// The value as an ISO 8601 local date ("2024-01-05", midnight) or date and time
     /// ("2024-01-05T15:30", "2024-01-05 15:30:00"), in the user's time zone, or a `UsageError`.
     std::optional<TimePoint> dateValue(std::string_view name) const;
+    /// The value of --view: a view number from 0 to 10 or "overdue" (10), or a `UsageError`.
+    std::optional<std::int64_t> viewValue() const;
 
     /// Records a value (or a flag, with an empty value); used by the parser.
     void add(const std::string& name, std::string value);

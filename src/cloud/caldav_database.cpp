@@ -4,6 +4,7 @@
 #include "cloud/webdav.h"
 #include "interchange/import_result.h"
 #include "interchange/vtodo.h"
+#include "interchange/vtodo_merge.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -118,20 +119,6 @@ std::string percentEncoded(const char* value)
     return out;
 }
 
-std::string percentDecoded(const char* value)
-{
-    std::string out;
-    for (const char* c = value; *c; ++c) {
-        if (c[0] == '%' && c[1] == '2' && (c[2] == '5' || c[2] == 'C' || c[2] == 'c')) {
-            out += c[2] == '5' ? '%' : ',';
-            c += 2;
-        } else {
-            out += *c;
-        }
-    }
-    return out;
-}
-
 template <typename Change> void changeOwnProperties(icalcomponent* vtodo, Change change)
 {
     for (icalproperty* p = icalcomponent_get_first_property(vtodo, ICAL_X_PROPERTY); p;
@@ -164,19 +151,15 @@ std::string resourceText(const task& t)
     return out;
 }
 
-// The task of a resource's calendar data; throws ImportError when it holds no readable VTODO.
+// The task of a resource's calendar data, read as the sync reads it: properties and components
+// of other clients are passed over. Throws ImportError when it holds no readable VTODO.
 task taskOfResource(const std::string& data, const std::string& href)
 {
-    ComponentPtr root(icalparser_parse_string(data.c_str()));
-    if (!root)
-        throw interchange::ImportError("not iCalendar data");
-    icalcomponent* vtodo = icalcomponent_isa(root.get()) == ICAL_VTODO_COMPONENT
-                               ? root.get()
-                               : icalcomponent_get_first_component(root.get(), ICAL_VTODO_COMPONENT);
-    if (!vtodo)
-        throw interchange::ImportError("no task in the resource");
-    changeOwnProperties(vtodo, percentDecoded);
-    return interchange::componentToTask(vtodo, TaskManager().blankTask(), href);
+    try {
+        return interchange::readStoredCalendar(data, TaskManager().blankTask()).t;
+    } catch (const interchange::ImportError& e) {
+        throw interchange::ImportError(href + ": " + e.what());
+    }
 }
 
 // The wait a 429 or 503 answer asks for in its Retry-After field (seconds, or an HTTP date).

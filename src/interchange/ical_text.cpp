@@ -22,12 +22,15 @@ bool isNameChar(char c)
 
 /// Fills in the name and the start of the value; a line without a name followed by ";" or ":", or
 /// without a colon outside quotes, keeps an empty name.
-void readName(ContentLine& line)
+void readName(ContentLine& line, std::deque<std::string>& storage)
 {
-    const std::string& u = line.unfolded;
+    const std::string_view u = line.unfolded;
     std::size_t i = 0;
-    while (i < u.size() && isNameChar(u[i]))
+    bool lower = false;
+    while (i < u.size() && isNameChar(u[i])) {
+        lower = lower || (u[i] >= 'a' && u[i] <= 'z');
         ++i;
+    }
     if (i == 0 || i == u.size() || (u[i] != ':' && u[i] != ';'))
         return;
     bool quoted = false;
@@ -35,7 +38,10 @@ void readName(ContentLine& line)
         if (u[j] == '"')
             quoted = !quoted;
         else if (u[j] == ':' && !quoted) {
-            line.name = upper(std::string_view(u).substr(0, i));
+            if (lower)
+                line.name = storage.emplace_back(upper(u.substr(0, i)));
+            else
+                line.name = u.substr(0, i);
             line.valueAt = j + 1;
             return;
         }
@@ -86,6 +92,7 @@ IcalText splitIcalText(std::string_view text, std::size_t firstLine)
         doc.lineEnd = "\n";
 
     std::size_t number = firstLine - 1;
+    std::string* joined = nullptr; // the unfolded text of the last line, once it is folded
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t nl = text.find('\n', pos);
         std::size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
@@ -95,20 +102,25 @@ IcalText splitIcalText(std::string_view text, std::size_t firstLine)
             physical.remove_suffix(1);
         const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
         if (continues && !doc.lines.empty()) {
-            doc.lines.back().unfolded += physical.substr(1);
-            doc.lines.back().end = next;
+            ContentLine& last = doc.lines.back();
+            if (!joined)
+                joined = &doc.storage.emplace_back(last.unfolded);
+            joined->append(physical.substr(1));
+            last.unfolded = *joined;
+            last.end = next;
         } else if (!physical.empty() || next < text.size()) {
             ContentLine line;
             line.begin = pos;
             line.end = next;
             line.number = number;
-            line.unfolded = std::string(physical);
-            doc.lines.push_back(std::move(line));
+            line.unfolded = physical;
+            doc.lines.push_back(line);
+            joined = nullptr;
         }
         pos = next;
     }
     for (ContentLine& line : doc.lines)
-        readName(line);
+        readName(line, doc.storage);
 
     std::vector<std::size_t> open; // indices into components
     for (std::size_t i = 0; i < doc.lines.size(); ++i) {

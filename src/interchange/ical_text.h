@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,19 +16,16 @@ namespace tamsel::interchange {
 /// One content line: the physical line and the folded lines that continue it.
 struct ContentLine
 {
-    std::size_t begin = 0;   ///< offset of its first byte in the text
-    std::size_t end = 0;     ///< offset just past its last line end
-    std::size_t number = 0;  ///< its first physical line, from 1
-    std::string unfolded;    ///< the line without line ends and folding
-    std::string name;        ///< the property name in upper case; "" when the line is not a content line
-    std::size_t valueAt = 0; ///< where the value begins in `unfolded` (past the first colon outside quotes)
+    std::size_t begin = 0;     ///< offset of its first byte in the text
+    std::size_t end = 0;       ///< offset just past its last line end
+    std::size_t number = 0;    ///< its first physical line, from 1
+    std::string_view unfolded; ///< the line without line ends and folding
+    std::string_view name;     ///< the property name in upper case; "" when the line is not a content line
+    std::size_t valueAt = 0;   ///< where the value begins in `unfolded` (past the first colon outside quotes)
 
-    std::string_view value() const { return std::string_view(unfolded).substr(valueAt); }
+    std::string_view value() const { return unfolded.substr(valueAt); }
     /// The text between the name and the colon, with its leading ";" ("" when there are none).
-    std::string_view parameters() const
-    {
-        return std::string_view(unfolded).substr(name.size(), valueAt - 1 - name.size());
-    }
+    std::string_view parameters() const { return unfolded.substr(name.size(), valueAt - 1 - name.size()); }
     /// The value of the parameter (name in upper case), without quotes; nothing when absent.
     std::optional<std::string> parameter(std::string_view upperName) const;
 };
@@ -43,8 +41,16 @@ struct Component
     std::vector<std::size_t> children;   ///< indices into `IcalText::components`
 };
 
+/// The lines of a text. The views of its lines point into the text and into storage of its own, so
+/// it is moved, never copied.
 struct IcalText
 {
+    IcalText() = default;
+    IcalText(IcalText&&) = default;
+    IcalText& operator=(IcalText&&) = default;
+    IcalText(const IcalText&) = delete;
+    IcalText& operator=(const IcalText&) = delete;
+
     std::string_view text;
     std::vector<ContentLine> lines;
     std::vector<Component> components; ///< in the order of their BEGIN lines
@@ -52,6 +58,10 @@ struct IcalText
 
     /// The first direct property of the component with that name (upper case), as a line index.
     std::optional<std::size_t> find(const Component& c, std::string_view name) const;
+
+    /// Folded lines unfolded and names written in lower case, which the views point into; a deque
+    /// never moves what it holds.
+    std::deque<std::string> storage;
 };
 
 /// The text as lines and components, its lines counted from `firstLine`. Throws ImportError, naming

@@ -16,6 +16,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// Which times of day a record gave itself; the others came from the blank task.
+struct TimesGiven
+{
+    bool start = true;
+    bool end = true;
+};
+
 /// The tasks read from a file, in file order, and what the reader passed over (an unknown CSV
 /// column, a calendar without tasks) for the user to be told.
 struct ImportResult
@@ -25,6 +32,10 @@ struct ImportResult
     /// What could not be read at all and was left out, each naming its line ("line 7: not an
     /// iCalendar property"); a run that skipped something says so rather than that all went well.
     std::vector<std::string> skipped;
+    /// For each task, which times of day its record gave (all of them when this is shorter), so
+    /// that an update keeps the task's own times where the record has none: a VTODO's DTSTART or
+    /// DUE that is a day only. The other formats replace every field, as their own columns say.
+    std::vector<TimesGiven> times;
 };
 
 } // namespace tamsel::interchange

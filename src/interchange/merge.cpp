@@ -1,5 +1,7 @@
 #include "interchange/merge.h"
 
+#include "interchange/task_fields.h"
+
 #include <unordered_map>
 
 namespace tamsel::interchange {
@@ -86,6 +88,53 @@ std::string MergeSummary::text() const
     if (unchanged > 0)
         s += ", " + std::to_string(unchanged) + " unchanged";
     return s;
+}
+
+namespace {
+
+/// The imported tasks, those that update a task of the list with that task's own times of day where
+/// their record gave none.
+std::vector<task> withOwnTimes(const TaskManager& store, std::vector<task> tasks, const std::vector<TimesGiven>& times)
+{
+    const TaskList& list = store.fullList();
+    std::unordered_map<std::string_view, std::size_t> byKey;
+    for (std::size_t r = 0; r < tasks.size() && r < times.size(); ++r)
+        if ((!times[r].start || !times[r].end) && !tasks[r].key.empty())
+            byKey.emplace(tasks[r].key, list.size());
+    if (byKey.empty())
+        return tasks;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (auto it = byKey.find(list[i].key); it != byKey.end())
+            it->second = i; // the last task with a key is the one the merge updates
+    for (std::size_t r = 0; r < tasks.size() && r < times.size(); ++r) {
+        task& t = tasks[r];
+        const auto it = t.key.empty() ? byKey.end() : byKey.find(t.key);
+        if (it == byKey.end() || it->second >= list.size())
+            continue;
+        const task& own = list[it->second];
+        if (!times[r].start) {
+            t.startHour = own.startHour;
+            t.startMin = own.startMin;
+        }
+        if (!times[r].end) {
+            t.endHour = own.endHour;
+            t.endMin = own.endMin;
+        }
+        keepEndAfterStart(t, times[r].start, times[r].end);
+    }
+    return tasks;
+}
+
+} // namespace
+
+MergeSummary planMerge(const TaskManager& store, const ImportResult& imported)
+{
+    return planMerge(store, withOwnTimes(store, imported.tasks, imported.times));
+}
+
+MergeSummary mergeTasks(TaskManager& store, ImportResult imported)
+{
+    return mergeTasks(store, withOwnTimes(store, std::move(imported.tasks), imported.times));
 }
 
 MergeSummary planMerge(const TaskManager& store, const std::vector<task>& tasks)

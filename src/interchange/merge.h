@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interchange/import_result.h"
 #include "model/task.h"
 #include "model/task_manager.h"
 
@@ -47,5 +48,11 @@ MergeSummary planMerge(const TaskManager& store, const std::vector<task>& tasks)
 /// the store holds them (the display colours). The default hours follow the last merged task, an
 /// active search is applied again. One call is one change of the list, to be undone as one.
 MergeSummary mergeTasks(TaskManager& store, std::vector<task> tasks);
+
+/// As above for what an import read: a task that updates one of the list keeps that task's own
+/// times of day where its record gave none (a VTODO whose DUE is a day only), its end still after
+/// its start.
+MergeSummary planMerge(const TaskManager& store, const ImportResult& imported);
+MergeSummary mergeTasks(TaskManager& store, ImportResult imported);
 
 } // namespace tamsel::interchange

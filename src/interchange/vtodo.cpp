@@ -418,7 +418,7 @@ icalcomponent_impl* taskToComponent(const task& t)
     return c;
 }
 
-task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::string& record)
+task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::string& record, TimesGiven* given)
 {
     if (!vtodo || icalcomponent_isa(vtodo) != ICAL_VTODO_COMPONENT)
         throw ImportError(record + ": not a VTODO");
@@ -443,6 +443,8 @@ task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::st
     t.endHour = end.hour.value_or(blank.endHour);
     t.endMin = end.minute.value_or(blank.endMin);
     keepEndAfterStart(t, start.hour.has_value(), end.hour.has_value());
+    if (given)
+        *given = {start.hour.has_value(), end.hour.has_value()};
 
     const icalproperty* statusProperty = r.property(ICAL_STATUS_PROPERTY);
     const bool open = !statusProperty || isOpenStatus(icalproperty_get_status(statusProperty));
@@ -544,11 +546,12 @@ std::string percentDecoded(std::string_view value)
 } // namespace
 
 task linesToTask(const IcalText& doc, const Component& vtodo, icalcomponent_impl* calendar, const task& blank,
-                 const std::string& record, std::vector<std::string>& skipped, bool percentEncoded)
+                 const std::string& record, std::vector<std::string>& skipped, bool percentEncoded, TimesGiven* given)
 {
     // libical turns every property it does not know into an X-LIC-ERROR, and a value it cannot read
     // of one it does know too; only the properties a task is read from are handed to it.
     std::string own = "BEGIN:VTODO\r\n";
+    own.reserve(doc.lines[vtodo.endLine].end - doc.lines[vtodo.beginLine].begin + 16);
     for (const std::size_t i : vtodo.properties) {
         const ContentLine& line = doc.lines[i];
         if (line.name.empty())
@@ -570,10 +573,10 @@ task linesToTask(const IcalText& doc, const Component& vtodo, icalcomponent_impl
                 icalproperty_set_x(p, percentDecoded(value).c_str());
         }
     if (!calendar)
-        return componentToTask(c.get(), blank, record);
+        return componentToTask(c.get(), blank, record, given);
     icalcomponent_add_component(calendar, c.get());
     try {
-        task t = componentToTask(c.get(), blank, record);
+        task t = componentToTask(c.get(), blank, record, given);
         icalcomponent_remove_component(calendar, c.get());
         return t;
     } catch (...) {
@@ -700,7 +703,9 @@ ImportResult vcalendarToTasks(std::string_view text, const task& blank)
             result.warnings.push_back(record + " changes one occurrence of a recurring task and is passed over");
             continue;
         }
-        result.tasks.push_back(linesToTask(doc, vtodo, calendar.get(), blank, record, result.skipped, false));
+        TimesGiven given;
+        result.tasks.push_back(linesToTask(doc, vtodo, calendar.get(), blank, record, result.skipped, false, &given));
+        result.times.push_back(given);
     }
     if (todos.empty())
         result.warnings.push_back("the calendar holds no tasks (VTODO)");

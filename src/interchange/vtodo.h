@@ -35,7 +35,10 @@ namespace tamsel::interchange {
 // the standard property wins and the task follows it. A VTODO another client wrote (with only
 // SUMMARY, DUE and STATUS, say) gives a task with those values and the rest from `blank`: no
 // DTSTART starts it today (or on its due day when that is earlier), no DUE makes it due the day it
-// starts, times of day come from DTSTART and DUE when they carry one, else from `blank`'s hours.
+// starts, times of day come from DTSTART and DUE when they carry one, else from `blank`'s hours;
+// where that would end the task before it starts on the same day, a DUE without a time ends it at
+// 23:59 (a DATE is due by the end of that day) and a DTSTART without one starts it at midnight.
+// Dates are refused that do not exist or lie outside the years 1 to 9999 (`isStorableInstant`).
 //
 // Colours are carried as given: callers hand over and get back the stored (light) colour.
 
@@ -59,7 +62,8 @@ icalcomponent_impl* taskToComponent(const task& t);
 /// The task a VTODO component describes; fields it does not carry come from `blank` (the store's
 /// blank task). `record` names the component in error messages ("VTODO 3"). Throws ImportError
 /// when a property cannot be read.
-task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::string& record = "VTODO");
+task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::string& record = "VTODO",
+                     TimesGiven* given = nullptr);
 
 /// The task of the VTODO `vtodo` of a text split into lines, read from the properties a task is made
 /// of alone (UID, SUMMARY, DESCRIPTION, DTSTART, DUE, STATUS, PRIORITY, X-TAMSEL-*): every other
@@ -67,9 +71,11 @@ task componentToTask(icalcomponent_impl* vtodo, const task& blank, const std::st
 /// read) never keeps the task from being read. A line that is no content line at all is named in
 /// `skipped`. `calendar` (a VCALENDAR component) holds the time zones its TZIDs may name. With
 /// `percentEncoded` the X-TAMSEL values are read as the CalDAV backend stores them, "%" and ","
-/// percent-encoded. Throws ImportError naming `record` when a property it reads cannot be read.
+/// percent-encoded. `given`, when given, tells which times of day the VTODO gave. Throws ImportError
+/// naming `record` when a property it reads cannot be read.
 task linesToTask(const IcalText& doc, const Component& vtodo, icalcomponent_impl* calendar, const task& blank,
-                 const std::string& record, std::vector<std::string>& skipped, bool percentEncoded);
+                 const std::string& record, std::vector<std::string>& skipped, bool percentEncoded,
+                 TimesGiven* given = nullptr);
 
 /// One VTODO component's text, "BEGIN:VTODO" to "END:VTODO", lines ended by CR LF and folded.
 std::string taskToVtodo(const task& t);

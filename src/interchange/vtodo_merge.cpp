@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace tamsel::interchange {
 namespace {
@@ -102,8 +103,12 @@ struct ComponentFree
 };
 using ComponentPtr = std::unique_ptr<icalcomponent, ComponentFree>;
 
-/// A VCALENDAR holding the text's own VTIMEZONEs, for the TZIDs of its task.
-ComponentPtr zonesOf(const IcalText& doc)
+/// A VCALENDAR holding the text's own VTIMEZONEs, for the TZIDs of its task. libical works out a
+/// zone's changes from its rules the first time a time is converted in it, which costs close to a
+/// millisecond for a zone with rules from 1970, so that a sync reading a thousand resources of one
+/// client spent most of its time there: the calendars of the last few distinct sets of zones are
+/// kept, one set per thread, as libical's zones are not to be shared between threads.
+icalcomponent* zonesOf(const IcalText& doc)
 {
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
     for (const Component& c : doc.components)
@@ -111,10 +116,15 @@ ComponentPtr zonesOf(const IcalText& doc)
             text +=
                 doc.text.substr(doc.lines[c.beginLine].begin, doc.lines[c.endLine].end - doc.lines[c.beginLine].begin);
     text += "END:VCALENDAR\r\n";
+    thread_local std::unordered_map<std::string, ComponentPtr> kept;
+    if (const auto found = kept.find(text); found != kept.end())
+        return found->second.get();
+    if (kept.size() >= 16)
+        kept.clear();
     ComponentPtr calendar(icalparser_parse_string(text.c_str()));
     if (!calendar)
         calendar.reset(icalcomponent_new_vcalendar());
-    return calendar;
+    return kept.emplace(std::move(text), std::move(calendar)).first->second.get();
 }
 
 /// The VTODO a stored resource is about: the one without RECURRENCE-ID (the others override single
@@ -238,7 +248,7 @@ public:
     void setValue(std::string_view name, const std::string& value)
     {
         if (const ContentLine* l = line(name))
-            set(name, l->unfolded.substr(0, l->valueAt) + value);
+            set(name, std::string(l->unfolded.substr(0, l->valueAt)) + value);
         else
             set(name, std::string(name) + ":" + value);
     }
@@ -333,12 +343,12 @@ void writePoint(Editor& e, const std::string& name, TimePoint day, std::int64_t 
         e.set(name, name + ":" + utcText(instant));
         return;
     }
-    const std::string written = line->unfolded.substr(0, line->name.size());
+    const std::string written(line->unfolded.substr(0, line->name.size()));
     std::string params(line->parameters());
     const std::optional<std::string> valueType = line->parameter("VALUE");
     const bool isDate = valueType ? platform::lowerCase(*valueType) == "date" : line->value().size() == 8;
     if (isDate && !hoursChanged) {
-        e.set(name, line->unfolded.substr(0, line->valueAt) + dateText(day));
+        e.set(name, std::string(line->unfolded.substr(0, line->valueAt)) + dateText(day));
         return;
     }
     if (isDate)
@@ -518,9 +528,8 @@ StoredTask readStoredCalendar(std::string_view calendarText, const task& blank)
 {
     const IcalText doc = splitIcalText(calendarText);
     const Component& vtodo = masterOf(doc);
-    ComponentPtr zones = zonesOf(doc);
     StoredTask out;
-    out.t = linesToTask(doc, vtodo, zones.get(), blank, recordOf(doc, vtodo), out.skipped, true);
+    out.t = linesToTask(doc, vtodo, zonesOf(doc), blank, recordOf(doc, vtodo), out.skipped, true);
     return out;
 }
 
@@ -531,10 +540,10 @@ std::string mergeIntoCalendar(std::string_view storedCalendar, const task& base,
         return std::string(storedCalendar);
     const IcalText doc = splitIcalText(storedCalendar);
     const Component& vtodo = masterOf(doc);
-    ComponentPtr zones = zonesOf(doc);
+    icalcomponent* zones = zonesOf(doc);
     Editor e(doc, vtodo);
     for (const TaskField f : fields)
-        writeField(e, f, base, changed, zones.get(), now);
+        writeField(e, f, base, changed, zones, now);
     // An X-TAMSEL text that is empty is left out, and a text left out reads as empty only where
     // X-TAMSEL-DATE marks the task as this program's (elsewhere it reads as the blank task's). A
     // text written empty into another client's task therefore brings the mark, and with it the

@@ -42,6 +42,7 @@ MessagingSettings readMessagingSettings()
     v.notifications = s.getBool(kNotificationsKey);
     v.overwrite = s.getBool(kOverwriteKey);
     v.delay = s.getInt(kDelayKey);
+    v.oneMessage = s.getBool(kOneMessageKey);
     return v;
 }
 
@@ -83,6 +84,7 @@ SaveOutcome saveMessagingSettings(const MessagingSettings& v)
     if (delay < std::numeric_limits<std::int32_t>::min())
         delay = std::numeric_limits<std::int32_t>::min();
     s.setInt(kDelayKey, delay);
+    s.setBool(kOneMessageKey, v.oneMessage);
     TAMSEL_TRACE("Messaging settings saved (sid " << v.sid << ", delay " << delay << ")");
     return outcome;
 }

@@ -16,6 +16,8 @@ inline constexpr const char* kMessageFooterKey = "twillioMessageFooter";
 inline constexpr const char* kNotificationsKey = "twillioNotifications";
 inline constexpr const char* kOverwriteKey = "twillioOverwrite";
 inline constexpr const char* kDelayKey = "twillioDelay";
+/// Each recipient gets the header, the tasks and the footer as one text (split at the gateway's limit).
+inline constexpr const char* kOneMessageKey = "twilioOneMessage";
 /// Scheme and host of the SMS gateway; absent or empty means Twilio's own API host.
 inline constexpr const char* kGatewayUrlKey = "twilioGatewayURL";
 inline constexpr const char* kDefaultGatewayUrl = "https://api.twilio.com";
@@ -35,6 +37,7 @@ struct MessagingSettings
     bool notifications = false;
     bool overwrite = false;
     std::int64_t delay = 0; ///< milliseconds
+    bool oneMessage = false;
 
     bool operator==(const MessagingSettings&) const = default;
 };

@@ -36,6 +36,8 @@ const char* kindName(ReportEntry::Kind k)
         return "Task";
     case ReportEntry::Kind::Footer:
         return "Footer";
+    case ReportEntry::Kind::Schedule:
+        return "Schedule";
     }
     return "";
 }
@@ -49,9 +51,22 @@ void walkRun(const RunInput& in, bool counting, Deliver deliver, Stop stop, OnRe
     const bool teamRun = in.kind == RunKind::TeamMembers;
     if (counting && teamRun)
         TAMSEL_TRACE("Schedules sent at the start: " << schedulesSent.load());
+    // With one message per recipient the parts are gathered and go out together at its end.
+    std::string header;
+    std::vector<std::string> lines;
+    auto part = [&](ReportEntry::Kind kind, const Recipient& r, std::string text) {
+        if (!in.oneMessage)
+            deliver(kind, r, text);
+        else if (kind == ReportEntry::Kind::Header)
+            header = std::move(text);
+        else
+            lines.push_back(std::move(text));
+    };
     for (std::size_t ri = 0; ri < in.recipients.size(); ++ri) {
         const Recipient& r = in.recipients[ri];
         bool matched = false;
+        header.clear();
+        lines.clear();
         onRecipient(r);
         TAMSEL_TRACE("Recipient: " << r.name.value_or("") << " " << r.phoneNo);
         if (counting && teamRun)
@@ -72,21 +87,25 @@ void walkRun(const RunInput& in, bool counting, Deliver deliver, Stop stop, OnRe
                 continue;
             TAMSEL_TRACE("Task: " << t.name << " for " << matchField(in.kind, t) << " to " << r.phoneNo);
             if (!matched)
-                deliver(ReportEntry::Kind::Header, r,
-                        headerText(in.kind, s.getString(kMessageTitleKey), matchField(in.kind, t), in.firstDay,
-                                   in.lastDay));
+                part(ReportEntry::Kind::Header, r,
+                     headerText(in.kind, s.getString(kMessageTitleKey), matchField(in.kind, t), in.firstDay,
+                                in.lastDay));
             matched = true;
             if (counting) {
                 ++schedulesSent;
                 if (teamRun)
                     TAMSEL_TRACE("Schedules sent: " << schedulesSent.load());
             }
-            deliver(ReportEntry::Kind::TaskLine, r, taskLineText(in.kind, t));
+            part(ReportEntry::Kind::TaskLine, r, taskLineText(in.kind, t));
         }
         if (matched) {
             const std::string footer = s.getString(kMessageFooterKey);
-            if (!footer.empty())
+            if (in.oneMessage) {
+                for (const std::string& piece : splitMessage(oneMessageText(header, lines, footer)))
+                    deliver(ReportEntry::Kind::Schedule, r, piece);
+            } else if (!footer.empty()) {
                 deliver(ReportEntry::Kind::Footer, r, footer);
+            }
         }
     }
     if (counting && teamRun)
@@ -126,6 +145,7 @@ RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std
     std::stable_sort(in.tasks.begin(), in.tasks.end(), [](const task& a, const task& b) { return a.date < b.date; });
     in.firstDay = firstDay;
     in.lastDay = lastDay;
+    in.oneMessage = platform::settings().getBool(kOneMessageKey);
     return in;
 }
 
@@ -135,6 +155,49 @@ std::string headerText(RunKind kind, const std::string& title, const std::string
     auto& cal = platform::calendar();
     return title + "\n" + (kind == RunKind::Clients ? "Client Schedule: " : "Team Member Schedule: ") + name + "\n" +
            cal.shortDate(firstDay) + "-" + cal.shortDate(lastDay) + "\n\r";
+}
+
+std::string oneMessageText(const std::string& header, const std::vector<std::string>& lines, const std::string& footer)
+{
+    auto trimmed = [](std::string_view s) {
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.remove_suffix(1);
+        return s;
+    };
+    std::string out(trimmed(header));
+    for (const std::string& line : lines)
+        out.append(out.empty() ? "" : "\n").append(trimmed(line));
+    if (!footer.empty())
+        out.append(out.empty() ? "" : "\n").append(trimmed(footer));
+    return out;
+}
+
+std::vector<std::string> splitMessage(std::string_view text, std::size_t limit)
+{
+    std::vector<std::size_t> starts = platform::graphemeStarts(text);
+    const std::size_t count = starts.size();
+    starts.push_back(text.size());
+    std::vector<std::string> hard, byLine;
+    if (limit == 0)
+        return hard;
+    for (std::size_t g = 0; g < count; g += limit)
+        hard.emplace_back(text.substr(starts[g], starts[std::min(count, g + limit)] - starts[g]));
+    // The same, but each piece ends after the last line feed within the limit where it has one.
+    for (std::size_t g = 0; g < count;) {
+        std::size_t end = std::min(count, g + limit);
+        if (end < count)
+            for (std::size_t k = end; k > g + 1; --k)
+                if (text[starts[k] - 1] == '\n') {
+                    end = k;
+                    break;
+                }
+        std::string_view piece = text.substr(starts[g], starts[end] - starts[g]);
+        if (piece.size() > 1 && piece.back() == '\n')
+            piece.remove_suffix(1);
+        byLine.emplace_back(piece);
+        g = end;
+    }
+    return byLine.size() <= hard.size() ? byLine : hard;
 }
 
 std::string taskLineText(RunKind kind, const task& t)

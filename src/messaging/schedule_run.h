@@ -43,11 +43,14 @@ struct RunInput
     std::vector<task> tasks; ///< sorted by start date, earliest first, stably
     TimePoint firstDay = 0;
     TimePoint lastDay = 0;
+    /// One text per recipient (header, task lines, footer) instead of one message each.
+    bool oneMessage = false;
 
     std::int64_t maximum() const { return std::int64_t(recipients.size()) * std::int64_t(tasks.size()); }
 };
 
-/// A run's input with a copy of `tasks` sorted stably by start date. A recipient named again (the
+/// A run's input with a copy of `tasks` sorted stably by start date, one message per recipient as
+/// the settings say. A recipient named again (the
 /// same name in any letter case, at the same number) is dropped: it would get every message twice.
 RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std::vector<task>& tasks,
                       TimePoint firstDay, TimePoint lastDay);
@@ -58,6 +61,12 @@ std::string headerText(RunKind kind, const std::string& title, const std::string
                        TimePoint lastDay);
 /// The task line: start day, time, "-", due day, time, name, "-", the other party.
 std::string taskLineText(RunKind kind, const task& t);
+/// A recipient's whole schedule as one text: the header, each task line and the footer (when not
+/// empty), one a line, without the line ends that close each message.
+std::string oneMessageText(const std::string& header, const std::vector<std::string>& lines, const std::string& footer);
+/// A text in as few messages of at most `limit` user-perceived characters as it takes: cut after a
+/// line where that needs no more messages than cutting at the limit, at the limit otherwise.
+std::vector<std::string> splitMessage(std::string_view text, std::size_t limit = 160);
 
 /// The task matches a recipient: the recipient has a name equal to the task's client (client run)
 /// or team member (team member run), ignoring case.
@@ -70,7 +79,8 @@ struct ReportEntry
     {
         Header,
         TaskLine,
-        Footer
+        Footer,
+        Schedule, ///< header, tasks and footer in one text (or one part of it)
     };
     enum class State
     {

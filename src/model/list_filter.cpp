@@ -1,5 +1,6 @@
 #include "model/list_filter.h"
 
+#include "model/task_manager.h"
 #include "platform/text.h"
 
 #include <string_view>
@@ -9,9 +10,12 @@ namespace tamsel {
 namespace {
 
 // Mirrors `TaskManager::refreshTasksInView`: the views that depend only on the hidden flag and the
-// status; view 9 (due today) lets every row through.
+// status; view 9 (due today) lets every row through, the overdue view every open row that is
+// not hidden.
 bool mayBeInView(std::int64_t view, bool hidden, std::int64_t status)
 {
+    if (view == TaskManager::kOverdueView)
+        return !hidden && status == 0;
     if (!hidden && (view == 0 || status == view - 1))
         return true;
     switch (view) {

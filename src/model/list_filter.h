@@ -9,7 +9,7 @@
 namespace tamsel {
 
 /// A row filter for `TaskFile::setRowFilter` that lets through every row whose task could be in
-/// the view `view` (0 to 9) after a search for `term` ("" for none), and leaves out rows that
+/// the view `view` (0 to 10) after a search for `term` ("" for none), and leaves out rows that
 /// certainly are not: a hidden flag or status that the view excludes, or texts that do not hold
 /// the term by the search's own test. Rows it cannot judge (escaped separators, rows of shorter
 /// layouts) are let through, so loading with it and then searching and refreshing the view gives

@@ -491,6 +491,8 @@ bool ownTest(std::int64_t view, const task& t, const DayRange& day, bool trace)
                                                                : "after")
                                      << " the due day");
         return day.contains(t.due);
+    case TaskManager::kOverdueView:
+        return !t.hidden && t.status == 0 && t.due < day.start;
     default:
         return false;
     }
@@ -501,19 +503,32 @@ bool ownTest(std::int64_t view, const task& t, const DayRange& day, bool trace)
 void TaskManager::refreshTasksInView(std::int64_t view)
 {
     const auto& cal = platform::calendar();
-    const DayRange day = view == 9 ? today(cal) : DayRange{};
+    const DayRange day = view == 9 || view == kOverdueView ? today(cal) : DayRange{};
     const bool trace = platform::traceEnabled();
     auto& out = tasksInView.m_slots;
     out.clear();
     out.reserve(tasks.m_slots.size());
     for (std::uint32_t slot : tasks.m_slots) {
         const task& t = m_records[slot].value;
-        if (!t.hidden && (view == 0 || t.status == view - 1))
+        // The eleventh view has only its own test: the ten views' general one would admit the
+        // tasks of status 9.
+        if (!t.hidden && (view == 0 || t.status == view - 1) && view != kOverdueView)
             out.push_back(slot);
         if (ownTest(view, t, day, trace))
             out.push_back(slot);
     }
     TAMSEL_TRACE("Tasks in view " << view << ": " << out.size());
+}
+
+std::size_t TaskManager::overdueCount() const
+{
+    const TimePoint todayStart = today(platform::calendar()).start;
+    std::size_t n = 0;
+    for (std::uint32_t slot : fullSlots()) {
+        const task& t = m_records[slot].value;
+        n += !t.hidden && t.status == 0 && t.due < todayStart;
+    }
+    return n;
 }
 
 // ---------------------------------------------------------------------------------------------

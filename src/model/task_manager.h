@@ -273,8 +273,13 @@ public:
     void moveTask(bool up);
 
     // --- views, ordering and search ----------------------------------------------------------
-    /// Rebuilds `tasksInView` from `tasks` for the view number (0 to 9; any other number gives none).
+    /// Rebuilds `tasksInView` from `tasks` for the view number (0 to 9, and `kOverdueView`; any other
+    /// number gives none).
     void refreshTasksInView(std::int64_t view);
+    /// The view after the ten: open tasks, not hidden, whose due day is before today.
+    static constexpr std::int64_t kOverdueView = 10;
+    /// The number of tasks of the full list in the overdue view.
+    std::size_t overdueCount() const;
     /// Reorders `tasks` stably by a column identifier ("NameCellID", ...); unknown ones change nothing.
     void sortTasks(const std::string& columnId, bool ascending);
     /// The name, description, client or team member contains the term, ignoring case.

@@ -127,6 +127,47 @@ std::string Calendar::shortDate(TimePoint t) const
     return out;
 }
 
+std::optional<TimePoint> Calendar::parseShortDate(std::string_view text) const
+{
+    if (text.empty())
+        return std::nullopt;
+    std::lock_guard lock(m_impl->mutex);
+    if (!m_impl->shortFormat)
+        return std::nullopt;
+    // A private copy: leniency is a setting of the format, which `shortDate` shares.
+    std::unique_ptr<icu::DateFormat> format(m_impl->shortFormat->clone());
+    format->setLenient(false);
+    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int(text.size())));
+    icu::ParsePosition pos(0);
+    const UDate when = format->parse(input, pos);
+    if (pos.getErrorIndex() >= 0 || pos.getIndex() != input.length())
+        return std::nullopt;
+    // Midnight of the day read, in the time zone (the format parses in it already).
+    UErrorCode status = U_ZERO_ERROR;
+    m_impl->calendar->setTime(when, status);
+    const int y = m_impl->field(UCAL_EXTENDED_YEAR), mo = m_impl->field(UCAL_MONTH), d = m_impl->field(UCAL_DATE);
+    m_impl->calendar->clear();
+    m_impl->calendar->set(y, mo, d, 0, 0, 0);
+    const UDate midnight = m_impl->calendar->getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return midnight / kMsPerSecond;
+}
+
+int Calendar::weekday(TimePoint t) const
+{
+    // Julian day 0 was a Monday.
+    return static_cast<int>((dayNumber(t) + 1) % 7);
+}
+
+int Calendar::firstDayOfWeek() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    UErrorCode status = U_ZERO_ERROR;
+    const int first = m_impl->calendar->getFirstDayOfWeek(status); // UCAL_SUNDAY is 1
+    return U_FAILURE(status) ? 0 : (first - 1) % 7;
+}
+
 std::string Calendar::fileDate(TimePoint t) const
 {
     {

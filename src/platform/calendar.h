@@ -49,6 +49,14 @@ public:
 
     /// The locale's short date form without time of day ("1/5/24" in US English).
     std::string shortDate(TimePoint t) const;
+    /// Reads the locale's short date form strictly, the whole text ("1/5/24" in US English,
+    /// "05.01.24" in German); midnight of that day in the time zone.
+    std::optional<TimePoint> parseShortDate(std::string_view text) const;
+
+    /// The day of the week of the instant: 0 Sunday, 1 Monday ... 6 Saturday.
+    int weekday(TimePoint t) const;
+    /// The locale's first day of the week, numbered as `weekday` does (0 in the US, 1 in Germany).
+    int firstDayOfWeek() const;
 
     /// Month/day/two-digit year without leading zeros ("1/5/24"): what the task list file holds.
     std::string fileDate(TimePoint t) const;

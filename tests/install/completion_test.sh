@@ -38,7 +38,7 @@ check "list " tamsel-cli li
 check "--view " tamsel-cli list --v
 check "--search --sort " tamsel-cli list --s
 check "--view " tamsel-cli --file x.txt list --json --v
-check "0 1 2 3 4 5 6 7 8 9 " tamsel-cli list --view ""
+check "0 1 10 2 3 4 5 6 7 8 9 overdue " tamsel-cli list --view ""
 check "DateCellID DateCellID:desc " tamsel-cli list --sort Date
 check "csv ics json todotxt " tamsel-cli import --format ""
 check "Documents/ tasks.ics " tamsel-cli import ""
@@ -132,7 +132,7 @@ if command -v fish >/dev/null; then
         fi
     }
     fish_check "list : Print the tasks of a view, one per line, or as JSON" 'tamsel-cli li'
-    fish_check "--view : View 0 to 9 (default 0): 0 all visible, 1 open, 2 closed, 3 hidden, 4 hidden open, 5 hidden closed, 6 everything, 7 all open, 8 all closed, 9 due today" 'tamsel-cli list --v'
+    fish_check "--view : View 0 to 10 (default 0): 0 all visible, 1 open, 2 closed, 3 hidden, 4 hidden open, 5 hidden closed, 6 everything, 7 all open, 8 all closed, 9 due today, 10 or overdue: open tasks due before today" 'tamsel-cli list --v'
     fish_check "8 : all closed" 'tamsel-cli list --view 8'
     fish_check "ics : iCalendar (VTODO)" 'tamsel-cli import --format i'
     fish_check "down : one place down|up : one place up" 'tamsel-cli move KEY '

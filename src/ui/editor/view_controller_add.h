@@ -2,6 +2,10 @@
 
 #include "ui/editor/task_form.h"
 
+#include <optional>
+
+class QLabel;
+
 namespace tamsel::ui {
 
 /// The form in which the user enters a new task. The add button hands the values to the store
@@ -20,9 +24,18 @@ public slots:
     /// Puts the appearance's default colour in the well.
     void interfaceModeChanged() override;
 
+    /// The quick-add line changed: the fields show what it says, the label below it what was
+    /// understood ("Call Acme tomorrow 9:30 @Bob +Acme").
+    void quickAddChanged(const QString& text);
+
 private:
     void applyAppearanceColors();
+    void buildQuickAdd();
     QPushButton* m_addButton;
+    QLineEdit* m_txtQuickAdd = nullptr;
+    QLabel* m_quickAddUnderstood = nullptr;
+    /// The fields as they were before the quick line was typed, which each change of it starts from.
+    std::optional<task> m_beforeQuickAdd;
 };
 
 } // namespace tamsel::ui

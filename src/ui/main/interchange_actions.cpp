@@ -87,7 +87,9 @@ void ViewController::importTasks()
 
     // The merge is one change, which Edit > Undo takes back whole.
     const std::vector<task> before = changes::snapshot(m_store);
-    const interchange::MergeSummary summary = interchange::mergeTasks(m_store, std::move(imported.tasks));
+    std::vector<std::string> notes = std::move(imported.warnings);
+    notes.insert(notes.end(), imported.skipped.begin(), imported.skipped.end());
+    const interchange::MergeSummary summary = interchange::mergeTasks(m_store, std::move(imported));
     const Change change = changes::difference(ChangeKind::Import, "", before, m_store, m_taskFile);
     applyChange(m_store, m_taskFile, change.inverse());
     if (!change.empty())
@@ -97,10 +99,8 @@ void ViewController::importTasks()
     disableTaskButtons();
 
     QString text = importSummary(summary);
-    for (const std::string& warning : imported.warnings)
-        text += QLatin1Char('\n') + coreText(warning);
-    for (const std::string& skipped : imported.skipped)
-        text += QLatin1Char('\n') + coreText(skipped);
+    for (const std::string& note : notes)
+        text += QLatin1Char('\n') + coreText(note);
     alerts().notice(text);
 }
 

@@ -7,9 +7,9 @@
 
 namespace tamsel::ui {
 
-/// The ten views of the main window's view chooser and View menu, by view number (shown through
-/// `ViewController::tr`).
-inline constexpr std::array<const char*, 10> kViewNames = {
+/// The views of the main window's view chooser and View menu, by view number (shown through
+/// `ViewController::tr`): the ten, then Overdue (`TaskManager::kOverdueView`).
+inline constexpr std::array<const char*, 11> kViewNames = {
     QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "All Tasks"),
     QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Open Tasks"),
     QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Closed Tasks"),
@@ -19,7 +19,8 @@ inline constexpr std::array<const char*, 10> kViewNames = {
     QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Global-All"),
     QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Open, with Hidden"),
     QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Closed, with Hidden"),
-    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Due Today")};
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Due Today"),
+    QT_TRANSLATE_NOOP("tamsel::ui::ViewController", "Overdue")};
 
 /// The view in which tasks can be moved up and down.
 inline constexpr std::int64_t kGlobalAllView = 6;

@@ -114,8 +114,16 @@ public slots:
     /// taken back.
     void undo();
     void redo();
+    /// Window > Week: the week view, one window, following the window's changes (view_controller_week.cpp).
+    void openWeekView();
+    /// Opens the edit form on the task of this key (the last one with it); nothing when none has it.
+    void editTaskByKey(const std::string& key);
+    /// File > Print Schedule…: one person's schedule for a range of days, printed or as a PDF.
+    void openPrintSchedule();
 
 signals:
+    /// The table was laid out again from the store: the week view follows.
+    void tableReloaded();
     /// The user closed the main window, which ends the program.
     void windowClosed();
 

@@ -198,8 +198,13 @@ void ViewController::buildMenus()
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, &QWidget::close);
+    auto* printSchedule =
+        makeAction(QStringLiteral("printSchedule"), tr("Print Sc&hedule..."),
+                   tr("Print or save as PDF a team member's or client's schedule for a range of days"),
+                   &ViewController::openPrintSchedule);
+    printSchedule->setShortcut(QKeySequence::Print);
     addMenu(tr("&File"), {m_addAction, m_shareAction, nullptr, m_importAction, m_exportAction, m_exportViewAction,
-                          nullptr, m_pushAction, m_pullAction, nullptr, quit});
+                          printSchedule, nullptr, m_pushAction, m_pullAction, nullptr, quit});
 
     QAction* messaging = makeScreenAction("openMessagingSettings", QT_TR_NOOP("&Messaging Settings..."),
                                           QT_TR_NOOP("The SMS account, sender and texts"), screen::kMessagingSettings);
@@ -230,7 +235,8 @@ void ViewController::buildViewMenu()
         a->setObjectName(QStringLiteral("view%1").arg(v));
         a->setCheckable(true);
         a->setChecked(v == 0);
-        a->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + (v + 1) % 10)));
+        a->setShortcut(v < 10 ? QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + (v + 1) % 10))
+                              : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
         connect(a, &QAction::triggered, this, [this, v] { m_viewSelection->setCurrentIndex(v); });
         view->addAction(a);
     }
@@ -262,6 +268,9 @@ void ViewController::buildWindowMenu()
     QMenu* window = addMenu(tr("&Window"), {});
     for (const ScreenActionSpec& s : screens)
         window->addAction(makeScreenAction(s.name, s.text, s.tip, s.screen));
+    auto* week = window->addAction(tr("W&eek"), this, &ViewController::openWeekView);
+    week->setObjectName(QStringLiteral("openWeek"));
+    week->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
     window->addSeparator();
     auto* minimize = window->addAction(tr("&Minimize"), this, &QWidget::showMinimized);
     minimize->setObjectName(QStringLiteral("minimizeWindow"));

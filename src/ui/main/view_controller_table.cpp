@@ -41,6 +41,7 @@ void ViewController::reloadTable()
     m_model->reload();
     showSelection();
     refreshTaskCount();
+    emit tableReloaded();
 }
 
 bool ViewController::selectionShown() const
@@ -101,7 +102,10 @@ void ViewController::showNewTask(const std::string& key)
 void ViewController::refreshTaskCount()
 {
     const auto n = m_store.tasksInView.size();
-    m_statusMessage->setText(n == 1 ? tr("1 task") : tr("%1 tasks").arg(n));
+    QString count = n == 1 ? tr("1 task") : tr("%1 tasks").arg(n);
+    if (const auto overdue = m_store.overdueCount(); overdue > 0)
+        count += QStringLiteral(" \u00b7 ") + tr("%n overdue", nullptr, static_cast<int>(overdue));
+    m_statusMessage->setText(count);
     if (n == 0) {
         m_emptyHint->setText(m_store.fullList().empty()
                                  ? tr("No tasks yet.\nPress New Task (Ctrl+N) to add the first one.")

@@ -49,6 +49,9 @@ ViewControllerSettings::ViewControllerSettings(AppServices& services, QWidget* p
     m_overwritePhoneNo = new QCheckBox(tr("Test mode: send every message to the test number"), this);
     m_overwritePhoneNo->setObjectName("overwritePhoneNo");
     m_messageFooter = field(this, "messageFooter", tr("Closing message (optional)"));
+    m_oneMessage = new QCheckBox(tr("One message per recipient: title, tasks and footer together"), this);
+    m_oneMessage->setObjectName("oneMessage");
+    m_oneMessage->setToolTip(tr("Split into as few messages of 160 characters as it takes"));
     m_delayMS = field(this, "delayMS", QString());
     m_delayMS->setClearButtonEnabled(false);
     m_delayMS->setToolTip(tr("Pause after each message, in milliseconds"));
@@ -62,6 +65,7 @@ ViewControllerSettings::ViewControllerSettings(AppServices& services, QWidget* p
     form->addRow(tr("Sending number:"), m_sendingPhoneNo);
     form->addRow(tr("Message title:"), m_messageTitle);
     form->addRow(tr("Message footer:"), m_messageFooter);
+    form->addRow(QString(), m_oneMessage);
     form->addRow(QString(), m_sendSMS);
     form->addRow(tr("Test number:"), m_testPhoneNo);
     form->addRow(QString(), m_overwritePhoneNo);
@@ -110,6 +114,7 @@ void ViewControllerSettings::viewWillAppear()
     m_messageFooter->setText(QString::fromStdString(v.messageFooter));
     m_sendSMS->setChecked(v.notifications);
     m_overwritePhoneNo->setChecked(v.overwrite);
+    m_oneMessage->setChecked(v.oneMessage);
     m_delayMS->setText(QString::number(v.delay));
     if (m_services.credentials.available())
         m_keyringStatus->setText(tr("The token is kept in the desktop keyring."));
@@ -132,6 +137,7 @@ void ViewControllerSettings::setSettings()
     v.messageTitle = m_messageTitle->text().toStdString();
     v.testPhoneNo = m_testPhoneNo->text().toStdString();
     v.overwrite = m_overwritePhoneNo->isChecked();
+    v.oneMessage = m_oneMessage->isChecked();
     v.messageFooter = m_messageFooter->text().toStdString();
     v.delay = messaging::leadingInt32(m_delayMS->text().toStdString());
     const messaging::SaveOutcome outcome = saveMessagingSettings(v);
@@ -149,6 +155,7 @@ void ViewControllerSettings::resetToOriginal()
         f->clear();
     m_sendSMS->setChecked(false);
     m_overwritePhoneNo->setChecked(false);
+    m_oneMessage->setChecked(false);
     m_delayMS->setText("0");
 }
 

@@ -46,6 +46,7 @@ private:
     QCheckBox* m_sendSMS = nullptr;
     QLineEdit* m_testPhoneNo = nullptr;
     QCheckBox* m_overwritePhoneNo = nullptr;
+    QCheckBox* m_oneMessage = nullptr;
     QLineEdit* m_messageFooter = nullptr;
     QLineEdit* m_delayMS = nullptr;
     QLabel* m_keyringStatus = nullptr;

@@ -19,6 +19,7 @@ inline constexpr const char* kCloudSettings = "cloudSettings";
 inline constexpr const char* kNotes = "notes";
 inline constexpr const char* kWhiteboard = "whiteboard";
 inline constexpr const char* kWebPage = "webPage";
+inline constexpr const char* kWeek = "week";
 } // namespace screen
 
 /// Brings a window to the front: shown, raised above the others and given the keyboard focus.

@@ -74,6 +74,20 @@ TEST_F(CliScheduleTest, PreviewPrintsTheMessagesAndSendsNothing)
     EXPECT_EQ(server.count(), 0u);
 }
 
+TEST_F(CliScheduleTest, OneMessagePutsHeaderAndTasksInOneText)
+{
+    CliResult r = cli("--clients Ann --from 2024-01-10 --to 2024-01-11 --preview --one-message");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1. Schedule to Ann <+15551110000>: Preview, not sent\n"
+                     "    Schedule\n"
+                     "    Client Schedule: ann\n"
+                     "    1/10/24-1/11/24\n"
+                     "    1/10/24 09:00AM-1/10/24 05:00PM Fit boiler-Tom\n"
+                     "    1/11/24 09:00AM-1/11/24 05:00PM Not tomorrow-Tom\n"
+                     "1 message(s) would be sent\n");
+    EXPECT_EQ(server.count(), 0u);
+}
+
 TEST_F(CliScheduleTest, RowsOfTheTaskListThatCannotBeReadAreReported)
 {
     testing::writeBytes(taskFile, testing::readBytes(taskFile) + "not|a|task^");
@@ -114,7 +128,7 @@ TEST_F(CliScheduleTest, RefusesBadUsageAndAnAccountThatCannotSend)
     for (const Case& c :
          {Case{"--from 2024-01-10 --to 2024-01-10", 2},
           Case{"--clients Ann --all-clients --from 2024-01-10 --to 2024-01-10", 2},
-          Case{"--clients Ann --to 2024-01-10", 2}, Case{"--clients Ann --from tomorrow --to 2024-01-10", 2},
+          Case{"--clients Ann --to 2024-01-10", 2}, Case{"--clients Ann --from someday --to 2024-01-10", 2},
           Case{"--clients Nobody --from 2024-01-10 --to 2024-01-10", 1}}) {
         EXPECT_EQ(cli(c.args).status, c.status) << c.args;
     }

@@ -267,6 +267,35 @@ TEST_F(TaskCommandsTest, AddWithoutFieldsTakesTheNewTaskDefaults)
     EXPECT_EQ(readBytes(file), fileOf({kA, added}));
 }
 
+TEST_F(TaskCommandsTest, DatesTakePhrasesAndListShowsTheOverdueView)
+{
+    // The program runs on the real clock: the days are worked out from today here too.
+    const auto& cal = platform::calendar();
+    const platform::DateParts p = cal.parts(static_cast<double>(std::time(nullptr)));
+    const auto dayFile = [&](int days) { return cal.fileDate(cal.make(p.year, p.month, p.day + days)); };
+    const std::string in20 = cal.shortDate(cal.make(p.year, p.month, p.day + 20));
+    writeTasks({});
+    CliResult r = run({"add", "--name", "Soon", "--date", "tomorrow 9:30", "--due", "in 3 days"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run({"add", "--name", "Late", "--date", "-3d", "--due", "yesterday"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run({"add", "--name", "Later", "--date", in20, "--due", "+3w"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Each row: start day, name, description, colour, due day, status, ...
+    const std::string text = readBytes(file);
+    for (const std::string& start : {dayFile(1) + "|Soon|", dayFile(-3) + "|Late|", dayFile(20) + "|Later|"})
+        EXPECT_NE(text.find(start), std::string::npos) << start << " in " << text;
+    for (const std::string& due : {"|" + dayFile(3) + "|0|", "|" + dayFile(-1) + "|0|", "|" + dayFile(21) + "|0|"})
+        EXPECT_NE(text.find(due), std::string::npos) << due << " in " << text;
+    for (const char* view : {"overdue", "10"}) {
+        r = run({"list", "--view", view});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("Late"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Soon"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Later"), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(TaskCommandsTest, AddRefusesAKeyAlreadyInUse)
 {
     writeTasks({kA, kB, kC});
@@ -327,7 +356,7 @@ TEST_F(TaskCommandsTest, BadFieldValuesAreRefusedWithoutWriting)
     };
     const Case cases[] = {
         {{"add", "--date", "2024-02-30"}, "--date needs a date"},
-        {{"add", "--date", "5/1/24"}, "--date needs a date"},
+        {{"add", "--date", "13/1/24"}, "--date needs a date"},
         {{"add", "--due", "2024-01-01T25:00"}, "--due needs a date"},
         {{"add", "--start", "8"}, "--start needs a time of day"},
         {{"add", "--end", "24:00"}, "--end needs a time of day"},
@@ -343,7 +372,9 @@ TEST_F(TaskCommandsTest, BadFieldValuesAreRefusedWithoutWriting)
         {{"add", "--name", "a", "--name", "b"}, "--name given more than once"},
         {{"add", "--bogus", "1"}, "unknown option --bogus"},
         {{"add", "stray"}, "unexpected argument \"stray\""},
-        {{"list", "--view", "10"}, "--view needs a view number from 0 to 9"},
+        {{"list", "--view", "11"}, "--view needs a view number from 0 to 10 or overdue"},
+        {{"list", "--view", "late"}, "--view needs a view number from 0 to 10 or overdue"},
+        {{"add", "--date", "someday"}, "--date needs a date"},
         {{"list", "--sort", "ColourID"}, "unknown column \"ColourID\""},
         {{"list", "--sort", "NameCellID:up"}, "--sort takes"},
         {{"list", "--json=yes"}, "--json takes no value"},

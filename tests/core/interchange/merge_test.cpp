@@ -1,9 +1,12 @@
 #include "interchange/merge.h"
 
+#include "interchange/formats.h"
+#include "platform/services.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,53 @@ TEST_F(MergeTest, DuringASearchTheFullListTakesTheTasksAndTheSearchIsApplied)
     mergeTasks(store, {named("A", "gamma ray"), named("", "unrelated")});
     EXPECT_EQ(names(store.backupTasks), (std::vector<std::string>{"gamma ray", "beta", "gamma", "unrelated"}));
     EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"gamma ray", "gamma"}));
+}
+
+TEST_F(MergeTest, AnUpdateKeepsTheTasksOwnTimesWhereTheRecordGaveNone)
+{
+    // B runs 9:00 to 10:00 on its day; the blank task ends at 8:00.
+    const TimePoint day = platform::calendar().make(2024, 1, 15);
+    store.updateSlot(store.fullList().slotAt(1), [&](task& t) { t.date = t.due = day; });
+    task blank = store.blankTask();
+    blank.startHour = blank.endHour = 8;
+    const std::string dayOnly = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:B\r\nSUMMARY:beta\r\n"
+                                "DTSTART;VALUE=DATE:20240115\r\nDUE;VALUE=DATE:20240115\r\nEND:VTODO\r\n"
+                                "END:VCALENDAR\r\n";
+    const std::string dueAt = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:B\r\nSUMMARY:beta\r\n"
+                              "DTSTART;VALUE=DATE:20240115\r\nDUE:20240115T144500Z\r\nEND:VTODO\r\n"
+                              "END:VCALENDAR\r\n";
+    const std::string laterStart = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:B\r\nSUMMARY:beta\r\n"
+                                   "DTSTART:20240115T163000Z\r\nDUE;VALUE=DATE:20240115\r\nEND:VTODO\r\n"
+                                   "END:VCALENDAR\r\n";
+    struct Case
+    {
+        Format format;
+        std::string text;
+        std::int64_t startHour, startMin, endHour, endMin;
+    };
+    const std::vector<Case> cases = {
+        {Format::Ics, dayOnly, 9, 0, 10, 0},
+        {Format::Ics, dueAt, 9, 0, 9, 45},
+        // its own end would come before the start the record gives: due by the end of the day
+        {Format::Ics, laterStart, 11, 30, 23, 59},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ImportResult imported = importTasks(c.format, c.text, blank);
+        // the dry run says what the import does
+        const std::vector<std::string> fields = planMerge(store, imported).changes.at(0).fields;
+        EXPECT_EQ(std::find(fields.begin(), fields.end(), "end") != fields.end(), c.endHour != 10 || c.endMin != 0);
+        mergeTasks(store, std::move(imported));
+        const task& b = store.tasks[1];
+        EXPECT_EQ(std::vector<std::int64_t>({b.startHour, b.startMin, b.endHour, b.endMin}),
+                  std::vector<std::int64_t>({c.startHour, c.startMin, c.endHour, c.endMin}));
+        store.updateSlot(store.fullList().slotAt(1), [](task& t) {
+            t.startHour = 9;
+            t.startMin = 0;
+            t.endHour = 10;
+            t.endMin = 0;
+        });
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "interchange/vtodo.h"
 #include "platform/services.h"
+#include "platform/file_io.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,8 @@ std::string crlf(std::string text)
     return out;
 }
 
-// As todoman 4 writes a task (LF line ends as vdirsyncer's file storage keeps them): a DATE-only
-// DUE, a peer's PRIORITY 4, a weekly RRULE, CATEGORIES, an alarm and another program's X- property.
+// In the manner of todoman, with LF line ends as some clients write them: a DATE-only DUE, a peer's
+// PRIORITY 4, a weekly RRULE, CATEGORIES, an alarm and another program's X- property.
 const std::string kTodoman = "BEGIN:VCALENDAR\n"
                              "VERSION:2.0\n"
                              "PRODID:-//todoman//NONSGML v4.1.0//EN\n"
@@ -121,6 +122,45 @@ const std::string kPhone = crlf("BEGIN:VCALENDAR\n"
                                 "END:VTODO\n"
                                 "END:VCALENDAR\n");
 
+// Written by todoman 4.1 (`todoman new --start "2024-01-20 09:00" --due "2024-01-20 14:30"`, TZ
+// Europe/Berlin): every date-time with an explicit VALUE parameter.
+const std::string kTodomanNew = crlf("BEGIN:VCALENDAR\n"
+                                     "VERSION:2.0\n"
+                                     "PRODID:io.barrera.todoman\n"
+                                     "BEGIN:VTODO\n"
+                                     "CREATED;VALUE=DATE-TIME:20270102T203941Z\n"
+                                     "DTSTAMP;VALUE=DATE-TIME:20270102T203941Z\n"
+                                     "DTSTART;VALUE=DATE-TIME:20240120T080000Z\n"
+                                     "DUE;VALUE=DATE-TIME:20240120T133000Z\n"
+                                     "LAST-MODIFIED;VALUE=DATE-TIME:20270102T203941Z\n"
+                                     "SEQUENCE:1\n"
+                                     "STATUS:NEEDS-ACTION\n"
+                                     "SUMMARY:Call the dentist\n"
+                                     "UID:f6044176efd84e14a07046f45e971e6d@vm\n"
+                                     "END:VTODO\n"
+                                     "END:VCALENDAR\n");
+
+// Written by python3-caldav 0.11 (`caldav.lib.vcal.create_ical` with a zoned dtstart and due, an
+// rrule, categories, priority 2 and a uid, which it adds beside one of its own): LF line ends, a
+// TZID with no VTIMEZONE, a folded description.
+const std::string kPythonCaldav = "BEGIN:VCALENDAR\n"
+                                  "VERSION:2.0\n"
+                                  "PRODID:-//python-caldav//caldav//en_DK\n"
+                                  "BEGIN:VTODO\n"
+                                  "CATEGORIES:health,calls\n"
+                                  "DESCRIPTION:A description long enough to be folded by the library that wro\n"
+                                  " te it\\, across two lines or more\n"
+                                  "DTSTAMP;VALUE=DATE-TIME:20270102T203954Z\n"
+                                  "DTSTART;TZID=Europe/Berlin;VALUE=DATE-TIME:20240110T090000\n"
+                                  "DUE;TZID=Europe/Berlin;VALUE=DATE-TIME:20240110T100000\n"
+                                  "PRIORITY:2\n"
+                                  "RRULE:FREQ=MONTHLY;COUNT=6\n"
+                                  "SUMMARY:Zahnarzt anrufen\n"
+                                  "UID:aacf4b58-06ec-11f2-82cb-02fc00000001\n"
+                                  "UID:caldav-7\n"
+                                  "END:VTODO\n"
+                                  "END:VCALENDAR\n";
+
 // The least a client may write: no DTSTART, DUE, PRIORITY or SEQUENCE.
 const std::string kBare = crlf("BEGIN:VCALENDAR\n"
                                "VERSION:2.0\n"
@@ -182,7 +222,7 @@ protected:
 
 TEST_F(VtodoMerge, ANameEditLeavesEveryOtherLineOfAPeersTaskAsItWas)
 {
-    for (const std::string* text : {&kTodoman, &kPhone, &kBare}) {
+    for (const std::string* text : {&kTodoman, &kPhone, &kBare, &kTodomanNew, &kPythonCaldav}) {
         SCOPED_TRACE(*text);
         const task base = read(*text);
         task edited = base;
@@ -222,9 +262,27 @@ TEST_F(VtodoMerge, ANameEditLeavesEveryOtherLineOfAPeersTaskAsItWas)
     EXPECT_EQ(valueOf(bare, "PRIORITY"), "(none)");
 }
 
+TEST_F(VtodoMerge, ALongNameIsFoldedBetweenCharacters)
+{
+    const task base = read(kTodoman);
+    task edited = base;
+    edited.name = "Zähne, ";
+    for (int i = 0; i < 80; ++i)
+        edited.name += "€"; // three bytes each, so that most cuts at 75 octets would fall inside one
+    const std::string merged = mergeIntoCalendar(kTodoman, base, edited, kLater);
+    for (std::size_t pos = 0; pos < merged.size();) {
+        const std::size_t end = merged.find('\n', pos);
+        const std::string line = merged.substr(pos, end - pos);
+        EXPECT_LE(line.size(), 75u) << line;
+        EXPECT_TRUE(platform::isValidUtf8(line)) << line;
+        pos = end + 1;
+    }
+    EXPECT_EQ(read(merged).name, edited.name);
+}
+
 TEST_F(VtodoMerge, NothingChangedGivesTheTextBackUnchanged)
 {
-    for (const std::string* text : {&kTodoman, &kPhone, &kBare}) {
+    for (const std::string* text : {&kTodoman, &kPhone, &kBare, &kTodomanNew, &kPythonCaldav}) {
         const task base = read(*text);
         task same = base;
         same.date += 3600.0; // the instant within the day, which no property shows
@@ -264,6 +322,23 @@ TEST_F(VtodoMerge, DatesKeepTheFormTheStoredPropertyHas)
                           "DTSTART;TZID=Europe/Berlin:20240212T090000\r\n"),
               std::string::npos)
         << "the override stays as it was";
+    EXPECT_TRUE(changedFields(read(merged), later).empty());
+
+    // As the peers wrote them: the VALUE parameter stays, a TZID with no VTIMEZONE is the zone of
+    // that name.
+    base = read(kTodomanNew);
+    later = base;
+    later.endHour += 1;
+    merged = mergeIntoCalendar(kTodomanNew, base, later, kLater);
+    EXPECT_EQ(valueOf(merged, "DUE"), "20240120T143000Z");
+    EXPECT_NE(merged.find("\r\nDUE;VALUE=DATE-TIME:20240120T143000Z\r\n"), std::string::npos) << merged;
+    base = read(kPythonCaldav);
+    EXPECT_EQ(base.key, "aacf4b58-06ec-11f2-82cb-02fc00000001");
+    later = base;
+    later.startHour += 1;
+    merged = mergeIntoCalendar(kPythonCaldav, base, later, kLater);
+    EXPECT_NE(merged.find("\nDTSTART;TZID=Europe/Berlin;VALUE=DATE-TIME:20240110T100000\n"), std::string::npos)
+        << merged;
     EXPECT_TRUE(changedFields(read(merged), later).empty());
 
     // A task with no DUE given one gets it in UTC.
@@ -361,6 +436,14 @@ TEST_F(VtodoMerge, ReadingPassesOverWhatATaskIsNotMadeOf)
     EXPECT_EQ(phone.t.name, "Zahnarzt anrufen") << "the master, not the override";
     EXPECT_EQ(phone.t.desc, "A description long enough to be folded by the client that wrote it, across two lines");
     EXPECT_TRUE(phone.skipped.empty());
+
+    // An import reads the same way and passes over the override, which is no task of its own.
+    const ImportResult imported = vcalendarToTasks(kPhone, blank());
+    ASSERT_EQ(imported.tasks.size(), 1u);
+    EXPECT_EQ(imported.tasks[0].name, "Zahnarzt anrufen");
+    ASSERT_EQ(imported.warnings.size(), 1u);
+    EXPECT_NE(imported.warnings[0].find("VTODO 2 (UID phone-42) changes one occurrence"), std::string::npos)
+        << imported.warnings[0];
 
     const std::string garbled = crlf("BEGIN:VCALENDAR\nBEGIN:VTODO\nUID:g\nSUMMARY:ok\nthis is no property\n"
                                      "END:VTODO\nEND:VCALENDAR\n");

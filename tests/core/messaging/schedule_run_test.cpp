@@ -147,6 +147,77 @@ TEST_F(ScheduleRunTest, AClientGetsTheHeaderThenEachTaskOfTheRangeThenTheFooter)
     }
 }
 
+TEST_F(ScheduleRunTest, WithOneMessageEachRecipientGetsItsWholeScheduleTogether)
+{
+    platform::settings().setString(kMessageFooterKey, "Call us on 555-0100");
+    platform::settings().setBool(kOneMessageKey, true);
+    std::vector<task> tasks = {makeTask("Fit boiler", "ACME", "Bob", day(10, 9), day(10, 17)),
+                               makeTask("Check valves", "ACME", "Ann", day(12, 8), day(13)),
+                               makeTask("Other client", "Zeta", "Bob", day(11), day(11))};
+    RunInput in =
+        makeRunInput(RunKind::Clients, {{"Acme", "+15551230000"}, {"Zeta", "+15559990000"}}, tasks, day(10), day(12));
+    ASSERT_TRUE(in.oneMessage) << "the setting turns it on";
+    std::shared_ptr<ScheduleRun> run;
+    const RunSummary summary = runToEnd(in, &run);
+    // ACME's text runs past 160 characters: the footer, after the last line break, goes on alone.
+    const std::vector<std::string> expected = {
+        "Acme Plumbing\nClient Schedule: ACME\n1/10/24-1/12/24\n1/10/24 09:00AM-1/10/24 05:00PM Fit boiler-Bob\n"
+        "1/12/24 09:00AM-1/13/24 05:00PM Check valves-Ann",
+        "Call us on 555-0100",
+        "Acme Plumbing\nClient Schedule: Zeta\n1/10/24-1/12/24\n1/11/24 09:00AM-1/11/24 05:00PM Other client-Bob\n"
+        "Call us on 555-0100"};
+    ASSERT_TRUE(server.waitFor(3));
+    std::vector<std::string> handed;
+    for (const auto& e : run->report()->entries())
+        handed.push_back(e.text);
+    EXPECT_EQ(handed, expected);
+    std::vector<std::string> bodies;
+    for (const auto& r : server.requests())
+        bodies.push_back(r.param("Body"));
+    std::sort(bodies.begin(), bodies.end());
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(bodies, sorted);
+    EXPECT_EQ(summary.schedulesSent, 3) << "the tasks are counted as before";
+
+    // Off (the default): the header, each task and the footer one by one.
+    platform::settings().setBool(kOneMessageKey, false);
+    EXPECT_EQ(previewRun(makeRunInput(RunKind::Clients, {{"Acme", "+1"}}, tasks, day(10), day(12))).size(), 4u);
+}
+
+TEST(OneMessageTest, SplitsIntoAsFewMessagesAsItTakesPreferringLineEnds)
+{
+    struct Case
+    {
+        std::string text;
+        std::size_t limit;
+        std::vector<std::string> parts;
+    };
+    const std::string line40(39, 'a');
+    const Case cases[] = {
+        {"short", 160, {"short"}},
+        {"", 160, {}},
+        // Lines fit whole: cut after the last line that fits.
+        {"aaaa\nbbbb\ncc", 10, {"aaaa\nbbbb", "cc"}},
+        {"aaaaaa\nbbbbbb\ncc", 10, {"aaaaaa", "bbbbbb\ncc"}},
+        // Cutting at line ends would need three messages where two do: cut at the limit.
+        {"aaaaaaaa\nbbbbbbbb\ncc", 10, {"aaaaaaaa\nb", "bbbbbbb\ncc"}},
+        // A line longer than the limit is cut within it.
+        {std::string(25, 'x'), 10, {std::string(10, 'x'), std::string(10, 'x'), std::string(5, 'x')}},
+        // Characters, not bytes: "é" as two code points is one character.
+        {"e\u0301e\u0301e\u0301", 2, {"e\u0301e\u0301", "e\u0301"}},
+        // Four lines of forty characters with their line feeds exceed 160: the fourth goes on.
+        {line40 + "\n" + line40 + "\n" + line40 + "\n" + line40 + "\n" + line40,
+         160,
+         {line40 + "\n" + line40 + "\n" + line40 + "\n" + line40, line40}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(splitMessage(c.text, c.limit), c.parts) << c.text;
+    // The line feed a cut falls on is not sent; a long line is cut at the limit.
+    EXPECT_EQ(splitMessage(std::string(150, 'y') + "\n" + std::string(200, 'z')),
+              (std::vector<std::string>{std::string(150, 'y'), std::string(160, 'z'), std::string(40, 'z')}));
+}
+
 TEST_F(ScheduleRunTest, ProgressIsRecipientTimesTaskPositionAndTheSummaryWaitsForTheLastMessage)
 {
     platform::settings().setString(kMessageFooterKey, "Bye");

@@ -128,7 +128,7 @@ TEST_P(ListFilterTest, LoadingOnlyTheRowsItLetsThroughListsWhatTheWholeListDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewsAndTerms, ListFilterTest,
-                         ::testing::Combine(::testing::Range<std::int64_t>(0, 10),
+                         ::testing::Combine(::testing::Range<std::int64_t>(0, 11),
                                             ::testing::Values(std::string(), "acme", "ACME", "kilo", "caf\xC3\xA9",
                                                               "CAF\xC3\x89", "a|b", "northwind", "zzzz")));
 

@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(TenViews, TaskViewTest,
                                            ViewCase{4, {"Oh"}}, ViewCase{5, {"Ch", "Chtoday"}},
                                            ViewCase{6, {"O", "C", "Oh", "Ch", "S2", "S2h", "Otoday", "Chtoday"}},
                                            ViewCase{7, {"O", "Oh", "Otoday"}}, ViewCase{8, {"C", "Ch", "Chtoday"}},
-                                           ViewCase{9, {"Otoday", "Chtoday"}}, ViewCase{-1, {}}, ViewCase{10, {}}),
+                                           ViewCase{9, {"Otoday", "Chtoday"}}, ViewCase{10, {"O"}}, ViewCase{-1, {}},
+                                           ViewCase{11, {}}),
                          [](const auto& info) {
                              return "View" + std::string(info.param.view < 0 ? "Minus" : "") +
                                     std::to_string(std::abs(info.param.view));
@@ -171,6 +172,27 @@ TEST_F(TaskViewsTest, DueTodayFollowsTheTimeZoneAndTheClock)
     tamsel::testing::environment().clock->set(day(2024, 1, 6, 0, 0));
     store.refreshTasksInView(9);
     EXPECT_EQ(names(store.tasksInView), (std::vector<std::string>{"tomorrow"}));
+}
+
+TEST_F(TaskViewsTest, OverdueHoldsOpenTasksDueBeforeTodayAsTheClockMoves)
+{
+    // Due late on 4 January in New York is 5 January in UTC: overdue all the same. A status of 9
+    // would pass the ten views' general test for view 10; it is not open.
+    load(store, {{"lateNight", 0, false, day(2024, 1, 4, 23, 59)},
+                 {"dueToday", 0, false, day(2024, 1, 5, 0, 0)},
+                 {"closed", 1, false, day(2023, 12, 1)},
+                 {"hidden", 0, true, day(2023, 12, 1)},
+                 {"status9", 9, false, day(2023, 12, 1)}});
+    store.refreshTasksInView(TaskManager::kOverdueView);
+    EXPECT_EQ(names(store.tasksInView), (std::vector<std::string>{"lateNight"}));
+    EXPECT_EQ(store.overdueCount(), 1u);
+    tamsel::testing::environment().clock->set(day(2024, 1, 6, 0, 0));
+    store.refreshTasksInView(TaskManager::kOverdueView);
+    EXPECT_EQ(names(store.tasksInView), (std::vector<std::string>{"lateNight", "dueToday"}));
+    EXPECT_EQ(store.overdueCount(), 2u);
+    // The count is of the full list, whatever a search holds back.
+    store.search("lateNight");
+    EXPECT_EQ(store.overdueCount(), 2u);
 }
 
 TEST_F(TaskViewsTest, ViewReadsTheStoresTasksAndNeverKeepsADeletedOne)

@@ -88,6 +88,15 @@ private slots:
         QCOMPARE(QString::fromStdString(o.options.taskFile->string()), QStringLiteral("/tmp/other list.txt"));
         QVERIFY(!parse({}).options.taskFile.has_value());
     }
+
+    void newTaskAsksForTheForm()
+    {
+        const Outcome o = parse({"--new-task", "--file", "/tmp/list.txt"});
+        QVERIFY2(!o.options.exitStatus.has_value(), o.err.c_str());
+        QVERIFY(o.options.newTask);
+        QVERIFY(!parse({}).options.newTask);
+        QVERIFY(parse({"--help"}).out.find("--new-task") != std::string::npos);
+    }
 };
 
 TAMSEL_UI_TEST(LaunchOptionsTest)

@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -174,6 +175,38 @@ private slots:
         // The next form proposes the times just used.
         auto next = makeForm("add");
         QCOMPARE(child<QTimeEdit>(next.get(), "startTime")->time(), QTime(7, 45));
+    }
+
+    void quickAddFillsTheFieldsAndSaysWhatItUnderstood()
+    {
+        // Now is Friday 5 January 2024, 15:30.
+        auto form = makeForm("add");
+        auto* quick = child<QLineEdit>(form.get(), "txtQuickAdd");
+        QVERIFY(quick->hasFocus() || QTest::qWaitFor([quick] { return quick->hasFocus(); }));
+        QTest::keyClicks(quick, "Call Acme tomorrow 9:30 @Bob +Acme");
+        QCOMPARE(child<QLineEdit>(form.get(), "txtTaskName")->text(), QStringLiteral("Call Acme"));
+        const platform::Calendar& cal = m_services->app.calendar;
+        QCOMPARE(cal.dayNumber(pickerValue(form.get(), "dtTaskDate")), cal.dayNumber(cal.make(2024, 1, 6)));
+        QCOMPARE(cal.dayNumber(pickerValue(form.get(), "dtTaskDueDate")), cal.dayNumber(cal.make(2024, 1, 6)));
+        QCOMPARE(child<QTimeEdit>(form.get(), "startTime")->time(), QTime(9, 30));
+        QCOMPARE(child<QComboBox>(form.get(), "teamMember")->currentText(), QStringLiteral("Bob"));
+        QCOMPARE(child<QComboBox>(form.get(), "client")->currentText(), QStringLiteral("Acme"));
+        QCOMPARE(child<QLabel>(form.get(), "lblQuickAddUnderstood")->text(),
+                 QStringLiteral("Understood: “Call Acme”, Saturday 1/6/24, 9:30, team member Bob, client Acme"));
+        // Taking the day out again gives the form's own day back.
+        for (int i = 0; i < 25; ++i)
+            QTest::keyClick(quick, Qt::Key_Backspace);
+        QCOMPARE(quick->text(), QStringLiteral("Call Acme"));
+        QCOMPARE(cal.dayNumber(pickerValue(form.get(), "dtTaskDate")), cal.dayNumber(kTestNow));
+        QCOMPARE(child<QComboBox>(form.get(), "client")->currentText(), QString());
+        QTest::keyClicks(quick, " fri 2pm-4pm");
+        QTest::keyClick(quick, Qt::Key_Return);
+        QVERIFY(!form->isVisible());
+        const task& added = m_services->tasks.tasks.back();
+        QCOMPARE(added.name, std::string("Call Acme"));
+        QCOMPARE(cal.fileDate(added.date), std::string("1/12/24"));
+        QCOMPARE(std::vector<std::int64_t>({added.startHour, added.startMin, added.endHour, added.endMin}),
+                 std::vector<std::int64_t>({14, 0, 16, 0}));
     }
 
     void twoAddedTasksGetDifferentKeys()

@@ -108,6 +108,21 @@ private slots:
         QVERIFY(file.find("|Renew domain|") != std::string::npos); // nothing deleted
     }
 
+    void aPeersCalendarImportsAndSaysWhatItPassedOver()
+    {
+        const auto ics = home() / "peer.ics";
+        tamsel::testing::writeBytes(ics, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:peer-1\r\n"
+                                         "SUMMARY:From a peer\r\nCONCEPT:https://example.org/c\r\nFOO:bar\r\n"
+                                         "not a property\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+        alerts().nextFileName = QString::fromStdString(ics.string());
+        trigger("importTasks");
+        QCOMPARE(alerts().notices.size(), 1);
+        QVERIFY2(alerts().notices.last().startsWith("Imported 1 task: 1 added"), qPrintable(alerts().notices.last()));
+        QVERIFY2(alerts().notices.last().contains("line 8: not an iCalendar property"),
+                 qPrintable(alerts().notices.last()));
+        QVERIFY(rowNames().contains("From a peer"));
+    }
+
     void badInputIsRefusedAndTheListStaysAsItWas()
     {
         const auto csv = home() / "bad.csv";

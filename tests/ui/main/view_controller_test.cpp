@@ -171,7 +171,7 @@ private slots:
     {
         openWindow();
         QCOMPARE(viewSelection()->currentIndex(), 0);
-        QCOMPARE(viewSelection()->count(), 10);
+        QCOMPARE(viewSelection()->count(), 11);
         // View 0 leaves out the hidden task; the rest in order of start date.
         QCOMPARE(rowNames(), QStringList({"Renew domain", "Call back plumber", "Invoice Globex", "Quarterly report"}));
         QCOMPARE(taskButtonsEnabled(), QStringList());
@@ -940,8 +940,8 @@ private slots:
             opening << a->objectName();
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         }
-        QCOMPARE(opening,
-                 QStringList({"openClients", "openTeamMembers", "openSendSchedule", "openNotes", "openWhiteboard"}));
+        QCOMPARE(opening, QStringList({"openClients", "openTeamMembers", "openSendSchedule", "openNotes",
+                                       "openWhiteboard", "openWeek"}));
         // The screens of the other menus too.
         for (const char* name : {"openMessagingSettings", "openCloudSettings", "addEnhancement"})
             QVERIFY2(m_window->findChild<QAction*>(name)->isEnabled(), name);

@@ -85,6 +85,7 @@ private slots:
             QCOMPARE(child<QLineEdit>(s.get(), name)->text(), QString());
         QVERIFY(!child<QCheckBox>(s.get(), "sendSMS")->isChecked());
         QVERIFY(!child<QCheckBox>(s.get(), "overwritePhoneNo")->isChecked());
+        QVERIFY(!child<QCheckBox>(s.get(), "oneMessage")->isChecked());
         QCOMPARE(child<QLineEdit>(s.get(), "delayMS")->text(), QString("0"));
         QCOMPARE(child<QLineEdit>(s.get(), "passPhrase")->echoMode(), QLineEdit::Password);
         QVERIFY(child<QLabel>(s.get(), "keyringStatus")->text().contains("this session only"));
@@ -100,17 +101,20 @@ private slots:
         QTest::keyClicks(child<QLineEdit>(s.get(), "testPhoneNo"), "+1555");
         QTest::keyClicks(child<QLineEdit>(s.get(), "messageFooter"), "Bye");
         child<QCheckBox>(s.get(), "sendSMS")->setChecked(true);
+        QTest::mouseClick(child<QCheckBox>(s.get(), "oneMessage"), Qt::LeftButton);
         child<QLineEdit>(s.get(), "delayMS")->setText("250ms");
         QTest::mouseClick(child<QPushButton>(s.get(), "setSettings"), Qt::LeftButton);
 
         QVERIFY(!s->isVisible());
-        const MessagingSettings expected{"AC42", "tok&en", "+15005550006", "Acme", "+1555", "Bye", true, false, 250};
+        const MessagingSettings expected{"AC42", "tok&en", "+15005550006", "Acme", "+1555",
+                                         "Bye",  true,     false,          250,    true};
         QCOMPARE(readMessagingSettings() == expected, true);
         QVERIFY(!QString::fromStdString(tamsel::testing::readBytes(platform::settings().file())).contains("tok&en"));
 
         // Letters only save 0; the form shows the stored values when it appears again.
         s->show();
         QCOMPARE(child<QLineEdit>(s.get(), "passPhrase")->text(), QString("tok&en"));
+        QVERIFY(child<QCheckBox>(s.get(), "oneMessage")->isChecked());
         child<QLineEdit>(s.get(), "delayMS")->setText("abc");
         s->setSettings();
         QCOMPARE(platform::settings().getInt(kDelayKey), 0);
