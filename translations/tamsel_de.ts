@@ -781,6 +781,74 @@ Wählen Sie eines in den Einstellungen Ihrer Arbeitsumgebung für Standardanwend
 <context>
     <name>tamsel::ui::ViewController</name>
     <message>
+        <source>S&amp;ync with CalDAV Server</source>
+        <translation>Mit dem CalDAV-Server s&amp;ynchronisieren</translation>
+    </message>
+    <message>
+        <source>Bring in what other clients changed on the CalDAV server and send what changed here</source>
+        <translation>Holt, was andere Programme auf dem CalDAV-Server geändert haben, und sendet, was hier geändert wurde</translation>
+    </message>
+    <message>
+        <source>&amp;Cloud</source>
+        <translation>&amp;Cloud</translation>
+    </message>
+    <message>
+        <source>Pushing to the CalDAV server...</source>
+        <translation>Wird an den CalDAV-Server gesendet …</translation>
+    </message>
+    <message>
+        <source>Pushed to the CalDAV server</source>
+        <translation>An den CalDAV-Server gesendet</translation>
+    </message>
+    <message>
+        <source>Pulling from the CalDAV server...</source>
+        <translation>Wird vom CalDAV-Server geholt …</translation>
+    </message>
+    <message>
+        <source>Pulled from the CalDAV server</source>
+        <translation>Vom CalDAV-Server geholt</translation>
+    </message>
+    <message>
+        <source>the CloudKit database</source>
+        <translation>der CloudKit-Datenbank</translation>
+    </message>
+    <message>
+        <source>the local cloud copy</source>
+        <translation>der lokalen Cloud-Kopie</translation>
+    </message>
+    <message>
+        <source>Sync works with a CalDAV server</source>
+        <translation>Synchronisieren geht mit einem CalDAV-Server</translation>
+    </message>
+    <message>
+        <source>The tasks are kept in %1. Push to save every task there, or pull to bring them back; choose a CalDAV server in Cloud Settings to sync with other clients.</source>
+        <translation>Die Aufgaben liegen in %1. Senden Sie, um jede Aufgabe dort zu sichern, oder holen Sie sie zurück; wählen Sie in den Cloud-Einstellungen einen CalDAV-Server, um mit anderen Programmen zu synchronisieren.</translation>
+    </message>
+    <message>
+        <source>Syncing with the CalDAV server...</source>
+        <translation>Wird mit dem CalDAV-Server synchronisiert …</translation>
+    </message>
+    <message>
+        <source>Synced with the CalDAV server</source>
+        <translation>Mit dem CalDAV-Server synchronisiert</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>No task of the list was changed.</source>
+        <translation>Keine Aufgabe der Liste wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The CalDAV server was not fully synced</source>
+        <translation>Der CalDAV-Server wurde nicht vollständig synchronisiert</translation>
+    </message>
+    <message>
+        <source>Tasks in conflict were left as they are, here and on the server: change them here to what they should say, then sync again.</source>
+        <translation>Aufgaben im Konflikt blieben, wie sie sind, hier und auf dem Server: Ändern Sie sie hier so, wie sie lauten sollen, und synchronisieren Sie dann erneut.</translation>
+    </message>
+    <message>
         <source>Task files (*.ics *.csv *.json *.txt)</source>
         <translation>Aufgabendateien (*.ics *.csv *.json *.txt)</translation>
     </message>

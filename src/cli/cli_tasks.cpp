@@ -472,6 +472,12 @@ int deleteTask(Context& ctx)
     if (auto keyring = std::make_shared<platform::SecretServiceStore>(); keyring->available())
         platform::setCredentialStore(keyring);
 
+    if (cloud::chosenBackend() == cloud::kBackendCalDav) {
+        // A calendar other clients share: the server is asked first, so that a task changed there
+        // since the last sync is not deleted on either side.
+        TaskSession session(ctx, true);
+        return deleteWithCalDav(ctx, session, session.indexOf(ctx.args.positionals()[0]));
+    }
     TaskManager* store = nullptr;
     std::string key;
     {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -78,6 +79,9 @@ public slots:
     void doubleClickTable(const QModelIndex& index);
     void UpdateToCloud();
     void UpdateFromCoud();
+    /// Two-way sync with the CalDAV server: what other clients changed comes in, what changed here
+    /// goes out, and one notice names every conflict.
+    void syncWithCloud();
     void addEnhancement();
     /// Opens the add form.
     void openAddForm();
@@ -190,6 +194,10 @@ private:
     void endCloudRun();
     /// The status bar's widgets of a push or pull, in their order there.
     std::array<QWidget*, 4> cloudRunWidgets() const;
+    /// Runs a push, pull or sync against a CalDAV server as one undoable change of the list, and
+    /// ends with one notice saying what it did, naming each conflict.
+    void runOnCalDav(const QString& busy, const QString& done,
+                     const std::function<void(std::function<void(bool)>)>& start);
 
     /// Deletes the task's records in the cloud, if it has any; the local delete does not wait.
     void deleteTaskFromCloud(const std::string& key);
@@ -306,6 +314,7 @@ private:
     QAction* m_findAction = nullptr;
     QAction* m_pushAction = nullptr;
     QAction* m_pullAction = nullptr;
+    QAction* m_syncAction = nullptr;
     /// A push or pull is under way: the two stay disabled until its outcome is shown.
     bool m_cloudRunning = false;
     QAction* m_enhancementAction = nullptr;

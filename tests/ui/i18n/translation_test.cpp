@@ -97,8 +97,8 @@ private slots:
         QStringList titles;
         for (QAction* top : m_window->menuBar()->actions())
             titles << top->text();
-        const QStringList german{"&Datei", "&Bearbeiten", "&Ansicht", "&Fenster", "&Hilfe"};
-        const QStringList english{"&File", "&Edit", "&View", "&Window", "&Help"};
+        const QStringList german{"&Datei", "&Bearbeiten", "&Cloud", "&Ansicht", "&Fenster", "&Hilfe"};
+        const QStringList english{"&File", "&Edit", "&Cloud", "&View", "&Window", "&Help"};
         QCOMPARE(titles, m_german ? german : english);
 
         QCOMPARE(action("addTask")->text(), expected("&New Task...", "&Neue Aufgabe …"));
