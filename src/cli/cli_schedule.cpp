@@ -131,7 +131,9 @@ int scheduleSend(Context& ctx)
         messaging::requireSendingLibraries();
     if (!preview)
         if (const std::string problem = messaging::sendingProblem(); !problem.empty())
-            throw CommandError(problem + "; see Edit > Messaging Settings in the application");
+            throw CommandError(problem +
+                               "; set it with tamsel-cli config set KEY VALUE (tamsel-cli config list --all names "
+                               "the keys; the auth token: tamsel-cli secret set twilio-auth-token)");
 
     TaskFile file(ctx.taskFile());
     TaskManager store;
@@ -148,6 +150,9 @@ int scheduleSend(Context& ctx)
         messaging::makeRunInput(kind, recipients(args, kind), store.tasks, *from, *to, rules.rules());
     if (args.has("one-message"))
         input.oneMessage = true;
+    for (const std::string& name : input.withoutNumber)
+        ctx.err << "tamsel-cli schedule send: " << (kind == RunKind::Clients ? "the client " : "the team member ")
+                << '"' << name << "\" has no phone number and is not texted\n";
     if (preview) {
         messaging::RunReport report;
         for (auto& e : messaging::previewRun(input))

@@ -18,6 +18,7 @@
 #include "model/change.h"
 #include "model/display_color.h"
 #include "model/list_filter.h"
+#include "model/natural_date.h"
 #include "model/recurrence.h"
 #include "model/rule_file.h"
 #include "model/task_columns.h"
@@ -33,6 +34,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -137,6 +139,38 @@ std::string defaultStatusName(std::int64_t status)
     return status == 0 ? "Open" : status == 1 ? "Closed" : "";
 }
 
+/// The name the forms' priority list gives to each priority number.
+std::string defaultPriorityName(std::int64_t priority)
+{
+    return priority == 0 ? "Low" : priority == 1 ? "Medium" : priority == 2 ? "High" : "";
+}
+
+/// A number option that must be one of the choices the forms offer (0 to `last`). The views pick
+/// tasks by their status number, so any other status would put a task in a view of another kind.
+std::optional<std::int64_t> choiceOption(const Arguments& args, std::string_view name, std::int64_t last,
+                                         const std::string& choices)
+{
+    auto v = args.intValue(name);
+    if (v && (*v < 0 || *v > last))
+        throw CommandError("--" + std::string(name) + " takes " + choices + ", not " + std::to_string(*v));
+    return v;
+}
+
+/// The time of day a date option was given with ("2024-01-05T15:30" or "tomorrow 15:30" give 15:30), if
+/// any: the task keeps its dates as days and its times apart, so the time is taken as the start or end time.
+std::optional<ClockTime> timeOfDateOption(const Arguments& args, std::string_view name)
+{
+    auto v = args.value(name);
+    if (!v || !args.dateValue(name))
+        return std::nullopt;
+    // YYYY-MM-DD, then 'T' or ' ', then HH:MM and perhaps :SS; dateValue has checked the form.
+    if (parseIsoLocal(*v))
+        return v->size() < 16 ? std::nullopt : parseClockTime(std::string_view(*v).substr(11, 5));
+    if (auto phrase = parseDatePhrase(*v, platform::now(), platform::calendar()); phrase && phrase->time)
+        return ClockTime{phrase->time->hour, phrase->time->minute};
+    return std::nullopt;
+}
+
 // The options shared by add and edit: every field of a task but its key.
 std::vector<Option> fieldOptions()
 {
@@ -144,16 +178,17 @@ std::vector<Option> fieldOptions()
         {"name", "TEXT", "Name (title) of the task"},
         {"desc", "TEXT", "Description; may hold line feeds"},
         {"date", "DATE",
-         "Start date: YYYY-MM-DD[THH:MM[:SS]] local time, or today, tomorrow 9:30, fri, next mon, in 3 days, +2w"},
-        {"due", "DATE", "Due date, same forms"},
-        {"start", "HH:MM", "Start time of day, 24-hour clock"},
-        {"end", "HH:MM", "End time of day, 24-hour clock"},
+         "Start date: YYYY-MM-DD[THH:MM[:SS]] local time, or today, tomorrow 9:30, fri, next mon, in 3 days, +2w; "
+         "a time sets the start time"},
+        {"due", "DATE", "Due date, same forms; a time sets the end time"},
+        {"start", "HH:MM", "Start time of day, 24-hour clock (before the time of --date)"},
+        {"end", "HH:MM", "End time of day, 24-hour clock (before the time of --due)"},
         {"client", "NAME", "Client the task is for"},
         {"team-member", "NAME", "Team member assigned to the task"},
         {"status", "N", "Status number: 0 open, 1 closed"},
         {"status-name", "TEXT", "Status text shown in the table (default Open for 0, Closed for 1)"},
-        {"priority", "N", "Priority number, used for ordering"},
-        {"priority-name", "TEXT", "Priority text shown in the table"},
+        {"priority", "N", "Priority number: 0 low, 1 medium, 2 high"},
+        {"priority-name", "TEXT", "Priority text shown in the table (default Low, Medium or High)"},
         {"color", "COLOR", "Row colour: #RRGGBB, #RRGGBBAA or R,G,B[,A] from 0 to 1"},
         {"repeat", "RULE",
          "Repeat by an RRULE (FREQ=WEEKLY;BYDAY=MO,TH;COUNT=6) or daily, weekly, weekly:mon,thu, monthly, "
@@ -197,34 +232,38 @@ void applyFields(const Arguments& args, task& t, const TaskFile& file)
         t.date = *v;
     if (auto v = args.dateValue("due"))
         t.due = *v;
-    if (auto v = clockOption(args, "start")) {
-        t.startHour = v->hour;
-        t.startMin = v->minute;
-    }
-    if (auto v = clockOption(args, "end")) {
-        t.endHour = v->hour;
-        t.endMin = v->minute;
+    for (auto [dateName, clockName, hour, minute] : {std::tuple{"date", "start", &task::startHour, &task::startMin},
+                                                     std::tuple{"due", "end", &task::endHour, &task::endMin}}) {
+        auto v = clockOption(args, clockName);
+        if (!v)
+            v = timeOfDateOption(args, dateName);
+        if (v) {
+            t.*hour = v->hour;
+            t.*minute = v->minute;
+        }
     }
     if (auto v = args.value("client"))
         t.client = *v;
     if (auto v = args.value("team-member"))
         t.teamMember = *v;
-    if (auto v = args.intValue("status")) {
+    if (auto v = choiceOption(args, "status", 1, "0 (open) or 1 (closed)")) {
         t.status = *v;
         t.statusName = defaultStatusName(*v);
     }
     if (auto v = args.value("status-name"))
         t.statusName = *v;
-    if (auto v = args.intValue("priority"))
+    if (auto v = choiceOption(args, "priority", 2, "0 (low), 1 (medium) or 2 (high)")) {
         t.priority = *v;
+        t.priorityName = defaultPriorityName(*v);
+    }
     if (auto v = args.value("priority-name"))
         t.priorityName = *v;
     if (auto v = colorOption(args))
         t.color = displayedColor(*v, file.invertedColors);
     // The forms refuse a start day after the due day; the time of day plays no part.
     if (platform::calendar().compareDays(t.date, t.due) < 0)
-        throw UsageError(args.has("date") ? "Select a Start Date prior to Due Date"
-                                          : "Select a Due Date after Start Date");
+        throw CommandError(args.has("date") ? "Select a Start Date prior to Due Date"
+                                            : "Select a Due Date after Start Date");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,6 +519,12 @@ int deleteTask(Context& ctx)
     if (auto keyring = std::make_shared<platform::SecretServiceStore>(); keyring->available())
         platform::setCredentialStore(keyring);
 
+    if (cloud::chosenBackend() == cloud::kBackendCalDav) {
+        // A calendar other clients share: the server is asked first, so that a task changed there
+        // since the last sync is not deleted on either side.
+        TaskSession session(ctx, true);
+        return deleteWithCalDav(ctx, session, session.indexOf(ctx.args.positionals()[0]));
+    }
     TaskManager* store = nullptr;
     std::string key;
     {

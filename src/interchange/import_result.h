@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/task.h"
+#include "platform/message.h"
 
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,15 @@ class ImportError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    /// The same from a message, kept for the window's translation; `what()` is its English.
+    explicit ImportError(platform::Message message) : std::runtime_error(message.text()), m_message(std::move(message))
+    {
+    }
+    /// The message it was made from; empty when it was made from a text.
+    const platform::Message& message() const { return m_message; }
+
+private:
+    platform::Message m_message;
 };
 
 /// Which times of day a record gave itself; the others came from the blank task.

@@ -377,10 +377,14 @@ private:
     }
 
     [[noreturn]] void badColor() const { fail("\"color\".\"" + m_name + "\" must be a number from 0 to 1"); }
-    [[noreturn]] void notAnArray() const { throw ImportError("line 1: not a JSON array of tasks"); }
+    [[noreturn]] void notAnArray() const
+    {
+        throw ImportError(platform::Message{TAMSEL_MESSAGE("tamsel::core", "line 1: not a JSON array of tasks"), {}});
+    }
     [[noreturn]] void notAnObject() const
     {
-        throw ImportError("record " + std::to_string(m_number + 1) + ": not an object");
+        throw ImportError(platform::Message{TAMSEL_MESSAGE("tamsel::core", "record %1: not an object"),
+                                            {std::to_string(m_number + 1)}});
     }
 
     std::string_view m_text;

@@ -138,7 +138,13 @@ RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std
     RunInput in;
     in.kind = kind;
     std::set<std::pair<std::optional<std::string>, std::string>> seen;
+    // In test mode every message goes to the test number, so a recipient without one is still shown.
+    const bool testMode = platform::settings().getBool(kOverwriteKey);
     for (Recipient& r : recipients) {
+        if (!testMode && r.phoneNo.find_first_not_of(" \t") == std::string::npos) {
+            in.withoutNumber.push_back(r.name.value_or(""));
+            continue;
+        }
         auto key = std::make_pair(r.name ? std::optional(platform::lowerCase(*r.name)) : std::nullopt, r.phoneNo);
         if (seen.insert(std::move(key)).second)
             in.recipients.push_back(std::move(r));
@@ -325,19 +331,24 @@ void RunReport::setOnChange(std::function<void()> onChange)
 
 std::string entryOutcome(const ReportEntry& e)
 {
+    return entryOutcomeMessage(e).text();
+}
+
+platform::Message entryOutcomeMessage(const ReportEntry& e)
+{
     switch (e.state) {
     case ReportEntry::State::Composed:
-        return "Preview, not sent";
+        return {TAMSEL_MESSAGE("tamsel::core", "Preview, not sent"), {}};
     case ReportEntry::State::NotSent:
-        return "Not sent: " + e.note;
+        return {TAMSEL_MESSAGE("tamsel::core", "Not sent: %1"), {e.note}};
     case ReportEntry::State::Waiting:
-        return "Waiting for the gateway";
+        return {TAMSEL_MESSAGE("tamsel::core", "Waiting for the gateway"), {}};
     case ReportEntry::State::Answered:
         if (e.answer.accepted())
-            return "Accepted (" + e.answer.summary() + ")";
+            return {TAMSEL_MESSAGE("tamsel::core", "Accepted (%1)"), {e.answer.summaryMessage()}};
         if (e.answer.transferred)
-            return "Refused (" + e.answer.summary() + ")";
-        return "Failed (" + e.answer.summary() + ")";
+            return {TAMSEL_MESSAGE("tamsel::core", "Refused (%1)"), {e.answer.summaryMessage()}};
+        return {TAMSEL_MESSAGE("tamsel::core", "Failed (%1)"), {e.answer.summaryMessage()}};
     }
     return {};
 }

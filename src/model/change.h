@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/task.h"
+#include "platform/message.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +48,11 @@ struct ChangeStep
     /// Insert: where the task goes when `anchor` is no longer there (clamped to the list).
     std::int64_t position = 0;
     bool up = false;
+    /// In place of `before` or `after` where only a fingerprint of the task was kept (`taskDigest`
+    /// of its file form; the journal's copy of a large change): the task must match it, and a step
+    /// that would have to make the task from it is refused. 0 where the task itself is held.
+    std::uint64_t beforeDigest = 0;
+    std::uint64_t afterDigest = 0;
 
     /// The step that takes this one back.
     ChangeStep inverse() const;
@@ -73,10 +80,10 @@ struct Change
     /// The name of the task it concerns (empty for a pull).
     std::string title;
     std::vector<ChangeStep> steps;
-    /// The repeat rules it changes, made and taken back with the steps.
-    std::vector<RuleStep> rules;
     /// This is the undoing of a change of `kind`.
     bool reverted = false;
+    /// The repeat rules it changes, made and taken back with the steps.
+    std::vector<RuleStep> rules;
 
     /// The change that takes this one back: steps inverted in reverse order.
     Change inverse() const;
@@ -87,6 +94,10 @@ struct Change
     bool changesNothing() const;
     bool operator==(const Change&) const = default;
 };
+
+/// A fingerprint of a task in file form: equal tasks give equal ones, and a change to any field
+/// almost surely another. The same in every run and build (the journal keeps it). Never 0.
+std::uint64_t taskDigest(const task& t);
 
 /// The name of a kind as the programs show it ("Close", "Pull from Cloud").
 const char* changeKindName(ChangeKind kind);
@@ -100,6 +111,8 @@ struct ApplyResult
     bool applied = false;
     /// Why not, for the user: "“Call plumber” was deleted since".
     std::string why;
+    /// `why` as a message, for the window's translation.
+    platform::Message reason;
 };
 
 /// Applies every step to the store's full list, or none: when a step's task is not as expected the
@@ -121,14 +134,14 @@ Change edit(const TaskManager& store, const TaskFile& file, std::size_t index, c
             ChangeKind kind = ChangeKind::Edit);
 Change close(const TaskManager& store, const TaskFile& file, std::size_t index);
 Change setHidden(const TaskManager& store, const TaskFile& file, std::size_t index, bool hidden);
-/// A copy of the task at `index`, with a new key, at the end of the full list.
+/// A copy of the task at `index`, with a new key, right after it in the full list.
 Change clone(const TaskManager& store, const TaskFile& file, std::size_t index);
 Change remove(const TaskManager& store, const TaskFile& file, std::size_t index);
 /// Moves the task at `index` one place; nothing at the first (up) or last (down) place. Tasks are
 /// ordered by start date whenever a list is loaded, so an exchange with a neighbour that starts on
 /// another day would not last: `why` is then set and nothing is returned.
-std::optional<Change> move(const TaskManager& store, const TaskFile& file, std::size_t index, bool up,
-                           std::string* why);
+std::optional<Change> move(const TaskManager& store, const TaskFile& file, std::size_t index, bool up, std::string* why,
+                           platform::Message* reason = nullptr);
 /// What turned the list `before` (the store's full list as `snapshot` took it) into the store's
 /// full list now: new tasks, changed ones and removed ones, as one change of the kind.
 Change difference(ChangeKind kind, std::string title, const std::vector<task>& before, const TaskManager& store,

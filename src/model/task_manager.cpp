@@ -406,6 +406,31 @@ void TaskManager::deleteSelectedTask()
         freeSlot(m_selectedSlot);
 }
 
+void TaskManager::deleteSlots(const std::vector<std::uint32_t>& slots)
+{
+    std::vector<char> doomed(m_records.size(), 0);
+    bool any = false;
+    for (std::uint32_t slot : slots) {
+        if (slot >= m_records.size() || !m_records[slot].live || doomed[slot])
+            continue;
+        doomed[slot] = 1;
+        any = true;
+        TaskRecord& r = m_records[slot];
+        r.value = task{};
+        r.live = false;
+        r.asLoaded = false;
+        ++r.generation;
+        m_freeSlots.push_back(slot);
+    }
+    if (!any)
+        return;
+    m_searchNarrowable = false;
+    if (m_selectedSlot != kNoSlot && m_selectedSlot < doomed.size() && doomed[m_selectedSlot])
+        clearSelection();
+    for (TaskList* list : {&tasks, &tasksInView, &backupTasks})
+        std::erase_if(list->m_slots, [&](std::uint32_t slot) { return slot < doomed.size() && doomed[slot]; });
+}
+
 void TaskManager::closeSelectedTask()
 {
     TaskRecord* r = selectedRecord();

@@ -2,6 +2,7 @@
 
 #include "model/task.h"
 #include "platform/large_block.h"
+#include "platform/message.h"
 #include "platform/settings.h"
 
 #include <algorithm>
@@ -177,6 +178,9 @@ public:
     std::int64_t defaultEndHour = 17;
     std::int64_t defaultEndMin = 0;
     std::string lastMessage;
+    /// `lastMessage` as the message it was composed from, for the window's translation; it counts only
+    /// while its English text is `lastMessage`.
+    platform::Message lastMessageParts;
     bool isSearching = false;
     std::string searchTerm;
 
@@ -268,6 +272,9 @@ public:
     void hideSelectedTask() { setHidden(true); }
     void unhideSelectedTask() { setHidden(false); }
     void deleteSelectedTask();
+    /// Deletes the tasks in the slots at once (each list is filtered once, rather than once per
+    /// task); a slot already free is passed over. The selection goes when its task does.
+    void deleteSlots(const std::vector<std::uint32_t>& slots);
     void closeSelectedTask();
     void cloneSelectedTask();
     void moveTask(bool up);

@@ -76,7 +76,7 @@ void ViewController::importTasks()
         const std::string bytes = interchange::readImportFile(ss(path).c_str());
         imported = interchange::importTasks(*format, bytes, m_store.blankTask());
     } catch (const interchange::ImportError& e) {
-        alerts().notice(tr("Nothing was imported from %1: %2").arg(path, coreText(e.what())));
+        alerts().notice(tr("Nothing was imported from %1: %2").arg(path, reasonText(e.what(), e.message())));
         return;
     } catch (const platform::MissingLibrary& e) {
         alerts().notice(tr("Nothing was imported from %1: %2").arg(path, coreText(e.what())));

@@ -175,10 +175,12 @@ void ViewController::move(bool up)
 {
     if (selectionShown() && currentView() == kGlobalAllView) {
         std::string why;
-        const auto change = changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()), up, &why);
+        platform::Message reason;
+        const auto change =
+            changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()), up, &why, &reason);
         if (!why.empty()) {
             // Every load puts the list in start-date order, so this move would not last.
-            alerts().notice(tr("This task cannot be moved there: %1.").arg(coreText(why)));
+            alerts().notice(tr("This task cannot be moved there: %1.").arg(reasonText(why, reason)));
             return;
         }
         // The selection moves with its task; its row is selected again, which turns the buttons back
@@ -254,6 +256,11 @@ void ViewController::UpdateToCloud()
 {
     if (!m_services.cloud || m_cloudRunning)
         return;
+    if (m_services.cloud->calDavChosen()) {
+        runOnCalDav(tr("Pushing to the CalDAV server..."), tr("Pushed to the CalDAV server"),
+                    [this](auto done) { m_services.cloud->syncToCloud(std::move(done)); });
+        return;
+    }
     // The window stays usable while the push runs; only a second push or pull waits for its end.
     beginCloudRun(tr("Pushing to the cloud..."));
     QPointer<ViewController> self(this);
@@ -278,6 +285,12 @@ void ViewController::UpdateFromCoud()
 {
     if (!m_services.cloud || m_cloudRunning)
         return;
+    if (m_services.cloud->calDavChosen()) {
+        // Nothing changed here is overwritten by a pull from a CalDAV server: no question to ask.
+        runOnCalDav(tr("Pulling from the CalDAV server..."), tr("Pulled from the CalDAV server"),
+                    [this](auto done) { m_services.cloud->updateFromCloud(std::move(done)); });
+        return;
+    }
     if (!confirmYesNo(tr(kPullQuestion), tr(kPullDetail)))
         return;
     TAMSEL_TRACE("Ok Pressed!");
@@ -298,6 +311,56 @@ void ViewController::UpdateFromCoud()
             return;
         }
         self->alerts().notice(ok ? tr("Sync from iCloud succesfully!") : tr("Error sync from iCloud!"));
+    });
+}
+
+void ViewController::syncWithCloud()
+{
+    if (!m_services.cloud || m_cloudRunning)
+        return;
+    if (!m_services.cloud->calDavChosen()) {
+        const QString where =
+            cloud::backendName() == "CloudKit" ? tr("the CloudKit database") : tr("the local cloud copy");
+        alerts().notice(tr("Sync works with a CalDAV server") + QStringLiteral("\n\n") +
+                        tr("The tasks are kept in %1. Push to save every task there, or pull to bring them back; "
+                           "choose a CalDAV server in Cloud Settings to sync with other clients.")
+                            .arg(where));
+        return;
+    }
+    runOnCalDav(tr("Syncing with the CalDAV server..."), tr("Synced with the CalDAV server"),
+                [this](auto done) { m_services.cloud->twoWaySync(std::move(done)); });
+}
+
+void ViewController::runOnCalDav(const QString& busy, const QString& done,
+                                 const std::function<void(std::function<void(bool)>)>& start)
+{
+    beginCloudRun(busy);
+    // What the run brings in is one change of the list, undone as one.
+    beginOutsideChange();
+    m_pullRunning = true;
+    QPointer<ViewController> self(this);
+    start([self, done](bool ok) {
+        if (!self)
+            return;
+        self->m_pullRunning = false;
+        self->endOutsideChange();
+        self->endCloudRun();
+        const cloud::RunReport& report = self->m_services.cloud->lastReport();
+        if (report.cancelled) {
+            self->alerts().notice(tr("Cancelled") + QStringLiteral("\n\n") + tr("No task of the list was changed."));
+            return;
+        }
+        QString text = ok ? done : tr("The CalDAV server was not fully synced");
+        text += QStringLiteral("\n\n") + coreText(cloud::calDavSummary(report));
+        if (const std::string details = cloud::calDavDetails(report); !details.empty())
+            text += QStringLiteral("\n") + coreText(details).trimmed();
+        if (!report.conflicts.empty())
+            text += QStringLiteral("\n\n") +
+                    tr("Tasks in conflict were left as they are, here and on the server: change them here to what "
+                       "they should say, then sync again.");
+        if (report.stopped && report.error)
+            text += QStringLiteral("\n\n") + coreText(cloud::describeError(*report.error));
+        self->alerts().notice(text);
     });
 }
 

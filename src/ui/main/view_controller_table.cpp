@@ -218,6 +218,8 @@ bool ViewController::reloadStoreFromFile()
     // places, and an open edit form must still save to the task it shows.
     const std::string selectedKey = m_store.hasSelection() ? m_store.selectedTask().key : std::string();
     const bool read = m_taskFile.reloadTaskFile(m_store);
+    if (!m_unsaved.empty())
+        reapplyUnsaved();
     if (!selectedKey.empty())
         m_store.findTask(selectedKey);
     clearSortIndicator();

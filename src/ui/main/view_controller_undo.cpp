@@ -74,16 +74,56 @@ void ViewController::afterWrite(bool reloaded)
 
 bool ViewController::commitChange(const Change& change)
 {
+    if (!m_unsaved.empty() && !retryUnsaved()) {
+        // The earlier changes still wait: this one waits behind them, in the store as the others.
+        ChangeWriter::Outcome waiting;
+        waiting.why = m_unsavedWhy;
+        waiting.reason = m_unsavedReason;
+        keepUnsaved(change, waiting);
+        return false;
+    }
     const ChangeWriter::Outcome outcome = m_writer->commit(change);
     afterWrite(outcome.reloaded);
     if (outcome.status == ChangeWriter::Status::Refused) {
-        alerts().notice(tr("%1 was not made: %2.").arg(changeText(change), coreText(outcome.why)));
+        if (const auto again = editOfDeletedTask(change))
+            return offerToAddAgain(*again, change.title);
+        alerts().notice(tr("%1 was not made: %2.").arg(changeText(change), reasonText(outcome.why, outcome.reason)));
         return false;
     }
     if (!outcome.written()) {
-        statusBar()->showMessage(tr("The task list could not be saved: %1").arg(coreText(outcome.why)), 15000);
+        keepUnsaved(change, outcome);
         return false;
     }
+    recordDone(change, outcome);
+    return true;
+}
+
+std::optional<task> ViewController::editOfDeletedTask(const Change& change)
+{
+    if (change.kind != ChangeKind::Edit || change.steps.size() != 1)
+        return std::nullopt;
+    const ChangeStep& step = change.steps.front();
+    if (step.type != ChangeStep::Type::Update || !step.after || m_store.findTask(step.key) >= 0)
+        return std::nullopt;
+    return heldForm(*step.after, m_taskFile);
+}
+
+bool ViewController::offerToAddAgain(const task& edited, const std::string& name)
+{
+    // An edit form saved onto a task another program deleted just before: the user's work is
+    // either added back as the task it was, or let go on purpose.
+    if (!confirmYesNo(tr("This task was deleted by another program while you edited it."),
+                      tr("Add “%1” again with your changes? No discards them.").arg(qs(name))))
+        return false;
+    const Change add = changes::add(edited, m_store, m_taskFile);
+    if (!commitChange(add))
+        return false;
+    showNewTask(edited.key);
+    return true;
+}
+
+void ViewController::recordDone(const Change& change, const ChangeWriter::Outcome& outcome)
+{
     if (!change.changesNothing()) {
         m_undoStack.push_back({change, outcome.entry ? outcome.entry->id : std::string()});
         if (m_undoStack.size() > kUndoDepth)
@@ -91,7 +131,6 @@ bool ViewController::commitChange(const Change& change)
         m_redoStack.clear();
     }
     updateUndoActions();
-    return true;
 }
 
 void ViewController::writeTaskFile()
@@ -133,10 +172,15 @@ void ViewController::writeTaskFile()
             return;
         }
     }
+    if (!m_unsaved.empty()) {
+        retryUnsaved();
+        return;
+    }
     const ChangeWriter::Outcome outcome = m_writer->writeUnchanged();
     afterWrite(false);
     if (!outcome.written()) {
-        statusBar()->showMessage(tr("The task list could not be saved: %1").arg(coreText(outcome.why)), 15000);
+        statusBar()->showMessage(
+            tr("The task list could not be saved: %1").arg(reasonText(outcome.why, outcome.reason)), 15000);
     } else if (outcome.reloaded) {
         disableTaskButtons();
         reloadTable();
@@ -179,6 +223,8 @@ void ViewController::replay(bool undoing)
     auto& to = undoing ? m_redoStack : m_undoStack;
     if (from.empty())
         return;
+    if (!m_unsaved.empty() && !retryUnsaved())
+        return; // the notice says why; the change to undo is not in the file yet
     DoneChange done = std::move(from.back());
     from.pop_back();
     // An undo is recorded as taking back the journal's entry of the change; a redo as a change anew.
@@ -191,10 +237,11 @@ void ViewController::replay(bool undoing)
         // Its tasks changed elsewhere; it can never apply again, so it goes.
         alerts().notice(
             (undoing ? tr("Cannot undo %1: %2. Nothing was changed.") : tr("Cannot redo %1: %2. Nothing was changed."))
-                .arg(changeText(done.change), coreText(outcome.why)));
+                .arg(changeText(done.change), reasonText(outcome.why, outcome.reason)));
     } else {
         from.push_back(std::move(done));
-        statusBar()->showMessage(tr("The task list could not be saved: %1").arg(coreText(outcome.why)), 15000);
+        statusBar()->showMessage(
+            tr("The task list could not be saved: %1").arg(reasonText(outcome.why, outcome.reason)), 15000);
     }
     m_store.refreshSearchResults();
     reloadTable();

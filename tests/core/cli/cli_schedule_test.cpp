@@ -148,6 +148,14 @@ TEST_F(CliScheduleTest, SendReportsEachAnswerAndTheExitStatusSaysWhetherAllWereA
     EXPECT_NE(r.out.find("1. Header to Ann <+15551110000>: Accepted (HTTP 201)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Steps Performed:4 Schedules Sent:1\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("env-secret"), std::string::npos);
+    // The command's own report says how it went; the core's lines of progress are trace.
+    for (const char* line : {"Response: ", "---Persistent Store---", "Finished"})
+        EXPECT_EQ(r.err.find(line), std::string::npos) << r.err;
+    ::setenv("TAMSEL_TRACE", "1", 1);
+    const CliResult traced = cli("--clients Ann --from 2024-01-10 --to 2024-01-10");
+    ::unsetenv("TAMSEL_TRACE");
+    EXPECT_NE(traced.err.find("---Persistent Store---"), std::string::npos) << traced.err;
+    EXPECT_NE(traced.err.find("Response: "), std::string::npos) << traced.err;
 
     server.setMode(testing::LoopbackGateway::Mode::Refuse);
     r = cli("--clients Ann Bob --from 2024-01-10 --to 2024-01-11");
@@ -184,13 +192,29 @@ TEST_F(CliScheduleTest, AClientNamedTwiceIsTextedOnce)
     EXPECT_EQ(server.count(), 2u) << "one header and one task line";
 }
 
+TEST_F(CliScheduleTest, AClientWithoutANumberIsNamedAndNotTexted)
+{
+    contacts::ManagedObjectContext clients(std::make_shared<contacts::PersistentContainer>(),
+                                           contacts::Entity::Clients);
+    clients.insert({0, "Cy", ""});
+    ASSERT_TRUE(clients.save());
+    CliResult r = cli("--clients Cy Ann --from 2024-01-10 --to 2024-01-10");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("the client \"Cy\" has no phone number and is not texted"), std::string::npos) << r.err;
+    EXPECT_EQ(server.count(), 2u) << "Ann's header and task line only";
+    for (const auto& req : server.requests())
+        EXPECT_EQ(req.param("To"), "+15551110000");
+}
+
 TEST_F(CliScheduleTest, AnAccountThatCannotSendIsNamedInTheRefusal)
 {
     ::unsetenv("TAMSEL_TWILIO_SECRET");
     platform::settings().setString(messaging::kSendingPhoneNoKey, "");
     CliResult r = cli("--clients Ann --from 2024-01-10 --to 2024-01-10");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("the auth token and the sending number are missing"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the auth token and the sending number are missing; set it with tamsel-cli config set"),
+              std::string::npos)
+        << r.err;
 
     ::setenv("TAMSEL_TWILIO_SECRET", "env-secret", 1);
     platform::settings().setString(messaging::kSendingPhoneNoKey, "+15005550006");
