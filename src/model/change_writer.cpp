@@ -18,7 +18,7 @@ JournalledWrite::JournalledWrite(Journal& journal, std::string program, std::str
 {
     m_entry.program = std::move(program);
     m_entry.file = std::move(file);
-    m_entry.change = Change{change.kind, change.title, {}, change.reverted};
+    m_entry.change = Change{change.kind, change.title, {}, change.reverted, change.rules};
     m_entry.undoes = undoes;
     m_entry.base = base;
 }

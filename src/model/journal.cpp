@@ -363,7 +363,7 @@ std::string Journal::toJson(const JournalEntry& e, const Change& change)
         text += (compact ? compactStepJson(s) : stepJson(s)).dump(-1, ' ', false, json::error_handler_t::replace);
         if (text.size() > kMaxEntryBytes) {
             JournalEntry stub = e;
-            stub.change = Change{change.kind, change.title, {}, change.reverted};
+            stub.change = Change{change.kind, change.title, {}, change.reverted, {}};
             stub.stepsDropped = true;
             return toJson(stub);
         }
