@@ -194,6 +194,174 @@ Umgebung:
         <source>----iCloud:Update Complete!----</source>
         <translation>----iCloud: Aktualisierung abgeschlossen!----</translation>
     </message>
+    <message>
+        <source>UnAssigned</source>
+        <translation>Nicht zugewiesen</translation>
+    </message>
+    <message>
+        <source>----iCloud:Push cancelled, %1 of %2 task(s) saved, %3 not saved----</source>
+        <translation>----iCloud: Senden abgebrochen, %1 von %2 Aufgabe(n) gespeichert, %3 nicht gespeichert----</translation>
+    </message>
+    <message>
+        <source>----iCloud:Push stopped (%1), %2 of %3 task(s) not saved----</source>
+        <translation>----iCloud: Senden angehalten (%1), %2 von %3 Aufgabe(n) nicht gespeichert----</translation>
+    </message>
+    <message>
+        <source>Preview, not sent</source>
+        <translation>Vorschau, nicht gesendet</translation>
+    </message>
+    <message>
+        <source>Not sent: %1</source>
+        <translation>Nicht gesendet: %1</translation>
+    </message>
+    <message>
+        <source>Waiting for the gateway</source>
+        <translation>Warten auf das Gateway</translation>
+    </message>
+    <message>
+        <source>Accepted (%1)</source>
+        <translation>Angenommen (%1)</translation>
+    </message>
+    <message>
+        <source>Refused (%1)</source>
+        <translation>Abgelehnt (%1)</translation>
+    </message>
+    <message>
+        <source>Failed (%1)</source>
+        <translation>Fehlgeschlagen (%1)</translation>
+    </message>
+    <message>
+        <source>no answer: %1</source>
+        <translation>keine Antwort: %1</translation>
+    </message>
+    <message>
+        <source>HTTP %1</source>
+        <translation>HTTP %1</translation>
+    </message>
+    <message>
+        <source>HTTP %1, error %2</source>
+        <translation>HTTP %1, Fehler %2</translation>
+    </message>
+    <message>
+        <source>HTTP %1, error %2: %3</source>
+        <translation>HTTP %1, Fehler %2: %3</translation>
+    </message>
+    <message>
+        <source>HTTP %1, %2</source>
+        <translation>HTTP %1, %2</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>“%1” and “%2” start on different days: tasks are kept in start-date order, so only tasks that start on the same day can be reordered</source>
+        <translation>„%1“ und „%2“ beginnen an verschiedenen Tagen: Aufgaben bleiben nach Startdatum geordnet, daher lassen sich nur Aufgaben desselben Tages umordnen</translation>
+    </message>
+    <message>
+        <source>“%1” is already in the list</source>
+        <translation>„%1“ ist schon in der Liste</translation>
+    </message>
+    <message>
+        <source>“%1” was deleted since</source>
+        <translation>„%1“ wurde inzwischen gelöscht</translation>
+    </message>
+    <message>
+        <source>“%1” was kept only in part and cannot be made again</source>
+        <translation>„%1“ wurde nur zum Teil aufbewahrt und kann nicht wiederhergestellt werden</translation>
+    </message>
+    <message>
+        <source>“%1” is no longer next to the task it was moved past</source>
+        <translation>„%1“ steht nicht mehr neben der Aufgabe, an der es vorbeigeschoben wurde</translation>
+    </message>
+    <message>
+        <source>“%1” is no longer next to “%2”</source>
+        <translation>„%1“ steht nicht mehr neben „%2“</translation>
+    </message>
+    <message>
+        <source>“%1” has changed since</source>
+        <translation>„%1“ wurde inzwischen geändert</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation>der Ordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>The task list %1 could not be read: %2</source>
+        <translation>Die Aufgabenliste %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The task list %1 could not be read and was not replaced</source>
+        <translation>Die Aufgabenliste %1 konnte nicht gelesen werden und wurde nicht ersetzt</translation>
+    </message>
+    <message>
+        <source>line 1: the file is empty; a CSV file of tasks starts with a header row</source>
+        <translation>Zeile 1: Die Datei ist leer; eine CSV-Datei mit Aufgaben beginnt mit einer Kopfzeile</translation>
+    </message>
+    <message>
+        <source>line 1: the column &quot;%1&quot; appears twice</source>
+        <translation>Zeile 1: Die Spalte „%1“ kommt zweimal vor</translation>
+    </message>
+    <message>
+        <source>line %1: not UTF-8 text</source>
+        <translation>Zeile %1: kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>cannot read %1: no such file</source>
+        <translation>%1 kann nicht gelesen werden: Datei nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>cannot read %1: not a regular file</source>
+        <translation>%1 kann nicht gelesen werden: keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>line 1: not a JSON array of tasks</source>
+        <translation>Zeile 1: kein JSON-Array von Aufgaben</translation>
+    </message>
+    <message>
+        <source>record %1: not an object</source>
+        <translation>Datensatz %1: kein Objekt</translation>
+    </message>
+    <message>
+        <source>line %1: a NUL byte; this is not a todo.txt file</source>
+        <translation>Zeile %1: ein NUL-Byte; dies ist keine todo.txt-Datei</translation>
+    </message>
+    <message>
+        <source>messaging is switched off</source>
+        <translation>der SMS-Versand ist ausgeschaltet</translation>
+    </message>
+    <message>
+        <source>the account SID</source>
+        <translation>die Konto-SID</translation>
+    </message>
+    <message>
+        <source>the auth token</source>
+        <translation>das Authentifizierungstoken</translation>
+    </message>
+    <message>
+        <source>the sending number</source>
+        <translation>die Absendernummer</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>the account is incomplete: %1 is missing</source>
+        <translation>das Konto ist unvollständig: %1 fehlt</translation>
+    </message>
+    <message>
+        <source>the account is incomplete: %1 are missing</source>
+        <translation>das Konto ist unvollständig: %1 fehlen</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ColorWell</name>
@@ -209,16 +377,8 @@ Umgebung:
 <context>
     <name>tamsel::ui::ContactMgmtScreen</name>
     <message>
-        <source>Add</source>
-        <translation>Hinzufügen</translation>
-    </message>
-    <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
     </message>
     <message>
         <source>The client list could not be opened: %1.
@@ -297,6 +457,18 @@ Close the window anyway? What was typed here is lost when Tamsel quits, unless i
         <translation>Die Änderungen an den Teammitgliedern konnten nicht gespeichert werden: %1.
 
 Das Fenster trotzdem schließen? Was hier eingegeben wurde, geht beim Beenden von Tamsel verloren, sofern es nicht vorher gespeichert werden kann: Öffnen und erneutes Schließen des Fensters versucht es noch einmal.</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
     </message>
 </context>
 <context>
@@ -451,6 +623,58 @@ Wählen Sie eines in den Einstellungen Ihrer Arbeitsumgebung für Standardanwend
 <context>
     <name>tamsel::ui::TaskForm</name>
     <message>
+        <source>Repeat</source>
+        <translation>Wiederholung</translation>
+    </message>
+    <message>
+        <source>Choose how the task repeats, or type an RRULE such as FREQ=WEEKLY;BYDAY=MO,TH;COUNT=6 or weekly:mon,thu</source>
+        <translation>Wählen Sie, wie sich die Aufgabe wiederholt, oder geben Sie eine RRULE ein, etwa FREQ=WEEKLY;BYDAY=MO,TH;COUNT=6 oder weekly:mon,thu</translation>
+    </message>
+    <message>
+        <source>Does not repeat</source>
+        <translation>Keine Wiederholung</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Täglich</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Wöchentlich</translation>
+    </message>
+    <message>
+        <source>Every weekday</source>
+        <translation>Jeden Werktag</translation>
+    </message>
+    <message>
+        <source>Every 2 weeks</source>
+        <translation>Alle 2 Wochen</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Monatlich</translation>
+    </message>
+    <message>
+        <source>Yearly</source>
+        <translation>Jährlich</translation>
+    </message>
+    <message>
+        <source>Repeat summary</source>
+        <translation>Zusammenfassung der Wiederholung</translation>
+    </message>
+    <message>
+        <source>&amp;Repeat:</source>
+        <translation>&amp;Wiederholung:</translation>
+    </message>
+    <message>
+        <source>Not a repeat rule</source>
+        <translation>Keine Wiederholungsregel</translation>
+    </message>
+    <message>
+        <source>The task does not repeat so: %1.</source>
+        <translation>So kann sich die Aufgabe nicht wiederholen: %1.</translation>
+    </message>
+    <message>
         <source>ddd, MMM d, yyyy</source>
         <extracomment>The date fields&apos; display format (QDateTime format letters); the names of days and months follow the system locale.</extracomment>
         <translation>ddd, d. MMM yyyy</translation>
@@ -583,6 +807,10 @@ Wählen Sie eines in den Einstellungen Ihrer Arbeitsumgebung für Standardanwend
 <context>
     <name>tamsel::ui::TaskTableModel</name>
     <message>
+        <source>%1 (repeats)</source>
+        <translation>%1 (wiederholt sich)</translation>
+    </message>
+    <message>
         <source>Sort by %1</source>
         <translation>Nach „%1“ sortieren</translation>
     </message>
@@ -608,6 +836,82 @@ Wählen Sie eines in den Einstellungen Ihrer Arbeitsumgebung für Standardanwend
 </context>
 <context>
     <name>tamsel::ui::ViewController</name>
+    <message>
+        <source>Delete only this occurrence of the series?</source>
+        <translation>Nur diesen Termin der Serie löschen?</translation>
+    </message>
+    <message>
+        <source>“%1” repeats: %2. Yes deletes this occurrence and moves the series on to the next one; No deletes the whole series.</source>
+        <translation>„%1“ wiederholt sich: %2. Ja löscht diesen Termin und rückt die Serie zum nächsten vor; Nein löscht die ganze Serie.</translation>
+    </message>
+    <message>
+        <source>S&amp;ync with CalDAV Server</source>
+        <translation>Mit dem CalDAV-Server s&amp;ynchronisieren</translation>
+    </message>
+    <message>
+        <source>Bring in what other clients changed on the CalDAV server and send what changed here</source>
+        <translation>Holt, was andere Programme auf dem CalDAV-Server geändert haben, und sendet, was hier geändert wurde</translation>
+    </message>
+    <message>
+        <source>&amp;Cloud</source>
+        <translation>&amp;Cloud</translation>
+    </message>
+    <message>
+        <source>Pushing to the CalDAV server...</source>
+        <translation>Wird an den CalDAV-Server gesendet …</translation>
+    </message>
+    <message>
+        <source>Pushed to the CalDAV server</source>
+        <translation>An den CalDAV-Server gesendet</translation>
+    </message>
+    <message>
+        <source>Pulling from the CalDAV server...</source>
+        <translation>Wird vom CalDAV-Server geholt …</translation>
+    </message>
+    <message>
+        <source>Pulled from the CalDAV server</source>
+        <translation>Vom CalDAV-Server geholt</translation>
+    </message>
+    <message>
+        <source>the CloudKit database</source>
+        <translation>der CloudKit-Datenbank</translation>
+    </message>
+    <message>
+        <source>the local cloud copy</source>
+        <translation>der lokalen Cloud-Kopie</translation>
+    </message>
+    <message>
+        <source>Sync works with a CalDAV server</source>
+        <translation>Synchronisieren geht mit einem CalDAV-Server</translation>
+    </message>
+    <message>
+        <source>The tasks are kept in %1. Push to save every task there, or pull to bring them back; choose a CalDAV server in Cloud Settings to sync with other clients.</source>
+        <translation>Die Aufgaben liegen in %1. Senden Sie, um jede Aufgabe dort zu sichern, oder holen Sie sie zurück; wählen Sie in den Cloud-Einstellungen einen CalDAV-Server, um mit anderen Programmen zu synchronisieren.</translation>
+    </message>
+    <message>
+        <source>Syncing with the CalDAV server...</source>
+        <translation>Wird mit dem CalDAV-Server synchronisiert …</translation>
+    </message>
+    <message>
+        <source>Synced with the CalDAV server</source>
+        <translation>Mit dem CalDAV-Server synchronisiert</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>No task of the list was changed.</source>
+        <translation>Keine Aufgabe der Liste wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The CalDAV server was not fully synced</source>
+        <translation>Der CalDAV-Server wurde nicht vollständig synchronisiert</translation>
+    </message>
+    <message>
+        <source>Tasks in conflict were left as they are, here and on the server: change them here to what they should say, then sync again.</source>
+        <translation>Aufgaben im Konflikt blieben, wie sie sind, hier und auf dem Server: Ändern Sie sie hier so, wie sie lauten sollen, und synchronisieren Sie dann erneut.</translation>
+    </message>
     <message>
         <source>Task files (*.ics *.csv *.json *.txt)</source>
         <translation>Aufgabendateien (*.ics *.csv *.json *.txt)</translation>
@@ -1300,6 +1604,44 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <source>Print or save as PDF a team member&apos;s or client&apos;s schedule for a range of days</source>
         <translation>Den Zeitplan eines Teammitglieds oder Kunden für einige Tage drucken oder als PDF speichern</translation>
     </message>
+    <message>
+        <source>This task was deleted by another program while you edited it.</source>
+        <translation>Diese Aufgabe wurde von einem anderen Programm gelöscht, während Sie sie bearbeitet haben.</translation>
+    </message>
+    <message>
+        <source>Add “%1” again with your changes? No discards them.</source>
+        <translation>„%1“ mit Ihren Änderungen wieder hinzufügen? Nein verwirft sie.</translation>
+    </message>
+    <message>
+        <source>&amp;Retry</source>
+        <translation>&amp;Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Write the unsaved changes to the task list file again</source>
+        <translation>Die nicht gespeicherten Änderungen erneut in die Aufgabenliste schreiben</translation>
+    </message>
+    <message>
+        <source>Your changes are saved.</source>
+        <translation>Ihre Änderungen sind gespeichert.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) not saved: the task list %1 could not be written (%2). They stay here until it can be; press Retry once the cause is mended.</source>
+        <translation>
+            <numerusform>%n Änderung nicht gespeichert: Die Aufgabenliste %1 konnte nicht geschrieben werden (%2). Sie bleibt hier erhalten, bis das möglich ist; klicken Sie auf „Erneut versuchen“, sobald die Ursache behoben ist.</numerusform>
+            <numerusform>%n Änderungen nicht gespeichert: Die Aufgabenliste %1 konnte nicht geschrieben werden (%2). Sie bleiben hier erhalten, bis das möglich ist; klicken Sie auf „Erneut versuchen“, sobald die Ursache behoben ist.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Quit and lose the changes that were not saved?</source>
+        <translation>Beenden und die nicht gespeicherten Änderungen verlieren?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) could not be written to %1 (%2). Answer No to keep the window open and press Retry once the file can be written.</source>
+        <translation>
+            <numerusform>%n Änderung konnte nicht in %1 geschrieben werden (%2). Antworten Sie mit Nein, um das Fenster offen zu lassen, und klicken Sie auf „Erneut versuchen“, sobald die Datei geschrieben werden kann.</numerusform>
+            <numerusform>%n Änderungen konnten nicht in %1 geschrieben werden (%2). Antworten Sie mit Nein, um das Fenster offen zu lassen, und klicken Sie auf „Erneut versuchen“, sobald die Datei geschrieben werden kann.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ViewControllerAdd</name>
@@ -1398,60 +1740,16 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>CalDAV-Server (Nextcloud, Radicale, …)</translation>
     </message>
     <message>
-        <source>Choose…</source>
-        <translation>Auswählen …</translation>
-    </message>
-    <message>
         <source>API token of the container</source>
         <translation>API-Token des Containers</translation>
-    </message>
-    <message>
-        <source>Sign In…</source>
-        <translation>Anmelden …</translation>
-    </message>
-    <message>
-        <source>Sign Out</source>
-        <translation>Abmelden</translation>
     </message>
     <message>
         <source>Or paste the web auth token or the address it came back to</source>
         <translation>Oder Web-Auth-Token oder Rücksprungadresse einfügen</translation>
     </message>
     <message>
-        <source>Use Token</source>
-        <translation>Token verwenden</translation>
-    </message>
-    <message>
-        <source>Keep the cloud copy in:</source>
-        <translation>Cloud-Kopie speichern in:</translation>
-    </message>
-    <message>
-        <source>Database file:</source>
-        <translation>Datenbankdatei:</translation>
-    </message>
-    <message>
         <source>CloudKit</source>
         <translation>CloudKit</translation>
-    </message>
-    <message>
-        <source>Container:</source>
-        <translation>Container:</translation>
-    </message>
-    <message>
-        <source>Environment:</source>
-        <translation>Umgebung:</translation>
-    </message>
-    <message>
-        <source>Server:</source>
-        <translation>Server:</translation>
-    </message>
-    <message>
-        <source>API token:</source>
-        <translation>API-Token:</translation>
-    </message>
-    <message>
-        <source>Token:</source>
-        <translation>Token:</translation>
     </message>
     <message>
         <source>CalDAV</source>
@@ -1460,22 +1758,6 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>Password or app password</source>
         <translation>Passwort oder App-Passwort</translation>
-    </message>
-    <message>
-        <source>Find Task Lists</source>
-        <translation>Aufgabenlisten suchen</translation>
-    </message>
-    <message>
-        <source>User name:</source>
-        <translation>Benutzername:</translation>
-    </message>
-    <message>
-        <source>Password:</source>
-        <translation>Passwort:</translation>
-    </message>
-    <message>
-        <source>Task list:</source>
-        <translation>Aufgabenliste:</translation>
     </message>
     <message>
         <source>&amp;Save</source>
@@ -1593,6 +1875,66 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>Das ist kein Web-Auth-Token.</translation>
     </message>
     <message>
+        <source>C&amp;hoose…</source>
+        <translation>Aus&amp;wählen …</translation>
+    </message>
+    <message>
+        <source>Sign &amp;In…</source>
+        <translation>Anme&amp;lden …</translation>
+    </message>
+    <message>
+        <source>Sign O&amp;ut</source>
+        <translation>Ab&amp;melden</translation>
+    </message>
+    <message>
+        <source>Use Toke&amp;n</source>
+        <translation>Token &amp;verwenden</translation>
+    </message>
+    <message>
+        <source>&amp;Keep the cloud copy in:</source>
+        <translation>&amp;Cloud-Kopie speichern in:</translation>
+    </message>
+    <message>
+        <source>Database &amp;file:</source>
+        <translation>Datenbank&amp;datei:</translation>
+    </message>
+    <message>
+        <source>C&amp;ontainer:</source>
+        <translation>C&amp;ontainer:</translation>
+    </message>
+    <message>
+        <source>&amp;Environment:</source>
+        <translation>&amp;Umgebung:</translation>
+    </message>
+    <message>
+        <source>Se&amp;rver:</source>
+        <translation>Se&amp;rver:</translation>
+    </message>
+    <message>
+        <source>&amp;API token:</source>
+        <translation>API-&amp;Token:</translation>
+    </message>
+    <message>
+        <source>&amp;Token:</source>
+        <translation>To&amp;ken:</translation>
+    </message>
+    <message>
+        <source>Fin&amp;d Task Lists</source>
+        <translation>Aufgabenlisten s&amp;uchen</translation>
+    </message>
+    <message>
+        <source>User &amp;name:</source>
+        <translation>&amp;Benutzername:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>Task &amp;list:</source>
+        <translation>Aufgaben&amp;liste:</translation>
+    </message>
+    <message>
         <source>The sign-in has reached Tamsel. Return to Tamsel to confirm it; you can close this page.</source>
         <translation>Die Anmeldung ist bei Tamsel angekommen. Kehren Sie zu Tamsel zurück, um sie zu bestätigen; Sie können diese Seite schließen.</translation>
     </message>
@@ -1666,6 +2008,14 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>Save the changes (Ctrl+Return)</source>
         <translation>Änderungen speichern (Strg+Eingabe)</translation>
+    </message>
+    <message>
+        <source>This task was deleted by another program while you edited it.</source>
+        <translation>Diese Aufgabe wurde von einem anderen Programm gelöscht, während Sie sie bearbeitet haben.</translation>
+    </message>
+    <message>
+        <source>Add “%1” again with your changes? No discards them.</source>
+        <translation>„%1“ mit Ihren Änderungen wieder hinzufügen? Nein verwirft sie.</translation>
     </message>
 </context>
 <context>
@@ -1761,26 +2111,6 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>Zeitplan senden</translation>
     </message>
     <message>
-        <source>All clients</source>
-        <translation>Alle Kunden</translation>
-    </message>
-    <message>
-        <source>All team members</source>
-        <translation>Alle Teammitglieder</translation>
-    </message>
-    <message>
-        <source>Send to Clients</source>
-        <translation>An Kunden senden</translation>
-    </message>
-    <message>
-        <source>Send to Team Members</source>
-        <translation>An Teammitglieder senden</translation>
-    </message>
-    <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
-    </message>
-    <message>
         <source>List the messages the selected clients would get, without sending</source>
         <translation>Die Nachrichten auflisten, die die ausgewählten Kunden erhalten würden, ohne sie zu senden</translation>
     </message>
@@ -1805,28 +2135,12 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>Antwort</translation>
     </message>
     <message>
-        <source>Save Report…</source>
-        <translation>Bericht speichern …</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
         <source>Clients</source>
         <translation>Kunden</translation>
     </message>
     <message>
         <source>Team Members</source>
         <translation>Teammitglieder</translation>
-    </message>
-    <message>
-        <source>From:</source>
-        <translation>Von:</translation>
-    </message>
-    <message>
-        <source>To:</source>
-        <translation>Bis:</translation>
     </message>
     <message>
         <source>Run report:</source>
@@ -1871,6 +2185,61 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <source>The report could not be saved: %1</source>
         <translation>Der Bericht konnte nicht gespeichert werden: %1</translation>
     </message>
+    <message numerus="yes">
+        <source>%n selected contact(s) have no phone number and will not be texted: %1.</source>
+        <translation>
+            <numerusform>%n ausgewählter Kontakt hat keine Telefonnummer und erhält keine Nachricht: %1.</numerusform>
+            <numerusform>%n ausgewählte Kontakte haben keine Telefonnummer und erhalten keine Nachricht: %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Nothing was sent. Add their numbers in Clients or Team Members.</source>
+        <translation>Es wurde nichts gesendet. Tragen Sie die Nummern unter Kunden oder Teammitglieder ein.</translation>
+    </message>
+    <message>
+        <source>Send the schedule to the others?</source>
+        <translation>Den Zeitplan an die anderen senden?</translation>
+    </message>
+    <message>
+        <source>All c&amp;lients</source>
+        <translation>Alle &amp;Kunden</translation>
+    </message>
+    <message>
+        <source>All t&amp;eam members</source>
+        <translation>Alle &amp;Teammitglieder</translation>
+    </message>
+    <message>
+        <source>&amp;Send to Clients</source>
+        <translation>An Kunden &amp;senden</translation>
+    </message>
+    <message>
+        <source>Send to Team &amp;Members</source>
+        <translation>An Teammitglieder se&amp;nden</translation>
+    </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>Vorsc&amp;hau</translation>
+    </message>
+    <message>
+        <source>Pre&amp;view</source>
+        <translation>Vorscha&amp;u</translation>
+    </message>
+    <message>
+        <source>Save &amp;Report…</source>
+        <translation>Be&amp;richt speichern …</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation>&amp;Von:</translation>
+    </message>
+    <message>
+        <source>T&amp;o:</source>
+        <translation>&amp;Bis:</translation>
+    </message>
 </context>
 <context>
     <name>tamsel::ui::ViewControllerSettings</name>
@@ -1887,16 +2256,8 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>Erste Zeile jedes Zeitplans</translation>
     </message>
     <message>
-        <source>Send text messages</source>
-        <translation>SMS senden</translation>
-    </message>
-    <message>
         <source>Receives every message in test mode</source>
         <translation>Erhält im Testmodus jede Nachricht</translation>
-    </message>
-    <message>
-        <source>Test mode: send every message to the test number</source>
-        <translation>Testmodus: jede Nachricht an die Testnummer senden</translation>
     </message>
     <message>
         <source>Closing message (optional)</source>
@@ -1905,42 +2266,6 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>Pause after each message, in milliseconds</source>
         <translation>Pause nach jeder Nachricht, in Millisekunden</translation>
-    </message>
-    <message>
-        <source>Account SID:</source>
-        <translation>Konto-SID:</translation>
-    </message>
-    <message>
-        <source>Auth token:</source>
-        <translation>Authentifizierungstoken:</translation>
-    </message>
-    <message>
-        <source>Sending number:</source>
-        <translation>Absendernummer:</translation>
-    </message>
-    <message>
-        <source>Message title:</source>
-        <translation>Nachrichtentitel:</translation>
-    </message>
-    <message>
-        <source>Message footer:</source>
-        <translation>Nachrichtenabschluss:</translation>
-    </message>
-    <message>
-        <source>Test number:</source>
-        <translation>Testnummer:</translation>
-    </message>
-    <message>
-        <source>Delay (ms):</source>
-        <translation>Verzögerung (ms):</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Speichern</translation>
-    </message>
-    <message>
-        <source>Clear Form</source>
-        <translation>Formular leeren</translation>
     </message>
     <message>
         <source>The token is kept in the desktop keyring.</source>
@@ -1955,12 +2280,60 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>Die übrigen Einstellungen wurden gespeichert, aber der Schlüsselbund hat das Authentifizierungstoken nicht angenommen. Entsperren Sie den Schlüsselbund und speichern Sie erneut.</translation>
     </message>
     <message>
-        <source>One message per recipient: title, tasks and footer together</source>
-        <translation>Eine Nachricht je Empfänger: Titel, Aufgaben und Abschluss zusammen</translation>
+        <source>&amp;One message per recipient: title, tasks and footer together</source>
+        <translation>Eine Nachricht je Empfänger: Titel, Aufgaben und Abschluss &amp;zusammen</translation>
     </message>
     <message>
         <source>Split into as few messages of 160 characters as it takes</source>
         <translation>In so wenige Nachrichten zu 160 Zeichen aufgeteilt wie nötig</translation>
+    </message>
+    <message>
+        <source>Se&amp;nd text messages</source>
+        <translation>SMS s&amp;enden</translation>
+    </message>
+    <message>
+        <source>Test &amp;mode: send every message to the test number</source>
+        <translation>Testmo&amp;dus: jede Nachricht an die Testnummer senden</translation>
+    </message>
+    <message>
+        <source>&amp;Account SID:</source>
+        <translation>&amp;Konto-SID:</translation>
+    </message>
+    <message>
+        <source>Auth &amp;token:</source>
+        <translation>Authentifizierungs&amp;token:</translation>
+    </message>
+    <message>
+        <source>Sending n&amp;umber:</source>
+        <translation>Absender&amp;nummer:</translation>
+    </message>
+    <message>
+        <source>Message t&amp;itle:</source>
+        <translation>Nachrichtent&amp;itel:</translation>
+    </message>
+    <message>
+        <source>Message &amp;footer:</source>
+        <translation>Nachrichten&amp;abschluss:</translation>
+    </message>
+    <message>
+        <source>T&amp;est number:</source>
+        <translation>Testnu&amp;mmer:</translation>
+    </message>
+    <message>
+        <source>&amp;Delay (ms):</source>
+        <translation>&amp;Verzögerung (ms):</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>C&amp;lear Form</source>
+        <translation>Formular &amp;leeren</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Abb&amp;rechen</translation>
     </message>
 </context>
 <context>
@@ -2087,10 +2460,6 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>Whiteboard</translation>
     </message>
     <message>
-        <source>Eraser</source>
-        <translation>Radierer</translation>
-    </message>
-    <message>
         <source>Erase by painting white</source>
         <translation>Durch Übermalen mit Weiß radieren</translation>
     </message>
@@ -2103,24 +2472,12 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
         <translation>Linienmodus</translation>
     </message>
     <message>
-        <source>Revert</source>
-        <translation>Zurücksetzen</translation>
-    </message>
-    <message>
         <source>Show the board as last saved</source>
         <translation>Das Whiteboard so anzeigen, wie es zuletzt gespeichert wurde</translation>
     </message>
     <message>
-        <source>Erase Board…</source>
-        <translation>Whiteboard löschen …</translation>
-    </message>
-    <message>
         <source>Clear the whole board</source>
         <translation>Das ganze Whiteboard leeren</translation>
-    </message>
-    <message>
-        <source>Share…</source>
-        <translation>Teilen …</translation>
     </message>
     <message>
         <source>Share the board as an image</source>
@@ -2137,6 +2494,22 @@ Drücken Sie „Neue Aufgabe“ (Strg+N), um die erste hinzuzufügen.</translati
     <message>
         <source>Are you sure you want to erase the Whiteboard ?</source>
         <translation>Möchten Sie das Whiteboard wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>&amp;Eraser</source>
+        <translation>&amp;Radierer</translation>
+    </message>
+    <message>
+        <source>&amp;Revert</source>
+        <translation>&amp;Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Erase &amp;Board…</source>
+        <translation>&amp;Whiteboard löschen …</translation>
+    </message>
+    <message>
+        <source>&amp;Share…</source>
+        <translation>&amp;Teilen …</translation>
     </message>
 </context>
 <context>

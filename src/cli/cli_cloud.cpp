@@ -77,14 +77,54 @@ void printStatus(Context& ctx, const TaskManager& store)
         ctx.out << status << '\n';
 }
 
+// Runs a push, pull or sync and commits what it changed in the task list as one change, so that it is
+// journaled and can be undone; the CalDAV sync state follows once the list is written.
+bool runAndCommit(Context& ctx, platform::ManualMainThread& mainThread, TaskSession& session, cloud::CloudSync& sync,
+                  void (cloud::CloudSync::*operation)(cloud::CloudSync::Completion))
+{
+    const std::vector<task> before = changes::snapshot(session.store());
+    sync.deferSyncState(true);
+    // The window writes the file when a run asks it to reload; so does this command.
+    bool reload = false;
+    const auto token = platform::notifications().addObserver(platform::kReloadNotification, [&] { reload = true; });
+    const bool ok = runToEnd(mainThread, [&](auto done) { (sync.*operation)(done); });
+    platform::notifications().removeObserver(token);
+    if (reload) {
+        const Change pulled = changes::difference(ChangeKind::Pull, "", before, session.store(), session.file());
+        applyChange(session.store(), session.file(), pulled.inverse());
+        session.commit(pulled);
+    }
+    std::string why;
+    if (!sync.commitSyncState(&why))
+        ctx.err << "The CalDAV sync state could not be kept (" << why << "); the next run compares every task again.\n";
+    return ok;
+}
+
+// What a CalDAV run did, its conflicts and notes; the exit status is 0 only when nothing was left.
+int reportCalDavRun(Context& ctx, const cloud::CloudSync& sync, bool ok)
+{
+    const cloud::RunReport& report = sync.lastReport();
+    ctx.out << cloud::calDavDetails(report);
+    if (!ok) {
+        if (!report.conflicts.empty())
+            ctx.err << report.conflicts.size()
+                    << " task(s) in conflict were left as they are on both sides: change them here to what they "
+                       "should say and sync again.\n";
+        explainCloudRun(ctx, report);
+    }
+    return ok ? kExitOk : kExitFailure;
+}
+
 int cloudPush(Context& ctx)
 {
     auto mainThread = prepareServices();
     // The task list of this run, loaded under the file's lock, which is held until the run ends.
     TaskSession session(ctx, true);
     cloud::CloudSync sync(session.store());
-    const bool ok = runToEnd(*mainThread, [&sync](auto done) { sync.syncToCloud(done); });
+    const bool ok = runAndCommit(ctx, *mainThread, session, sync, &cloud::CloudSync::syncToCloud);
     printStatus(ctx, session.store());
+    if (sync.lastReport().calDav)
+        return reportCalDavRun(ctx, sync, ok);
     ctx.out << (ok ? "Sync to iCloud succesfully!" : "Error sync to iCloud!") << '\n';
     if (!ok)
         explainCloudRun(ctx, sync.lastReport());
@@ -94,28 +134,59 @@ int cloudPush(Context& ctx)
 int cloudPull(Context& ctx)
 {
     auto mainThread = prepareServices();
-    // The task list of this run, loaded under the file's lock, which is held until the run ends.
     TaskSession session(ctx, true);
     cloud::CloudSync sync(session.store());
-    // The pull changes the store as its records arrive; what it changed is committed as one change,
-    // so that it is journaled and can be undone.
-    const std::vector<task> before = changes::snapshot(session.store());
-    // The window writes the file when the pull asks it to reload; so does this command.
-    bool reload = false;
-    const auto token = platform::notifications().addObserver(platform::kReloadNotification, [&] { reload = true; });
-    const bool ok = runToEnd(*mainThread, [&sync](auto done) { sync.updateFromCloud(done); });
-    platform::notifications().removeObserver(token);
-    if (reload) {
-        const Change pulled = changes::difference(ChangeKind::Pull, "", before, session.store(), session.file());
-        applyChange(session.store(), session.file(), pulled.inverse());
-        session.commit(pulled);
-    }
+    const bool ok = runAndCommit(ctx, *mainThread, session, sync, &cloud::CloudSync::updateFromCloud);
     printStatus(ctx, session.store());
+    if (sync.lastReport().calDav)
+        return reportCalDavRun(ctx, sync, ok);
     ctx.out << (ok ? "Sync from iCloud succesfully!" : "Error sync from iCloud!") << '\n';
     if (!ok)
         explainCloudRun(ctx, sync.lastReport());
     return ok ? kExitOk : kExitFailure;
 }
+
+int cloudSync(Context& ctx)
+{
+    if (cloud::chosenBackend() != cloud::kBackendCalDav)
+        throw CommandError("sync works with a CalDAV server, and the " + cloud::backendName() +
+                           " is chosen: use \"tamsel-cli cloud push\" and \"tamsel-cli cloud pull\"");
+    auto mainThread = prepareServices();
+    TaskSession session(ctx, true);
+    cloud::CloudSync sync(session.store());
+    const bool ok = runAndCommit(ctx, *mainThread, session, sync, &cloud::CloudSync::twoWaySync);
+    printStatus(ctx, session.store());
+    return reportCalDavRun(ctx, sync, ok);
+}
+
+} // namespace
+
+int deleteWithCalDav(Context& ctx, TaskSession& session, std::size_t index)
+{
+    const std::string key = session.store().fullList()[index].key;
+    auto database = std::make_shared<cloud::CalDavDatabase>(cloud::calDavSettings());
+    const std::filesystem::path stateFile = cloud::CalDavSyncState::defaultFile();
+    std::promise<cloud::CalDavDeleteAnswer> promise;
+    auto future = promise.get_future();
+    cloud::deleteOnCalDav(database, key, stateFile,
+                          [&promise](cloud::CalDavDeleteAnswer a) { promise.set_value(std::move(a)); });
+    cloud::CalDavDeleteAnswer answer = future.get();
+    if (answer.error && answer.error->code == "CONFLICT")
+        throw CommandError(answer.error->message);
+    session.commit(changes::remove(session.store(), session.file(), index));
+    if (answer.error) {
+        ctx.err << "tamsel-cli delete: the task was deleted from the task list but not yet from the CalDAV server: "
+                << cloud::describeError(*answer.error) << "; the next sync deletes it there\n";
+        return kExitFailure;
+    }
+    if (answer.hadResource)
+        if (std::string why;
+            !cloud::keepCalDavState(stateFile, answer.account, answer.calendarSetting, answer.state, &why))
+            ctx.err << "The CalDAV sync state could not be kept (" << why << ").\n";
+    return kExitOk;
+}
+
+namespace {
 
 // Waits for one answer of the database, which comes on its own thread.
 template <typename Answer, typename Ask> Answer ask(Ask askIt)
@@ -219,17 +290,22 @@ int cloudSignIn(Context& ctx)
     throw CommandError("signing in to the \"" + backend + "\" cloud is done in Cloud Settings");
 }
 
-const Registration group{
-    Group{"cloud", "Push the task list to the cloud copy or pull it back, and sign in to the cloud"}};
+const Registration group{Group{"cloud", "Push the task list to the cloud copy or pull it back, sync it with a CalDAV "
+                                        "server, and sign in to the cloud"}};
 const Registration push{Command{
     .group = "cloud",
     .name = "push",
     .summary = "Save every task to the cloud",
     .details = "Creates or updates one cloud record per task of the task list, in the cloud database chosen in "
-               "the Cloud settings (a local database file unless CloudKit is chosen). The push stops at the "
-               "first failure that leaves the cloud out of reach (no connection, no answer in time, throttling "
-               "that goes on, nobody signed in) and names every task it did not send. The exit status is 0 "
-               "only when every task was saved.",
+               "the Cloud settings (a local database file unless CloudKit or CalDAV is chosen). The push stops "
+               "at the first failure that leaves the cloud out of reach (no connection, no answer in time, "
+               "throttling that goes on, nobody signed in) and names every task it did not send. With a CalDAV "
+               "server, only the tasks changed here since the last sync are sent, each merged into the text the "
+               "server holds (what other clients wrote there stays), every update and delete only of the version "
+               "last synced; a task changed here and on the server is merged field by field, and a field changed "
+               "on both sides is a conflict: it is printed and neither side is overwritten. Tasks deleted here "
+               "are deleted on the server. The exit status is 0 only when every task was saved, with no "
+               "conflict.",
     .run = cloudPush,
 }};
 const Registration pull{Command{
@@ -238,9 +314,24 @@ const Registration pull{Command{
     .summary = "Bring the tasks saved in the cloud into the task list",
     .details = "Overwrites every task whose key has a cloud record with the record's values and adds a task for "
                "every other record; tasks without a record stay as they are and nothing is deleted. The task "
-               "list file is written when records were applied. The exit status is 0 only when every record "
-               "was applied.",
+               "list file is written when records were applied. With a CalDAV server only what changed on the "
+               "server since the last sync is brought in, tasks deleted there and unchanged here are deleted "
+               "here, and a field changed on both sides is a conflict, printed and left as it is; nothing is "
+               "sent. The exit status is 0 only when every record was applied, with no conflict.",
     .run = cloudPull,
+}};
+const Registration sync{Command{
+    .group = "cloud",
+    .name = "sync",
+    .summary = "Sync the task list with a CalDAV server both ways",
+    .details = "Brings in what other clients changed on the CalDAV server since the last sync and sends what "
+               "changed here, deletions both ways: a task deleted on the server and unchanged here is deleted "
+               "here, a task deleted here is deleted on the server. A task changed on both sides is merged field "
+               "by field; a field changed on both sides to different values is a conflict, printed, and left as "
+               "it is on both sides. A deletion on one side against a change on the other keeps the changed "
+               "task. What the run changed in the task list is one change that undo takes back. The exit status "
+               "is 0 only when everything was synced, with no conflict.",
+    .run = cloudSync,
 }};
 const Registration signIn{Command{
     .group = "cloud",

@@ -12,4 +12,12 @@ namespace tamsel::cli {
 /// were not saved and how many records were not applied.
 void explainCloudRun(Context& ctx, const cloud::RunReport& report);
 
+class TaskSession;
+
+/// Deletes the task from the list and, first, from the CalDAV server the settings choose, but only
+/// the version last synced: a task another client changed since is refused, with the reason, and
+/// stays on both sides. A server out of reach leaves the server's copy to the next sync, which
+/// deletes it. Returns the exit status.
+int deleteWithCalDav(Context& ctx, TaskSession& session, std::size_t index);
+
 } // namespace tamsel::cli

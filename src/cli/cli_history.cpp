@@ -7,6 +7,7 @@
 
 #include "model/change_writer.h"
 #include "model/journal.h"
+#include "platform/file_stamp.h"
 
 #include <ostream>
 #include <string>
@@ -19,14 +20,19 @@ int undo(Context& ctx)
 {
     TaskSession session(ctx, true);
     ChangeWriter& writer = session.writer();
-    const auto target = Journal::latestInEffect(writer.journal().entries(), writer.journalFileName());
-    if (!target)
-        throw CommandError("nothing to undo: the journal holds no change to this task list");
+    // The change to take back is the one that wrote the list as it is now (read under its lock):
+    // a list written by a change the journal does not hold must not lose an older one instead.
+    const Journal::UndoTarget found = Journal::undoTarget(writer.journal().entries(), writer.journalFileName(),
+                                                          platform::fileStamp(*session.file().path()));
+    if (!found.entry)
+        throw CommandError(found.why);
+    const JournalEntry* target = &*found.entry;
     const ChangeWriter::Outcome outcome = writer.commit(target->change.inverse(), target->id);
     if (outcome.status == ChangeWriter::Status::Refused)
         throw CommandError("cannot undo " + target->change.describe() + ": " + outcome.why + "; nothing was written");
     if (!outcome.written())
         throw CommandError("could not write the task list: " + outcome.why);
+    session.noteWritten();
     ctx.out << "Undid " << target->change.describe() << '\n';
     return kExitOk;
 }
@@ -58,17 +64,19 @@ int history(Context& ctx)
         throw CommandError("no documents folder to find the task list in; give --file PATH");
     const std::string file = ChangeWriter::journalName(*path);
     const std::vector<JournalEntry> entries = Journal().entries();
+    const std::vector<const JournalEntry*> made = Journal::history(entries, file, platform::fileStamp(*path));
     std::unordered_set<std::string> undone;
     std::string text;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->file != file)
-            continue;
-        std::string what = it->change.describe();
-        if (undone.count(it->id))
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        const JournalEntry& e = **it;
+        std::string what = e.change.describe();
+        if (e.stepsDropped && e.undoes.empty())
+            what += " (too large to undo)";
+        if (undone.count(e.id))
             what += " (undone)";
-        if (!it->undoes.empty())
-            undone.insert(it->undoes);
-        text += formatIsoLocal(it->time) + '\t' + it->program + '\t' + what + '\t' + keysOf(it->change) + '\n';
+        if (!e.undoes.empty())
+            undone.insert(e.undoes);
+        text += formatIsoLocal(e.time) + '\t' + e.program + '\t' + what + '\t' + keysOf(e.change) + '\n';
     }
     ctx.out << text;
     return kExitOk;
@@ -79,7 +87,8 @@ const Registration undoCommand{Command{
     .summary = "Take back the latest change to the task list, whichever program made it",
     .details = "The change is taken back by the keys of its tasks and recorded in the history as a change of "
                "its own; a second undo takes back the change before it. When a task it concerns has changed "
-               "since, the undo is refused and nothing is written.",
+               "since, or the list was last written by a change the journal does not hold (another program, an "
+               "edit by hand), the undo is refused and nothing is written.",
     .run = undo,
 }};
 
@@ -88,7 +97,7 @@ const Registration historyCommand{Command{
     .summary = "List the recent changes to the task list, newest first",
     .details = "Each line holds the time, the program that made the change, what it did and the keys of the "
                "tasks it concerns, separated by tabs. A change taken back later is marked (undone). The journal "
-               "keeps at least the last 200 changes.",
+               "keeps the last 200 changes, fewer when they are large (an import of many tasks).",
     .run = history,
 }};
 

@@ -18,6 +18,9 @@
 #include "model/change.h"
 #include "model/display_color.h"
 #include "model/list_filter.h"
+#include "model/natural_date.h"
+#include "model/recurrence.h"
+#include "model/rule_file.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/main_thread.h"
@@ -31,6 +34,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -135,6 +139,38 @@ std::string defaultStatusName(std::int64_t status)
     return status == 0 ? "Open" : status == 1 ? "Closed" : "";
 }
 
+/// The name the forms' priority list gives to each priority number.
+std::string defaultPriorityName(std::int64_t priority)
+{
+    return priority == 0 ? "Low" : priority == 1 ? "Medium" : priority == 2 ? "High" : "";
+}
+
+/// A number option that must be one of the choices the forms offer (0 to `last`). The views pick
+/// tasks by their status number, so any other status would put a task in a view of another kind.
+std::optional<std::int64_t> choiceOption(const Arguments& args, std::string_view name, std::int64_t last,
+                                         const std::string& choices)
+{
+    auto v = args.intValue(name);
+    if (v && (*v < 0 || *v > last))
+        throw CommandError("--" + std::string(name) + " takes " + choices + ", not " + std::to_string(*v));
+    return v;
+}
+
+/// The time of day a date option was given with ("2024-01-05T15:30" or "tomorrow 15:30" give 15:30), if
+/// any: the task keeps its dates as days and its times apart, so the time is taken as the start or end time.
+std::optional<ClockTime> timeOfDateOption(const Arguments& args, std::string_view name)
+{
+    auto v = args.value(name);
+    if (!v || !args.dateValue(name))
+        return std::nullopt;
+    // YYYY-MM-DD, then 'T' or ' ', then HH:MM and perhaps :SS; dateValue has checked the form.
+    if (parseIsoLocal(*v))
+        return v->size() < 16 ? std::nullopt : parseClockTime(std::string_view(*v).substr(11, 5));
+    if (auto phrase = parseDatePhrase(*v, platform::now(), platform::calendar()); phrase && phrase->time)
+        return ClockTime{phrase->time->hour, phrase->time->minute};
+    return std::nullopt;
+}
+
 // The options shared by add and edit: every field of a task but its key.
 std::vector<Option> fieldOptions()
 {
@@ -142,18 +178,47 @@ std::vector<Option> fieldOptions()
         {"name", "TEXT", "Name (title) of the task"},
         {"desc", "TEXT", "Description; may hold line feeds"},
         {"date", "DATE",
-         "Start date: YYYY-MM-DD[THH:MM[:SS]] local time, or today, tomorrow 9:30, fri, next mon, in 3 days, +2w"},
-        {"due", "DATE", "Due date, same forms"},
-        {"start", "HH:MM", "Start time of day, 24-hour clock"},
-        {"end", "HH:MM", "End time of day, 24-hour clock"},
+         "Start date: YYYY-MM-DD[THH:MM[:SS]] local time, or today, tomorrow 9:30, fri, next mon, in 3 days, +2w; "
+         "a time sets the start time"},
+        {"due", "DATE", "Due date, same forms; a time sets the end time"},
+        {"start", "HH:MM", "Start time of day, 24-hour clock (before the time of --date)"},
+        {"end", "HH:MM", "End time of day, 24-hour clock (before the time of --due)"},
         {"client", "NAME", "Client the task is for"},
         {"team-member", "NAME", "Team member assigned to the task"},
         {"status", "N", "Status number: 0 open, 1 closed"},
         {"status-name", "TEXT", "Status text shown in the table (default Open for 0, Closed for 1)"},
-        {"priority", "N", "Priority number, used for ordering"},
-        {"priority-name", "TEXT", "Priority text shown in the table"},
+        {"priority", "N", "Priority number: 0 low, 1 medium, 2 high"},
+        {"priority-name", "TEXT", "Priority text shown in the table (default Low, Medium or High)"},
         {"color", "COLOR", "Row colour: #RRGGBB, #RRGGBBAA or R,G,B[,A] from 0 to 1"},
+        {"repeat", "RULE",
+         "Repeat by an RRULE (FREQ=WEEKLY;BYDAY=MO,TH;COUNT=6) or daily, weekly, weekly:mon,thu, monthly, "
+         "yearly; none to stop repeating"},
     };
+}
+
+/// The rule --repeat gives: nothing without the option, "" for none.
+std::optional<std::string> repeatOption(const Arguments& args)
+{
+    auto v = args.value("repeat");
+    if (!v)
+        return std::nullopt;
+    if (*v == "none" || v->empty())
+        return std::string();
+    std::string why;
+    auto rule = recurrence::normalize(*v, &why);
+    if (!rule)
+        throw UsageError("--repeat: " + why);
+    return rule;
+}
+
+/// The repeat rules as they are on disk now. A damaged file is an error for the commands that need
+/// a task's rule.
+RuleFile loadedRules()
+{
+    RuleFile rules;
+    if (!rules.load())
+        throw CommandError(rules.lastError());
+    return rules;
 }
 
 /// Applies the field options to a task; hidden and key are handled by the callers.
@@ -167,34 +232,38 @@ void applyFields(const Arguments& args, task& t, const TaskFile& file)
         t.date = *v;
     if (auto v = args.dateValue("due"))
         t.due = *v;
-    if (auto v = clockOption(args, "start")) {
-        t.startHour = v->hour;
-        t.startMin = v->minute;
-    }
-    if (auto v = clockOption(args, "end")) {
-        t.endHour = v->hour;
-        t.endMin = v->minute;
+    for (auto [dateName, clockName, hour, minute] : {std::tuple{"date", "start", &task::startHour, &task::startMin},
+                                                     std::tuple{"due", "end", &task::endHour, &task::endMin}}) {
+        auto v = clockOption(args, clockName);
+        if (!v)
+            v = timeOfDateOption(args, dateName);
+        if (v) {
+            t.*hour = v->hour;
+            t.*minute = v->minute;
+        }
     }
     if (auto v = args.value("client"))
         t.client = *v;
     if (auto v = args.value("team-member"))
         t.teamMember = *v;
-    if (auto v = args.intValue("status")) {
+    if (auto v = choiceOption(args, "status", 1, "0 (open) or 1 (closed)")) {
         t.status = *v;
         t.statusName = defaultStatusName(*v);
     }
     if (auto v = args.value("status-name"))
         t.statusName = *v;
-    if (auto v = args.intValue("priority"))
+    if (auto v = choiceOption(args, "priority", 2, "0 (low), 1 (medium) or 2 (high)")) {
         t.priority = *v;
+        t.priorityName = defaultPriorityName(*v);
+    }
     if (auto v = args.value("priority-name"))
         t.priorityName = *v;
     if (auto v = colorOption(args))
         t.color = displayedColor(*v, file.invertedColors);
     // The forms refuse a start day after the due day; the time of day plays no part.
     if (platform::calendar().compareDays(t.date, t.due) < 0)
-        throw UsageError(args.has("date") ? "Select a Start Date prior to Due Date"
-                                          : "Select a Due Date after Start Date");
+        throw CommandError(args.has("date") ? "Select a Start Date prior to Due Date"
+                                            : "Select a Due Date after Start Date");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -262,11 +331,12 @@ int listTasks(Context& ctx)
             ctx.out << "[]\n";
             return kExitOk;
         }
+        const RuleFile rules = loadedRules();
         std::string text = "[\n";
         for (std::size_t i = 0; i < store.tasksInView.size(); ++i) {
             task stored = store.tasksInView[i];
             stored.color = session.storedColor(stored.color);
-            interchange::appendTaskJson(text, stored);
+            interchange::appendTaskJson(text, stored, rules.rule(stored.key));
             text += i + 1 < store.tasksInView.size() ? ",\n" : "\n]\n";
             if (text.size() >= (1u << 20)) {
                 ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -314,6 +384,9 @@ task newTask(Context& ctx, const TaskManager& store, const TaskFile& file)
 /// The add by the row path (see RowChange); false when it cannot be taken, with nothing done.
 bool addByRow(Context& ctx)
 {
+    // The row path writes the list alone; a rule goes with the whole path's commit.
+    if (ctx.args.has("repeat"))
+        return false;
     RowChange rows(ctx);
     const TaskManager* last = rows.usable() ? rows.lastTask() : nullptr;
     if (!last)
@@ -339,7 +412,13 @@ int addTask(Context& ctx)
     // Two tasks with one key could not be told apart: edit and delete would reach only one of them.
     if (!t.key.empty() && store.findTask(t.key) >= 0)
         throw CommandError("a task with the key " + t.key + " already exists");
-    const Change change = changes::add(std::move(t), store, session.file());
+    const std::optional<std::string> rule = repeatOption(ctx.args);
+    Change change = changes::add(std::move(t), store, session.file());
+    if (rule) {
+        // A rule left behind by a task of that key that was deleted elsewhere is replaced.
+        const std::string& key = change.steps.front().key;
+        changes::setRule(change, key, loadedRules().rule(key), *rule);
+    }
     session.commit(change);
     ctx.out << change.steps.front().key << '\n';
     return kExitOk;
@@ -354,7 +433,7 @@ using MakeChange = std::function<Change(const TaskManager&, const TaskFile&, std
 void changeTask(Context& ctx, const MakeChange& make, bool byRow = false)
 {
     const std::string& key = ctx.args.positionals()[0];
-    if (byRow) {
+    if (byRow && !ctx.args.has("repeat") && loadedRules().rule(key).empty()) {
         RowChange rows(ctx);
         if (const TaskManager* one = rows.taskWithKey(key)) {
             rows.commit(make(*one, rows.file(), 0));
@@ -381,7 +460,10 @@ int editTask(Context& ctx)
             applyFields(ctx.args, t, file);
             if (auto hidden = ctx.args.boolValue("hidden"))
                 t.hidden = *hidden;
-            return changes::edit(store, file, index, t);
+            Change change = changes::edit(store, file, index, t);
+            if (auto rule = repeatOption(ctx.args))
+                changes::setRule(change, t.key, loadedRules().rule(t.key), *rule);
+            return change;
         },
         true);
     return kExitOk;
@@ -404,8 +486,12 @@ int closeTask(Context& ctx)
         ctx,
         [](const TaskManager& store, const TaskFile& file, std::size_t index) {
             // Only status 0 counts as open.
-            if (store.fullList()[index].status != 0)
+            const task& t = store.fullList()[index];
+            if (t.status != 0)
                 throw CommandError("Task already closed");
+            // A task of a series moves on to its next occurrence and keeps a closed copy.
+            if (const std::string rule = loadedRules().rule(t.key); !rule.empty())
+                return changes::closeRepeating(store, file, index, rule);
             return changes::close(store, file, index);
         },
         true);
@@ -433,6 +519,12 @@ int deleteTask(Context& ctx)
     if (auto keyring = std::make_shared<platform::SecretServiceStore>(); keyring->available())
         platform::setCredentialStore(keyring);
 
+    if (cloud::chosenBackend() == cloud::kBackendCalDav) {
+        // A calendar other clients share: the server is asked first, so that a task changed there
+        // since the last sync is not deleted on either side.
+        TaskSession session(ctx, true);
+        return deleteWithCalDav(ctx, session, session.indexOf(ctx.args.positionals()[0]));
+    }
     TaskManager* store = nullptr;
     std::string key;
     {
@@ -440,7 +532,17 @@ int deleteTask(Context& ctx)
         store = &session.store();
         const std::size_t index = session.indexOf(ctx.args.positionals()[0]);
         key = store->fullList()[index].key;
-        session.commit(changes::remove(*store, session.file(), index));
+        const std::string rule = loadedRules().rule(key);
+        if (ctx.args.has("occurrence")) {
+            // Only this occurrence goes: the series moves on, and the task stays in the cloud.
+            if (rule.empty())
+                throw CommandError("the task does not repeat; delete it without --occurrence");
+            session.commit(changes::closeRepeating(*store, session.file(), index, rule, false));
+            return kExitOk;
+        }
+        Change change = changes::remove(*store, session.file(), index);
+        changes::setRule(change, key, rule, "");
+        session.commit(change);
     }
     // Only once the list is written, and with its lock released: the cloud may take its time. A task
     // that was never pushed has no record to delete, which is no failure; a cloud that could not be
@@ -488,7 +590,9 @@ int shareTask(Context& ctx)
 {
     TaskSession session(ctx, false);
     session.select(ctx.args.positionals()[0]);
-    ctx.out << session.store().taskMessage();
+    RuleFile rules;
+    rules.load();
+    ctx.out << session.store().taskMessage(rules.rule(ctx.args.positionals()[0]));
     return kExitOk;
 }
 
@@ -578,7 +682,9 @@ const Registration deleteCommand{
     keyCommand("delete", "Delete a task, here and in the cloud copy", deleteTask,
                "The task's records in the cloud database the settings choose are deleted as well, once the "
                "cloud is set up. The exit status is 1 when the cloud could not be asked or refused the "
-               "delete; the task is then gone from the task list all the same.")};
+               "delete; the task is then gone from the task list all the same. A repeating task goes with its "
+               "whole series; --occurrence skips only the occurrence it stands at and moves the series on.",
+               {{"occurrence", "", "Of a repeating task, delete only this occurrence"}})};
 const Registration moveCommand{
     withDirection(keyCommand("move", "Move a task one place up or down in the stored order", moveTask,
                              "The order is that of `tamsel-cli list --view 6`; a task "

@@ -11,6 +11,8 @@ int main(int argc, char** argv)
 {
     // The log goes to standard error, so that standard output carries only the results a script reads.
     tamsel::platform::setLogToStandardError(true);
+    // Its own messages say how a command went; the core's lines of progress are trace here.
+    tamsel::platform::setProgressLinesOnlyWhenTracing(true);
     // Large blocks (a big task list's vectors and texts) come from the heap rather than from
     // fresh mappings, so that memory freed by one step of a command is reused by the next instead
     // of being mapped and faulted in anew; this process is short-lived and ends after one command.

@@ -3,6 +3,8 @@
 #include "cli/task_session.h"
 #include "model/change_writer.h"
 #include "model/journal.h"
+#include "model/writer_form_note.h"
+#include "platform/crash_point.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -15,72 +17,6 @@
 namespace tamsel::cli {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The note of the last task list tamsel-cli left in the row path's form: its name as the journal
-// gives it, then its stamp and the first year of the two-digit dates' century when it was written.
-fs::path notePath()
-{
-    return Journal::defaultPath().parent_path() / "task-list-form";
-}
-
-std::string noteFor(const fs::path& path, const platform::FileStamp& s)
-{
-    return ChangeWriter::journalName(path) + '\n' + std::to_string(s.device) + ' ' + std::to_string(s.inode) + ' ' +
-           std::to_string(s.size) + ' ' + std::to_string(s.mtimeSec) + ' ' + std::to_string(s.mtimeNsec) + ' ' +
-           std::to_string(TaskFile::dateWindowStart()) + '\n';
-}
-
-void forgetNote()
-{
-    std::error_code ec;
-    fs::remove(notePath(), ec);
-}
-
-// Earlier versions wrote the note through "task-list-form.<pid>"; one that was killed left it
-// behind. The number says whose it is: the temporary of a process that is gone is removed.
-void removeOldNoteTemporaries(const fs::path& note)
-{
-    const std::string prefix = note.filename().string() + ".";
-    std::error_code ec;
-    for (fs::directory_iterator it(note.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 ||
-            name.compare(0, prefix.size(), prefix) != 0 ||
-            name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(name.substr(prefix.size())));
-        std::error_code ignored;
-        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
-            fs::remove(it->path(), ignored);
-    }
-}
-
-// Replaced by renaming but not flushed to disk: the note only ever allows the row path for the one
-// version of the file it names, so a note lost or left behind by a crash costs a whole load at most.
-// The temporary is the atomic writer's, so that one left by a killed writer is removed as the task
-// list's are.
-void writeNote(const std::string& text)
-{
-    const fs::path path = notePath();
-    platform::WriteOptions options;
-    options.privateFile = true;
-    options.durable = false;
-    if (!platform::writeFileAtomically(path, text, options).ok)
-        forgetNote();
-    removeOldNoteTemporaries(path);
-}
-
-bool inDateOrder(const TaskList& list)
-{
-    for (std::size_t i = 1; i < list.size(); ++i)
-        if (list[i].date < list[i - 1].date)
-            return false;
-    return true;
-}
-
-} // namespace
 
 RowChange::RowChange(Context& ctx)
 {
@@ -95,7 +31,7 @@ RowChange::RowChange(Context& ctx)
         m_lock.reset();
         return;
     }
-    if (!noted(m_path, platform::fileStamp(m_path))) {
+    if (!WriterFormNote::holds(m_path, platform::fileStamp(m_path))) {
         m_lock.reset();
         return;
     }
@@ -134,19 +70,19 @@ std::size_t RowChange::taskCount() const
 
 const TaskManager* RowChange::taskWithKey(const std::string& key)
 {
-    // A key with a separator or the escape byte is held escaped in the file; such a rare key is
-    // left to the whole path.
-    if (!m_usable || key.empty() || key.find_first_of("|^\x10") != std::string::npos)
+    if (!m_usable || key.empty())
         return nullptr;
+    // Looked for as the file holds it: a separator in the key is escaped there.
+    const std::string stored = TaskFile::storedText(key);
     std::size_t found = std::string::npos;
     std::size_t from = 0;
     while (from < m_bytes.size()) {
-        const void* hit = ::memmem(m_bytes.data() + from, m_bytes.size() - from, key.data(), key.size());
+        const void* hit = ::memmem(m_bytes.data() + from, m_bytes.size() - from, stored.data(), stored.size());
         if (!hit)
             break;
         const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - m_bytes.data());
         from = at + 1;
-        const std::size_t end = at + key.size();
+        const std::size_t end = at + stored.size();
         if (at == 0 || m_bytes[at - 1] != '|' || end >= m_bytes.size() || m_bytes[end] != '|')
             continue;
         // The key is field 12: twelve separators between the row's start and it.
@@ -184,7 +120,8 @@ const TaskManager* RowChange::lastTask()
 
 bool RowChange::mayHoldKey(const std::string& key) const
 {
-    return key.empty() || ::memmem(m_bytes.data(), m_bytes.size(), key.data(), key.size()) != nullptr;
+    const std::string stored = TaskFile::storedText(key);
+    return key.empty() || ::memmem(m_bytes.data(), m_bytes.size(), stored.data(), stored.size()) != nullptr;
 }
 
 void RowChange::commit(const Change& change)
@@ -224,50 +161,29 @@ void RowChange::commit(const Change& change)
         const TaskList& list = store->fullList();
         TaskManager added;
         added.appendTask(task(list[list.size() - 1]));
-        ordered = inDateOrder(list);
+        ordered = WriterFormNote::inDateOrder(*store);
         row = composeRow(added);
     }
 
     // The bytes around the row come from the mapping: a program that rewrote the list in place
-    // meanwhile (ignoring the lock) has changed them, and the mix must not replace its version.
-    platform::WriteOptions options;
+    // meanwhile (ignoring the lock) has changed them, and the mix must not replace its version. That
+    // is checked before the journal is told of the new version.
+    Journal journal;
+    JournalledWrite journalled(journal, "tamsel-cli", ChangeWriter::journalName(m_path), change, m_mapped->stamp());
+    const platform::BeforeReplace record = journalled.beforeReplace();
     const std::string rewritten =
         "another program rewrote it in place while it was being changed; nothing was written, try again";
-    options.beforeReplace = [this, &rewritten] { return m_mapped->rewrittenInPlace() ? rewritten : std::string(); };
+    platform::WriteOptions options;
+    options.beforeReplace = [this, &rewritten, &record](const platform::FileStamp& next) {
+        return m_mapped->rewrittenInPlace() ? rewritten : record(next);
+    };
     const platform::WriteResult w = platform::writeFileAtomically(m_path, {head, row, tail}, options);
+    journalled.finish(w.ok);
     if (!w.ok)
         throw CommandError("could not write " + m_path.string() + ": " +
                            (m_mapped->rewrittenInPlace() ? rewritten : w.error));
-    if (!change.changesNothing()) {
-        JournalEntry entry;
-        entry.program = "tamsel-cli";
-        entry.file = ChangeWriter::journalName(m_path);
-        entry.change = change;
-        // The list is saved either way; a journal that cannot be written only costs the undo.
-        Journal().append(entry);
-    }
-    if (ordered)
-        writeNote(noteFor(m_path, platform::fileStamp(m_path)));
-    else
-        forgetNote();
-}
-
-bool RowChange::noted(const fs::path& path, const platform::FileStamp& stamp)
-{
-    const platform::ReadResult note = platform::readFile(notePath());
-    return stamp.exists && note.status == platform::ReadStatus::Ok && note.data == noteFor(path, stamp);
-}
-
-void RowChange::noteWholeWrite(const fs::path& path, const TaskManager& store, const TaskFile& file)
-{
-    // What the whole path wrote is what it would write again after loading it, row for row, unless
-    // rows it could not read were kept or the colours were turned for the dark appearance; and a
-    // load keeps the rows where they are only when they are in start-date order.
-    if (file.invertedColors || store.isDarkMode() || file.keptRowCount() != 0 || !inDateOrder(store.fullList()) ||
-        store.fullList().empty())
-        forgetNote();
-    else
-        writeNote(noteFor(path, platform::fileStamp(path)));
+    WriterFormNote::record(m_path, ordered);
+    platform::crashPoint("noted");
 }
 
 } // namespace tamsel::cli

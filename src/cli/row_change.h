@@ -19,18 +19,12 @@ namespace tamsel::cli {
 
 /// A change of one row of a large task list without loading the others: the file's bytes are read,
 /// the one row is found by its key (or the new one appended) and the rest is written back as it
-/// was read.
-///
-/// The bytes are only that when a load and write would leave every other row as it stands: every
-/// row in the writer's own form, none that the loader cannot read, rows in start-date order (the
-/// order every load puts them in) and colours not turned for the dark appearance. Checking that
-/// would mean reading every row, so it is recorded instead: after each write that leaves the file
-/// so, tamsel-cli notes the file's stamp (device, inode, size, time) beside the journal, and a
-/// later command takes the row path only while the file still has that stamp. Any other program's
-/// write, or an edit by hand, gives the file a new stamp and the next command loads it whole.
+/// was read. That is only the same as a load and write while the file is in the writer's form,
+/// which `WriterFormNote` records: the row path is taken only for the version of the file noted.
 ///
 /// The change itself is built, journalled and written as the whole path does it: the same change
-/// from the same task, the same row text, an atomic replacement under the task list's lock.
+/// from the same task, the same row text, an atomic replacement with its journal entry
+/// (`JournalledWrite`) under the task list's lock.
 class RowChange
 {
 public:
@@ -55,14 +49,6 @@ public:
     /// Writes the change of the row found by `taskWithKey` (or the row appended for an add), adds
     /// it to the journal and notes the new stamp; throws `CommandError` as the whole path would.
     void commit(const Change& change);
-
-    /// The file at `path`, in the version with the stamp, is the one noted: every row in it is a
-    /// full row as the writer leaves them.
-    static bool noted(const std::filesystem::path& path, const platform::FileStamp& stamp);
-
-    /// Notes the file as written by the whole path when its list and file are in the form the
-    /// row path needs; forgets any note otherwise.
-    static void noteWholeWrite(const std::filesystem::path& path, const TaskManager& store, const TaskFile& file);
 
 private:
     /// The task of the row text (without its terminator), alone in a store.

@@ -1,7 +1,7 @@
 #include "cli/task_session.h"
 
-#include "cli/row_change.h"
-
+#include "model/writer_form_note.h"
+#include "platform/crash_point.h"
 #include "platform/file_io.h"
 
 #include <algorithm>
@@ -133,7 +133,7 @@ TaskSession::ReadOutcome TaskSession::readOnce(std::string* why)
     } else {
         // A list this program noted holds only rows in the writer's form: rows the filter leaves
         // out need not be checked for being readable.
-        m_file->setRowFilter(m_rowFilter, m_rowFilter && RowChange::noted(m_path, mapped->stamp()));
+        m_file->setRowFilter(m_rowFilter, m_rowFilter && WriterFormNote::holds(m_path, mapped->stamp()));
         m_file->loadTaskFile(byteOrderMark ? data.substr(3) : data, m_store);
     }
     return rewritten() ? ReadOutcome::Rewritten : ReadOutcome::Loaded;
@@ -146,8 +146,14 @@ void TaskSession::commit(const Change& change, const std::string& undoes)
         throw CommandError(change.describe() + " was not made: " + outcome.why + "; nothing was written");
     if (!outcome.written())
         throw CommandError("could not write " + m_path.string() + ": " + outcome.why);
+    noteWritten();
+}
+
+void TaskSession::noteWritten()
+{
     // The next command may then change one row without loading the others.
-    RowChange::noteWholeWrite(m_path, m_store, *m_file);
+    WriterFormNote::record(m_path, WriterFormNote::inWriterForm(m_store, *m_file));
+    platform::crashPoint("noted");
 }
 
 void TaskSession::holdStoredColors()

@@ -65,6 +65,9 @@ public:
     /// Applies, writes and journals the change; fails with the reason when the change no longer
     /// applies or the list could not be written (nothing is written then).
     void commit(const Change& change, const std::string& undoes = {});
+    /// After a write: notes whether the list is now in the writer's form, for the next command's
+    /// row path (see `WriterFormNote`).
+    void noteWritten();
 
 private:
     /// Reads the file into the emptied store and puts it in start-date order; false, with `why`

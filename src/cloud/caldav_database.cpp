@@ -33,17 +33,6 @@ constexpr auto kListingReuse = std::chrono::seconds(5);
 // calendar-multiget asks for at most this many resources at once.
 constexpr size_t kMultigetBatch = 100;
 constexpr int kMaxRedirects = 5;
-// The longest answers taken, by kind of request. A task Tamsel writes is about 0.95 KB of listing on
-// Radicale (its calendar data, ETag, address and the XML around them), other clients' tasks with
-// alarms and long notes a few KB. The listing of every task is one answer, with no paging in the
-// protocol: 256 MiB holds 100,000 tasks of 2.6 KB each. A multiget asks for 100 resources at most:
-// 64 MiB allows them 640 KB each. The changes since a sync token are an address and an ETag each,
-// some 200 bytes: 64 MiB holds over 300,000. The calendars of a home are some hundred bytes each.
-// Every other answer (one resource's properties, a write's status, an error) takes the small cap.
-constexpr std::size_t kListingAnswerBytes = std::size_t{256} << 20;
-constexpr std::size_t kMultigetAnswerBytes = std::size_t{64} << 20;
-constexpr std::size_t kChangesAnswerBytes = std::size_t{64} << 20;
-constexpr std::size_t kCalendarsAnswerBytes = std::size_t{4} << 20;
 // The longest wait a busy server's Retry-After is granted, in seconds.
 constexpr long long kLongestWait = 600;
 
@@ -250,6 +239,11 @@ void CalDavDatabase::forgetListings()
 {
     std::lock_guard lock(Index::registryMutex());
     Index::registry().clear();
+}
+
+std::string calDavResourceText(const task& t)
+{
+    return resourceText(t);
 }
 
 std::string calDavAccount(const CalDavSettings& settings)
@@ -501,7 +495,7 @@ std::optional<CloudError> CalDavDatabase::ensureCalendar()
             HttpResponse r = send("MKCALENDAR", calendar, wd::mkcalendarBody(kDefaultTaskListName));
             if (auto e = problem(r, "making the task list \"Tamsel\""))
                 return e;
-            platform::logLine("CalDAV: made the task list \"Tamsel\" at " + addressForDisplay(calendar));
+            platform::progressLine("CalDAV: made the task list \"Tamsel\" at " + addressForDisplay(calendar));
         }
     }
 

@@ -20,6 +20,18 @@ namespace webdav {
 struct Multistatus;
 }
 
+// The longest answers taken, by kind of request. A task Tamsel writes is about 0.95 KB of listing on
+// Radicale (its calendar data, ETag, address and the XML around them), other clients' tasks with
+// alarms and long notes a few KB. The listing of every task is one answer, with no paging in the
+// protocol: 256 MiB holds 100,000 tasks of 2.6 KB each. A multiget asks for 100 resources at most:
+// 64 MiB allows them 640 KB each. The changes since a sync token are an address and an ETag each,
+// some 200 bytes: 64 MiB holds over 300,000. The calendars of a home are some hundred bytes each.
+// Every other answer (one resource's properties, a write's status, an error) takes the small cap.
+inline constexpr std::size_t kListingAnswerBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMultigetAnswerBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kChangesAnswerBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kCalendarsAnswerBytes = std::size_t{4} << 20;
+
 /// Where the tasks live on a CalDAV server, as the settings give it.
 struct CalDavSettings
 {
@@ -46,6 +58,10 @@ inline constexpr const char* kCalDavPasswordKind = "caldav-password";
 inline constexpr const char* kCalDavPasswordVariable = "TAMSEL_CALDAV_PASSWORD";
 /// The display name of the task list made when none is chosen.
 inline constexpr const char* kDefaultTaskListName = "Tamsel";
+
+/// A new task's resource body: a VCALENDAR holding the task's VTODO, the program's own X- values
+/// encoded so that no server cuts them at a comma.
+std::string calDavResourceText(const task& t);
 
 /// "user@server": the credential store's account for the password of these settings.
 std::string calDavAccount(const CalDavSettings& settings);
@@ -100,7 +116,10 @@ public:
 
     struct Index;
 
+    const CalDavSettings& settings() const { return m_settings; }
+
 private:
+    friend class CalDavSyncRun;
     // On the worker thread.
     /// One request with the user's credentials, to the server's own origins only; its answer body
     /// held to `maxAnswerBytes`.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/caldav_sync.h"
 #include "cloud/cloud_database.h"
 
 #include <functional>
@@ -27,7 +28,22 @@ struct RunReport
     std::vector<std::string> notSaved;
     /// Names of the pulled records that were not applied.
     std::vector<std::string> refused;
+
+    /// Where the run went: "CalDAV", "CloudKit" or "the local copy".
+    std::string backend;
+    /// A run against a shared CalDAV calendar: what it did, besides `notSaved` and `refused`.
+    bool calDav = false;
+    std::size_t received = 0; ///< tasks added or changed here
+    std::size_t sent = 0;     ///< tasks written on the server
+    std::size_t deleted = 0;  ///< tasks deleted here or on the server
+    std::vector<CalDavConflict> conflicts;
+    std::vector<std::string> notes;
 };
+
+/// The line a CalDAV run leaves on the status line: "CalDAV: 3 received, 2 sent, 1 deleted, 1 conflict".
+std::string calDavSummary(const RunReport& report);
+/// Every conflict, note and unreadable resource of the run, one per line ("" when there are none).
+std::string calDavDetails(const RunReport& report);
 
 /// One run of a cloud operation: its outcome flag, the requests still unanswered and the completion
 /// to call once they have all answered. Touched only on the main thread; answer handlers on backend

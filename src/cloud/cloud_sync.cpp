@@ -1,9 +1,12 @@
 // The cloud operations of the task store: push, pull and delete against the user's cloud database.
 #include "cloud/cloud_sync.h"
 
+#include "cloud/caldav_database.h"
 #include "cloud/cloud_database.h"
 #include "cloud/cloud_run.h"
+#include "cloud/sqlite_cloud_database.h"
 #include "interchange/task_fields.h"
+#include "model/display_color.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/log.h"
@@ -12,6 +15,7 @@
 #include "platform/uuid.h"
 
 #include <cmath>
+#include <sstream>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -21,6 +25,13 @@ namespace tamsel::cloud {
 namespace {
 
 using RunPtr = std::shared_ptr<CloudRun>;
+
+/// The status line's message: its English for the command line and the message for the window.
+void setLastMessage(TaskManager& store, platform::Message message)
+{
+    store.lastMessage = message.text();
+    store.lastMessageParts = std::move(message);
+}
 
 // Ends one outstanding request (or nested run) of the run; the last one calls the completion.
 void finishOne(CloudRun& run)
@@ -47,9 +58,19 @@ CloudSync::Completion childOf(const RunPtr& parent)
     };
 }
 
-void logError(const char* what, const CloudError& error)
+// The backend a run talks to, as its log lines name it.
+std::string backendOf(const CloudDatabase* database)
 {
-    platform::logLine(std::string("CloudKit ") + what + " error: " + describeError(error));
+    if (dynamic_cast<const CalDavDatabase*>(database))
+        return "CalDAV";
+    if (dynamic_cast<const SqliteCloudDatabase*>(database))
+        return "Local copy";
+    return "CloudKit";
+}
+
+void logError(const CloudRun& run, const char* what, const CloudError& error)
+{
+    platform::logLine(run.report.backend + " " + what + " error: " + describeError(error));
 }
 
 // Keeps the first failure of the run: the one the command line names.
@@ -125,6 +146,7 @@ CloudSync::RunPtr CloudSync::startRun(Completion completion)
     run->completion = std::move(completion);
     // The database is taken afresh for every run, so a change in the settings applies to the next one.
     run->database = m_database ? m_database : m_opener.open();
+    run->report.backend = backendOf(run->database.get());
     run->onFinish = [this](const CloudRun& r) { m_lastReport = r.report; };
     return run;
 }
@@ -162,7 +184,7 @@ void CloudSync::commonStart(const RunPtr& run, std::function<void(const RunPtr&)
         run, [this, request = std::move(request)](const RunPtr& r, const AccountAnswer& answer) {
             reportAccountStatus(*r, answer);
             if (answer.error && endsRun(*answer.error)) {
-                platform::logLine("CloudKit run stopped: " + describeError(*answer.error));
+                platform::logLine(r->report.backend + " run stopped: " + describeError(*answer.error));
                 noteError(*r, *answer.error);
                 r->report.stopped = true;
                 r->cloudOutcome = false;
@@ -184,7 +206,7 @@ void CloudSync::reportAccountStatus(CloudRun& run, const AccountAnswer& answer)
         run.cloudOutcome = false;
         break;
     case AccountStatus::Available:
-        platform::logLine("----CloudKit:User is Logged In----");
+        platform::progressLine("----CloudKit:User is Logged In----");
         break;
     case AccountStatus::Restricted:
         platform::logLine("----CloudKit:Restricted----");
@@ -212,12 +234,12 @@ void CloudSync::reportSaveResult(CloudRun& run, const SaveAnswer& answer)
 {
     if (answer.error) {
         platform::logLine("----CloudKit:Save Error----");
-        logError("save", *answer.error);
+        logError(run, "save", *answer.error);
         noteError(run, *answer.error);
         // A task that was not saved is not in the cloud: the run that tried must not report success.
         run.cloudOutcome = false;
     } else {
-        platform::logLine("----CloudKit:Save Success----");
+        platform::progressLine("----CloudKit:Save Success----");
     }
 }
 
@@ -249,7 +271,7 @@ void CloudSync::editRecords(const RunPtr& run, const task& values)
         kTaskRecordType, values.key,
         answerOnMain<QueryAnswer>(run, [this, values](const RunPtr& r, QueryAnswer& answer) {
             if (answer.error) {
-                logError("query", *answer.error);
+                logError(*r, "query", *answer.error);
                 r->cloudOutcome = false;
                 return;
             }
@@ -272,6 +294,15 @@ void CloudSync::editRecords(const RunPtr& run, const task& values)
 
 void CloudSync::syncToCloud(Completion completion)
 {
+    if (calDavChosen()) {
+        RunPtr run = startRun(std::move(completion));
+        if (runsOnCalDav(run)) {
+            startCalDav(run, CalDavRunKind::Push);
+            return;
+        }
+        completion = std::move(run->completion); // the settings changed under us: push as they now say
+        run->completion = nullptr;
+    }
     TAMSEL_TRACE("Sync To CloudKit, #Tasks: " << m_store.tasks.size());
     if (m_store.tasks.empty()) {
         // No request at all: the push succeeds.
@@ -322,7 +353,7 @@ void CloudSync::sendPush(const RunPtr& run, const std::vector<task>& tasks, Quer
 {
     if (found.error) {
         // Without the records of the keys, no task can be saved without risking a second record.
-        logError("query", *found.error);
+        logError(*run, "query", *found.error);
         for (const task& t : tasks)
             run->report.notSaved.push_back(t.key);
         stopPush(*run, *found.error, tasks, tasks.size());
@@ -428,11 +459,12 @@ void CloudSync::cancelPush(CloudRun& run, const PushPlan& plan, std::size_t from
             run.report.notSaved.push_back(plan.tasks[i].key);
             ++notSent;
         }
-    platform::logLine("CloudKit push cancelled; " + std::to_string(notSent) + " task(s) not sent");
+    platform::logLine(run.report.backend + " push cancelled; " + std::to_string(notSent) + " task(s) not sent");
     const std::size_t total = plan.tasks.size();
-    m_store.lastMessage = "----iCloud:Push cancelled, " + std::to_string(total - run.report.notSaved.size()) + " of " +
-                          std::to_string(total) + " task(s) saved, " + std::to_string(run.report.notSaved.size()) +
-                          " not saved----";
+    setLastMessage(m_store, {TAMSEL_MESSAGE("tamsel::core", "----iCloud:Push cancelled, %1 of %2 task(s) saved, %3 not "
+                                                            "saved----"),
+                             {std::to_string(total - run.report.notSaved.size()), std::to_string(total),
+                              std::to_string(run.report.notSaved.size())}});
     platform::notifications().post(platform::kUpdateNotification);
 }
 
@@ -490,15 +522,15 @@ void CloudSync::stopPush(CloudRun& run, const CloudError& why, const std::vector
     noteError(run, why);
     if (why.code == kAuthenticationRequired)
         run.report.signedOut = true;
-    platform::logLine("CloudKit push stopped: " + describeError(why) + "; " + std::to_string(unsent.size()) +
-                      " task(s) not sent");
+    platform::logLine(run.report.backend + " push stopped: " + describeError(why) + "; " +
+                      std::to_string(unsent.size()) + " task(s) not sent");
     for (const task& t : unsent)
         platform::logLine("Not sent: " + t.key + " " + t.name);
     // The account's own text, when it said the account cannot be used, says more than this one.
     if (!run.accountUnusable) {
-        m_store.lastMessage = "----iCloud:Push stopped (" + why.code + "), " +
-                              std::to_string(run.report.notSaved.size()) + " of " + std::to_string(total) +
-                              " task(s) not saved----";
+        setLastMessage(m_store,
+                       {TAMSEL_MESSAGE("tamsel::core", "----iCloud:Push stopped (%1), %2 of %3 task(s) not saved----"),
+                        {why.code, std::to_string(run.report.notSaved.size()), std::to_string(total)}});
         platform::notifications().post(platform::kUpdateNotification);
     }
 }
@@ -511,6 +543,10 @@ void CloudSync::deleteTaskFromCloud(const std::string& key, Completion completio
         return;
     }
     RunPtr run = startRun(std::move(completion));
+    if (runsOnCalDav(run)) {
+        deleteOnCalDavServer(run, key);
+        return;
+    }
     commonStart(run, [this, key](const RunPtr& started) { deleteRecords(started, key); });
 }
 
@@ -519,7 +555,7 @@ void CloudSync::deleteRecords(const RunPtr& run, const std::string& key)
     run->database->queryByKey(
         kTaskRecordType, key, answerOnMain<QueryAnswer>(run, [this](const RunPtr& r, QueryAnswer& answer) {
             if (answer.error) {
-                logError("query", *answer.error);
+                logError(*r, "query", *answer.error);
                 noteError(*r, *answer.error);
                 r->cloudOutcome = false;
                 return;
@@ -532,7 +568,7 @@ void CloudSync::deleteRecords(const RunPtr& run, const std::string& key)
                 r->database->deleteRecord(record.recordName,
                                           answerOnMain<DeleteAnswer>(r, [](const RunPtr& rr, const DeleteAnswer& a) {
                                               if (a.error) {
-                                                  logError("delete", *a.error);
+                                                  logError(*rr, "delete", *a.error);
                                                   noteError(*rr, *a.error);
                                                   rr->cloudOutcome = false;
                                               }
@@ -551,6 +587,10 @@ void CloudSync::updateFromCloud(Completion completion)
     }
     RunPtr run = startRun(std::move(completion));
     m_watched = run;
+    if (runsOnCalDav(run)) {
+        startCalDav(run, CalDavRunKind::Pull);
+        return;
+    }
     if (m_progress)
         m_progress(0, 0); // the number of records is not known before they arrive
     commonStart(run, [this](const RunPtr& started) {
@@ -572,7 +612,7 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
         return;
     }
     if (answer.error) {
-        logError("query", *answer.error);
+        logError(run, "query", *answer.error);
         noteError(run, *answer.error);
         run.cloudOutcome = false;
         return;
@@ -589,7 +629,7 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
         if (!t) {
             // A record this program cannot read is left out; the rest of the pull goes on, but the
             // pull does not count as complete.
-            platform::logLine("CloudKit record " + record.recordName + " skipped: " + why);
+            platform::logLine(run.report.backend + " record " + record.recordName + " skipped: " + why);
             run.report.refused.push_back(record.recordName);
             run.cloudOutcome = false;
             continue;
@@ -597,7 +637,8 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
         if (std::string refusal = unwritable(*t); !refusal.empty()) {
             // Applied, it would be written to the task list file wrongly or not read back: the task
             // would change or vanish. The record is refused by name and the rest go on.
-            platform::logLine("CloudKit record " + record.recordName + " (key " + t->key + ") refused: " + refusal);
+            platform::logLine(run.report.backend + " record " + record.recordName + " (key " + t->key +
+                              ") refused: " + refusal);
             run.report.refused.push_back(record.recordName);
             run.cloudOutcome = false;
             continue;
@@ -618,6 +659,200 @@ void CloudSync::applyPulledRecords(CloudRun& run, const QueryAnswer& answer)
         m_store.lastMessage =
             "----iCloud:Update incomplete, " + std::to_string(run.report.refused.size()) + " record(s) refused----";
     platform::notifications().post(platform::kUpdateNotification);
+}
+
+// ---------------------------------------------------------------------------------------------
+// CalDAV: a calendar other clients share. The comparison with the remembered state runs on the
+// database's worker; what it brings in is applied here, on the main thread.
+
+std::string backendName()
+{
+    const std::string backend = chosenBackend();
+    if (backend == kBackendCalDav)
+        return "CalDAV";
+    if (backend == kBackendCloudKit)
+        return "CloudKit";
+    return "local copy";
+}
+
+bool CloudSync::calDavChosen() const
+{
+    if (m_database)
+        return dynamic_cast<CalDavDatabase*>(m_database.get()) != nullptr;
+    return chosenBackend() == kBackendCalDav;
+}
+
+bool CloudSync::runsOnCalDav(const RunPtr& run) const
+{
+    return dynamic_cast<CalDavDatabase*>(run->database.get()) != nullptr;
+}
+
+void CloudSync::twoWaySync(Completion completion)
+{
+    if (!calDavChosen()) {
+        platform::logLine("Sync works with a CalDAV server; the local copy and CloudKit push and pull");
+        m_store.lastMessage = "Sync works with a CalDAV server: push or pull the " + backendName() + " instead";
+        platform::notifications().post(platform::kUpdateNotification);
+        finishWithoutRequests(std::move(completion), false, false);
+        return;
+    }
+    RunPtr run = startRun(std::move(completion));
+    m_watched = run;
+    startCalDav(run, CalDavRunKind::Sync);
+}
+
+void CloudSync::startCalDav(const RunPtr& run, CalDavRunKind kind)
+{
+    auto database = std::dynamic_pointer_cast<CalDavDatabase>(run->database);
+    run->report.backend = "CalDAV";
+    run->report.calDav = true;
+    if (m_progress)
+        m_progress(0, 0);
+    // The colours as the task list file holds them, whatever the appearance.
+    const bool dark = m_store.isDarkMode();
+    std::vector<task> local;
+    local.reserve(m_store.fullList().size());
+    for (const task& held : m_store.fullList()) {
+        task t = held;
+        t.color = storedColor(held.color, dark);
+        local.push_back(std::move(t));
+    }
+    TAMSEL_TRACE("Container: " << database->describe());
+    runCalDav(database, kind, std::move(local), m_stateFile.empty() ? CalDavSyncState::defaultFile() : m_stateFile,
+              answerOnMain<CalDavRunResult>(
+                  run, [this](const RunPtr& r, CalDavRunResult& result) { applyCalDav(*r, result); }));
+}
+
+void CloudSync::applyCalDav(CloudRun& run, CalDavRunResult& result)
+{
+    RunReport& report = run.report;
+    if (run.cancelled) {
+        // Nothing of the run is applied here, and its state is not kept: the next run compares again.
+        run.cloudOutcome = false;
+        report.cancelled = true;
+        m_store.lastMessage = "CalDAV: cancelled, no task of the list was changed";
+        platform::notifications().post(platform::kUpdateNotification);
+        return;
+    }
+    if (!result.stateProblem.empty())
+        platform::logLine("CalDAV sync state not used (" + result.stateProblem + "): every task is compared");
+    if (result.error) {
+        platform::logLine("CalDAV run stopped: " + describeError(*result.error));
+        noteError(run, *result.error);
+        report.stopped = true;
+        report.signedOut = result.error->code == kAuthenticationRequired || result.error->code == kAuthenticationFailed;
+        run.cloudOutcome = false;
+    }
+    const bool dark = m_store.isDarkMode();
+    for (task& t : result.received) {
+        t.color = displayedColor(t.color, dark);
+        if (m_store.findTask(t.key) < 0) {
+            m_store.appendTask(std::move(t));
+        } else {
+            m_store.editTask(t);
+            m_store.setHidden(t.hidden);
+        }
+    }
+    for (const std::string& key : result.removed)
+        if (m_store.findTask(key) >= 0)
+            m_store.deleteSelectedTask();
+    report.received = result.received.size();
+    report.sent = result.sent;
+    report.deleted = result.removed.size() + result.deletedRemote;
+    report.conflicts = result.conflicts;
+    report.notes = result.notes;
+    report.refused = result.unreadable;
+    report.notSaved = result.notSent;
+    for (const CalDavConflict& c : result.conflicts)
+        platform::logLine("CalDAV conflict: " + c.key + " " + c.name);
+    for (const std::string& u : result.unreadable)
+        platform::logLine("CalDAV resource skipped: " + u);
+    if (!result.complete())
+        run.cloudOutcome = false;
+    // What a run that reached the server left is kept once the caller has written the list.
+    m_pendingState.reset();
+    if (!result.error || !result.state.calendarUrl.empty())
+        m_pendingState = std::move(result);
+    // The window writes the list as it is told to reload; the state follows the written list.
+    if (report.received || report.deleted)
+        platform::notifications().post(platform::kReloadNotification);
+    if (!m_deferState)
+        if (std::string why; !commitSyncState(&why))
+            platform::logLine("CalDAV sync state not kept: " + why);
+    m_store.lastMessage = calDavSummary(report);
+    platform::notifications().post(platform::kUpdateNotification);
+}
+
+bool CloudSync::commitSyncState(std::string* why)
+{
+    if (!m_pendingState)
+        return true;
+    const CalDavRunResult& r = *m_pendingState;
+    const bool ok = keepCalDavState(m_stateFile.empty() ? CalDavSyncState::defaultFile() : m_stateFile, r.account,
+                                    r.calendarSetting, r.state, why);
+    m_pendingState.reset();
+    return ok;
+}
+
+void CloudSync::deleteOnCalDavServer(const RunPtr& run, const std::string& key)
+{
+    auto database = std::dynamic_pointer_cast<CalDavDatabase>(run->database);
+    run->report.backend = "CalDAV";
+    run->report.calDav = true;
+    const std::filesystem::path file = m_stateFile.empty() ? CalDavSyncState::defaultFile() : m_stateFile;
+    deleteOnCalDav(database, key, file,
+                   answerOnMain<CalDavDeleteAnswer>(run, [file](const RunPtr& r, CalDavDeleteAnswer& answer) {
+                       if (answer.error) {
+                           platform::logLine("CalDAV delete error: " + describeError(*answer.error));
+                           noteError(*r, *answer.error);
+                           r->cloudOutcome = false;
+                           return;
+                       }
+                       // The task is gone from the list already: the state forgets it at once. A task
+                       // never synced has no resource to delete, and the run says so, as for any cloud.
+                       if (answer.hadResource)
+                           keepCalDavState(file, answer.account, answer.calendarSetting, answer.state);
+                       else
+                           r->cloudOutcome = false;
+                   }));
+}
+
+std::string calDavSummary(const RunReport& report)
+{
+    std::ostringstream out;
+    out << "CalDAV: ";
+    if (report.stopped && report.error)
+        out << "stopped (" << report.error->code << "), ";
+    const std::size_t conflicts = report.conflicts.size();
+    out << report.received << " received, " << report.sent << " sent, " << report.deleted << " deleted, " << conflicts
+        << (conflicts == 1 ? " conflict" : " conflicts");
+    if (!report.refused.empty())
+        out << ", " << report.refused.size() << " unreadable";
+    return out.str();
+}
+
+std::string calDavDetails(const RunReport& report)
+{
+    std::ostringstream out;
+    for (const CalDavConflict& c : report.conflicts) {
+        out << "Conflict: \"" << c.name << "\" (" << c.key << ")";
+        if (!c.fields.empty()) {
+            out << " was changed here and on the server:";
+            for (std::size_t i = 0; i < c.fields.size(); ++i)
+                out << (i ? ", " : " ") << interchange::fieldName(c.fields[i]);
+            out << "; neither side was overwritten";
+            if (!c.reason.empty())
+                out << " (" << c.reason << ")";
+        } else if (!c.reason.empty()) {
+            out << ": " << c.reason;
+        }
+        out << '\n';
+    }
+    for (const std::string& n : report.notes)
+        out << n << '\n';
+    for (const std::string& u : report.refused)
+        out << "Not read: " << u << '\n';
+    return out.str();
 }
 
 } // namespace tamsel::cloud

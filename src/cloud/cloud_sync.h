@@ -1,11 +1,13 @@
 #pragma once
 
+#include "cloud/caldav_sync.h"
 #include "cloud/cloud_record.h"
 #include "cloud/cloud_run.h"
 #include "cloud/cloud_settings.h"
 #include "model/task.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +25,9 @@ struct AccountAnswer;
 struct SaveAnswer;
 struct SaveBatchAnswer;
 struct QueryAnswer;
+
+/// The backend the settings choose, as messages name it: "CalDAV", "CloudKit" or "local copy".
+std::string backendName();
 
 /// The cloud operations of a task store: push, pull and delete against the user's cloud database.
 /// Each operation returns at once; its completion runs on the main thread with the run's outcome
@@ -51,6 +56,27 @@ public:
     /// whose values the task list file cannot hold is refused and named; the rest are applied. With
     /// the cloud not set up it sends nothing and fails.
     void updateFromCloud(Completion completion = {});
+    /// Two-way sync with a CalDAV calendar: brings in what other clients changed (deletions too),
+    /// sends what changed here, merges per field where both changed and reports the fields changed
+    /// on both sides as conflicts, writing neither side of those. Posts "reload" and "update". The
+    /// sync state it leaves is kept as the run ends (see `deferSyncState`).
+    /// With another backend it sends nothing and fails: the local copy and CloudKit push and pull.
+    /// With CalDAV, push and pull run the same comparison: a push sends the tasks changed here (and
+    /// merges where the server changed them too), a pull brings in the server's changes, deletions
+    /// included, and sends nothing.
+    void twoWaySync(Completion completion = {});
+    /// Whether runs go to a CalDAV server: the injected database is one, or the settings choose one.
+    bool calDavChosen() const;
+    /// Keeps the CalDAV sync state of the run that finished last; false, with `why`, when it could not
+    /// be written (the next run then compares everything). Runs keep it themselves as they end,
+    /// unless deferred: a caller that writes the task list after the run (the command line) keeps it
+    /// once the list is written, since a state ahead of the list takes the list's tasks for changed
+    /// here.
+    bool commitSyncState(std::string* why = nullptr);
+    void deferSyncState(bool defer) { m_deferState = defer; }
+    /// Where the CalDAV sync state is kept (tests).
+    void setSyncStateFile(std::filesystem::path file) { m_stateFile = std::move(file); }
+
     /// Deletes every record with the key. With the cloud not set up there is none: it sends
     /// nothing, creates nothing and succeeds.
     void deleteTaskFromCloud(const std::string& key, Completion completion = {});
@@ -104,7 +130,15 @@ private:
     void sendPushPart(const RunPtr& run, std::shared_ptr<const PushPlan> plan, std::size_t from);
     void cancelPush(CloudRun& run, const PushPlan& plan, std::size_t from);
 
+    void startCalDav(const RunPtr& run, CalDavRunKind kind);
+    void applyCalDav(CloudRun& run, CalDavRunResult& result);
+    void deleteOnCalDavServer(const RunPtr& run, const std::string& key);
+    bool runsOnCalDav(const RunPtr& run) const;
+
     TaskManager& m_store;
+    std::filesystem::path m_stateFile; ///< empty: the default file, made on first use
+    std::optional<CalDavRunResult> m_pendingState;
+    bool m_deferState = false;
     std::shared_ptr<CloudDatabase> m_database; ///< the injected database; empty: the settings choose
     CloudDatabaseOpener m_opener;
     RunReport m_lastReport;

@@ -329,7 +329,7 @@ void PersistentContainer::loadPersistentStores()
         m_db = db;
         m_busy = false;
         m_loadError.clear();
-        platform::logLine("---Persistent Store---: " + fileUrl(m_file) + " SQLite");
+        platform::progressLine("---Persistent Store---: " + fileUrl(m_file) + " SQLite");
         return;
     }
 

@@ -267,7 +267,9 @@ ImportResult csvToTasks(std::string_view text, const task& blank)
     std::vector<std::string> header;
     std::size_t line = 1;
     if (!reader.next(header, line))
-        throw ImportError("line 1: the file is empty; a CSV file of tasks starts with a header row");
+        throw ImportError(platform::Message{
+            TAMSEL_MESSAGE("tamsel::core", "line 1: the file is empty; a CSV file of tasks starts with a header row"),
+            {}});
 
     ImportResult result;
     std::array<int, ColumnCount> index;
@@ -282,7 +284,8 @@ ImportResult csvToTasks(std::string_view text, const task& blank)
             continue;
         }
         if (index[static_cast<std::size_t>(it->second)] >= 0)
-            throw ImportError("line 1: the column \"" + header[i] + "\" appears twice");
+            throw ImportError(platform::Message{
+                TAMSEL_MESSAGE("tamsel::core", "line 1: the column \"%1\" appears twice"), {header[i]}});
         index[static_cast<std::size_t>(it->second)] = static_cast<int>(i);
     }
     if (index[Name] < 0) {

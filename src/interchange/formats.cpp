@@ -59,16 +59,16 @@ const char* formatName(Format format)
     return "";
 }
 
-std::string exportTasks(Format format, const std::vector<task>& tasks)
+std::string exportTasks(Format format, const std::vector<task>& tasks, const std::map<std::string, std::string>& rules)
 {
     switch (format) {
     case Format::Ics:
         platform::requireLibrary(platform::Library::Ical, "iCalendar export");
-        return tasksToVcalendar(tasks);
+        return tasksToVcalendar(tasks, rules);
     case Format::Csv:
         return tasksToCsv(tasks);
     case Format::Json:
-        return tasksToJson(tasks);
+        return tasksToJson(tasks, rules);
     case Format::TodoTxt:
         return tasksToTodoTxt(tasks);
     }
@@ -82,7 +82,8 @@ ImportResult importTasks(Format format, std::string_view text, const task& blank
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     if (auto line = firstNonUtf8Line(text))
-        throw ImportError("line " + std::to_string(*line) + ": not UTF-8 text");
+        throw ImportError(
+            platform::Message{TAMSEL_MESSAGE("tamsel::core", "line %1: not UTF-8 text"), {std::to_string(*line)}});
     switch (format) {
     case Format::Ics:
         return vcalendarToTasks(text, blank);
@@ -112,15 +113,18 @@ std::string readImportFile(const fs::path& path, std::size_t limit)
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (ec || !fs::exists(status))
-        throw ImportError("cannot read " + path.string() + ": no such file");
+        throw ImportError(
+            platform::Message{TAMSEL_MESSAGE("tamsel::core", "cannot read %1: no such file"), {path.string()}});
     if (!fs::is_regular_file(status))
-        throw ImportError("cannot read " + path.string() + ": not a regular file");
+        throw ImportError(
+            platform::Message{TAMSEL_MESSAGE("tamsel::core", "cannot read %1: not a regular file"), {path.string()}});
     const auto size = fs::file_size(path, ec);
     if (!ec && size > limit)
         throw ImportError(tooLarge(path.string(), limit));
     platform::ReadResult read = platform::readFile(path);
     if (read.status != platform::ReadStatus::Ok)
-        throw ImportError("cannot read " + path.string() + ": " + read.error);
+        throw ImportError(
+            platform::Message{TAMSEL_MESSAGE("tamsel::core", "cannot read %1: %2"), {path.string(), read.error}});
     if (read.data.size() > limit) // it grew while we looked
         throw ImportError(tooLarge(path.string(), limit));
     return std::move(read.data);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/task.h"
+#include "platform/message.h"
 
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,15 @@ class ImportError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    /// The same from a message, kept for the window's translation; `what()` is its English.
+    explicit ImportError(platform::Message message) : std::runtime_error(message.text()), m_message(std::move(message))
+    {
+    }
+    /// The message it was made from; empty when it was made from a text.
+    const platform::Message& message() const { return m_message; }
+
+private:
+    platform::Message m_message;
 };
 
 /// Which times of day a record gave itself; the others came from the blank task.
@@ -36,6 +46,9 @@ struct ImportResult
     /// that an update keeps the task's own times where the record has none: a VTODO's DTSTART or
     /// DUE that is a day only. The other formats replace every field, as their own columns say.
     std::vector<TimesGiven> times;
+    /// For each task, the repeat rule its record gave as written ("" for none; shorter when the
+    /// last ones have none). The importer checks each before it keeps it.
+    std::vector<std::string> rules;
 };
 
 } // namespace tamsel::interchange

@@ -457,7 +457,9 @@ ImportResult todoTxtToTasks(std::string_view text, const task& blank)
         if (line.find_first_not_of(" \t") == std::string_view::npos)
             continue;
         if (line.find('\0') != std::string_view::npos)
-            throw ImportError("line " + std::to_string(number) + ": a NUL byte; this is not a todo.txt file");
+            throw ImportError(
+                platform::Message{TAMSEL_MESSAGE("tamsel::core", "line %1: a NUL byte; this is not a todo.txt file"),
+                                  {std::to_string(number)}});
         result.tasks.push_back(readLine(line, number, blank));
     }
     return result;

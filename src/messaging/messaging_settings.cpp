@@ -117,23 +117,35 @@ std::int32_t leadingInt32(std::string_view text)
 
 std::string accountProblem()
 {
+    return accountProblemMessage().text();
+}
+
+platform::Message accountProblemMessage()
+{
+    using platform::Message;
     auto& s = store();
     if (!s.getBool(kNotificationsKey))
-        return "messaging is switched off";
+        return {TAMSEL_MESSAGE("tamsel::core", "messaging is switched off"), {}};
     const std::string sid = s.getString(kSidKey);
-    std::vector<std::string> missing;
+    std::vector<Message> missing;
     if (sid.empty())
-        missing.push_back("the account SID");
+        missing.push_back({TAMSEL_MESSAGE("tamsel::core", "the account SID"), {}});
     if (accountSecret(sid).empty())
-        missing.push_back("the auth token");
+        missing.push_back({TAMSEL_MESSAGE("tamsel::core", "the auth token"), {}});
     if (s.getString(kSendingPhoneNoKey).empty())
-        missing.push_back("the sending number");
+        missing.push_back({TAMSEL_MESSAGE("tamsel::core", "the sending number"), {}});
     if (missing.empty())
         return {};
-    std::string list = missing.front();
-    for (std::size_t i = 1; i < missing.size(); ++i)
-        list += (i + 1 == missing.size() ? " and " : ", ") + missing[i];
-    return "the account is incomplete: " + list + (missing.size() == 1 ? " is missing" : " are missing");
+    // "a", "a and b", "a, b and c": the last two joined by "and", those before by commas.
+    Message list = missing.back();
+    if (missing.size() > 1) {
+        list = {TAMSEL_MESSAGE("tamsel::core", "%1 and %2"), {missing[missing.size() - 2], list}};
+        for (std::size_t i = missing.size() - 2; i-- > 0;)
+            list = {TAMSEL_MESSAGE("tamsel::core", "%1, %2"), {missing[i], list}};
+    }
+    if (missing.size() == 1)
+        return {TAMSEL_MESSAGE("tamsel::core", "the account is incomplete: %1 is missing"), {list}};
+    return {TAMSEL_MESSAGE("tamsel::core", "the account is incomplete: %1 are missing"), {list}};
 }
 
 bool sendingEnabled()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/message.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,6 +72,8 @@ std::int32_t leadingInt32(std::string_view text);
 /// Why messages cannot go out with the stored settings, in words for the user: "messaging is switched
 /// off", or which parts of the account (SID, auth token, sending number) are missing; "" when none.
 std::string accountProblem();
+/// `accountProblem` as a message, for the window's translation.
+platform::Message accountProblemMessage();
 
 /// Messaging is switched on and the account (SID, secret, sender) is filled in.
 bool sendingEnabled();

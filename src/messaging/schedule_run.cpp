@@ -1,5 +1,7 @@
 #include "messaging/schedule_run.h"
 
+#include "model/recurrence.h"
+
 #include "messaging/messaging_settings.h"
 #include "model/ui_util.h"
 #include "platform/log.h"
@@ -131,17 +133,23 @@ ReportEntry composedEntry(ReportEntry::Kind kind, const Recipient& r, const std:
 } // namespace
 
 RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std::vector<task>& tasks,
-                      TimePoint firstDay, TimePoint lastDay)
+                      TimePoint firstDay, TimePoint lastDay, const std::map<std::string, std::string>& rules)
 {
     RunInput in;
     in.kind = kind;
     std::set<std::pair<std::optional<std::string>, std::string>> seen;
+    // In test mode every message goes to the test number, so a recipient without one is still shown.
+    const bool testMode = platform::settings().getBool(kOverwriteKey);
     for (Recipient& r : recipients) {
+        if (!testMode && r.phoneNo.find_first_not_of(" \t") == std::string::npos) {
+            in.withoutNumber.push_back(r.name.value_or(""));
+            continue;
+        }
         auto key = std::make_pair(r.name ? std::optional(platform::lowerCase(*r.name)) : std::nullopt, r.phoneNo);
         if (seen.insert(std::move(key)).second)
             in.recipients.push_back(std::move(r));
     }
-    in.tasks = tasks;
+    in.tasks = rules.empty() ? tasks : recurrence::withOccurrences(tasks, rules, firstDay, lastDay);
     std::stable_sort(in.tasks.begin(), in.tasks.end(), [](const task& a, const task& b) { return a.date < b.date; });
     in.firstDay = firstDay;
     in.lastDay = lastDay;
@@ -323,19 +331,24 @@ void RunReport::setOnChange(std::function<void()> onChange)
 
 std::string entryOutcome(const ReportEntry& e)
 {
+    return entryOutcomeMessage(e).text();
+}
+
+platform::Message entryOutcomeMessage(const ReportEntry& e)
+{
     switch (e.state) {
     case ReportEntry::State::Composed:
-        return "Preview, not sent";
+        return {TAMSEL_MESSAGE("tamsel::core", "Preview, not sent"), {}};
     case ReportEntry::State::NotSent:
-        return "Not sent: " + e.note;
+        return {TAMSEL_MESSAGE("tamsel::core", "Not sent: %1"), {e.note}};
     case ReportEntry::State::Waiting:
-        return "Waiting for the gateway";
+        return {TAMSEL_MESSAGE("tamsel::core", "Waiting for the gateway"), {}};
     case ReportEntry::State::Answered:
         if (e.answer.accepted())
-            return "Accepted (" + e.answer.summary() + ")";
+            return {TAMSEL_MESSAGE("tamsel::core", "Accepted (%1)"), {e.answer.summaryMessage()}};
         if (e.answer.transferred)
-            return "Refused (" + e.answer.summary() + ")";
-        return "Failed (" + e.answer.summary() + ")";
+            return {TAMSEL_MESSAGE("tamsel::core", "Refused (%1)"), {e.answer.summaryMessage()}};
+        return {TAMSEL_MESSAGE("tamsel::core", "Failed (%1)"), {e.answer.summaryMessage()}};
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,6 +41,8 @@ struct RunInput
 {
     RunKind kind = RunKind::Clients;
     std::vector<Recipient> recipients;
+    /// The names of the recipients left out because they have no phone number, in their order.
+    std::vector<std::string> withoutNumber;
     std::vector<task> tasks; ///< sorted by start date, earliest first, stably
     TimePoint firstDay = 0;
     TimePoint lastDay = 0;
@@ -52,8 +55,12 @@ struct RunInput
 /// A run's input with a copy of `tasks` sorted stably by start date, one message per recipient as
 /// the settings say. A recipient named again (the
 /// same name in any letter case, at the same number) is dropped: it would get every message twice.
+/// Outside test mode a recipient without a phone number is left out and named in `withoutNumber`:
+/// every message to it would only be refused, and the callers warn before the run starts.
+/// A task that repeats by a rule in `rules` (by key) counts once for each of its occurrences in the
+/// range.
 RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std::vector<task>& tasks,
-                      TimePoint firstDay, TimePoint lastDay);
+                      TimePoint firstDay, TimePoint lastDay, const std::map<std::string, std::string>& rules = {});
 
 /// The header message: title, line feed, "Client Schedule: " or "Team Member Schedule: ", the name
 /// as written in the first counted task, line feed, first day "-" last day, line feed, carriage return.
@@ -141,6 +148,8 @@ private:
 
 /// One line per entry state for the screens ("Accepted (HTTP 201)", "Refused: ...").
 std::string entryOutcome(const ReportEntry& e);
+/// `entryOutcome` as a message, for the window's translation.
+platform::Message entryOutcomeMessage(const ReportEntry& e);
 
 /// Composes the run without sending anything: the messages in the order a run would send them,
 /// with the recipient number test mode would use, each cut to 160 characters. Reads the title,

@@ -59,16 +59,25 @@ std::string xmlElement(std::string_view xml, std::string_view name)
 
 std::string SmsAnswer::summary() const
 {
+    return summaryMessage().text();
+}
+
+platform::Message SmsAnswer::summaryMessage() const
+{
+    using platform::Message;
     if (!transferred)
-        return "no answer: " + error;
-    std::string s = "HTTP " + std::to_string(httpStatus);
-    if (!errorCode.empty())
-        s += ", error " + errorCode + (errorMessage.empty() ? "" : ": " + errorMessage);
+        return {TAMSEL_MESSAGE("tamsel::core", "no answer: %1"), {error}};
+    const std::string status = std::to_string(httpStatus);
+    Message m{TAMSEL_MESSAGE("tamsel::core", "HTTP %1"), {status}};
+    if (!errorCode.empty() && errorMessage.empty())
+        m = {TAMSEL_MESSAGE("tamsel::core", "HTTP %1, error %2"), {status, errorCode}};
+    else if (!errorCode.empty())
+        m = {TAMSEL_MESSAGE("tamsel::core", "HTTP %1, error %2: %3"), {status, errorCode, errorMessage}};
     else if (!errorMessage.empty())
-        s += ", " + errorMessage;
+        m = {TAMSEL_MESSAGE("tamsel::core", "HTTP %1, %2"), {status, errorMessage}};
     if (!error.empty())
-        s += "; " + error;
-    return s;
+        m = {TAMSEL_MESSAGE("tamsel::core", "%1; %2"), {m, error}};
+    return m;
 }
 
 void parseGatewayError(SmsAnswer& answer)
@@ -166,9 +175,9 @@ struct SmsGateway::Impl
         const std::string& secret = t.request.password;
         answer.error = redact(std::move(answer.error), secret);
         answer.body = redact(std::move(answer.body), secret);
-        platform::logLine("Finished");
+        platform::progressLine("Finished");
         if (answer.transferred && answer.error.empty())
-            platform::logLine("Response: " + answer.body);
+            platform::progressLine("Response: " + answer.body);
         else
             platform::logLine("Error: " + (answer.error.empty() ? std::string("no error reported") : answer.error));
         parseGatewayError(answer);

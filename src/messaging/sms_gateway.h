@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/message.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -25,6 +27,8 @@ struct SmsAnswer
     /// One line for reports: "HTTP 201", "HTTP 400, error 21211: Invalid 'To' Phone Number",
     /// "no answer: Timeout was reached".
     std::string summary() const;
+    /// `summary` as a message, for the window's translation.
+    platform::Message summaryMessage() const;
 };
 
 /// Reads the gateway's error code and message from a Twilio answer body, XML (<RestException>) or

@@ -1,12 +1,14 @@
 #include "model/change.h"
 
 #include "model/display_color.h"
+#include "model/recurrence.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
 #include "platform/uuid.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,15 +16,30 @@ namespace tamsel {
 
 namespace {
 
+using platform::Message;
+
 std::string quoted(const std::string& name)
 {
     return "\u201C" + name + "\u201D";
 }
 
+// The reasons name their tasks inside quotation marks of the pattern, which each language writes
+// its own way.
 std::string nameOf(const ChangeStep& s)
 {
     const task* t = s.before ? &*s.before : s.after ? &*s.after : nullptr;
-    return quoted(t ? t->name : s.key);
+    return t ? t->name : s.key;
+}
+
+// The task as found (in file form) is the one the step expects before it.
+bool isAsBefore(const ChangeStep& s, const task& found)
+{
+    return s.before ? found == *s.before : s.beforeDigest != 0 && taskDigest(found) == s.beforeDigest;
+}
+
+platform::Message changedSince(const std::string& name)
+{
+    return {TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D has changed since"), {name}};
 }
 
 const task& at(const TaskManager& store, std::int64_t index)
@@ -30,11 +47,12 @@ const task& at(const TaskManager& store, std::int64_t index)
     return store.fullList()[static_cast<std::size_t>(index)];
 }
 
-std::string otherDayReason(const std::string& moved, const std::string& neighbour)
+Message otherDayReason(const std::string& moved, const std::string& neighbour)
 {
-    return quoted(moved) + " and " + quoted(neighbour) +
-           " start on different days: tasks are kept in start-date order, so only tasks that start on the "
-           "same day can be reordered";
+    return {TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D and \u201C%2\u201D start on different days: tasks are "
+                                           "kept in start-date order, so only tasks that start on the same day can "
+                                           "be reordered"),
+            {moved, neighbour}};
 }
 
 // Finds tasks by key for the steps of one change. A change of a few steps asks the store, which
@@ -89,12 +107,15 @@ private:
 };
 
 // Applies one step, or says why it cannot.
-std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, KeyIndex& index, const ChangeStep& s)
+std::optional<Message> applyStep(TaskManager& store, const TaskFile& file, KeyIndex& index, const ChangeStep& s)
 {
     using Type = ChangeStep::Type;
+    if ((s.type == Type::Insert || s.type == Type::Update) && !s.after)
+        return Message{TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D was kept only in part and cannot be made again"),
+                       {nameOf(s)}};
     if (s.type == Type::Insert) {
         if (index.find(s.key) >= 0)
-            return nameOf(s) + " is already in the list";
+            return Message{TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D is already in the list"), {nameOf(s)}};
         const auto last = static_cast<std::int64_t>(store.fullList().size());
         std::int64_t target = 0;
         if (!s.anchor.empty()) {
@@ -114,14 +135,18 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, K
 
     const std::int64_t i = index.find(s.key);
     if (i < 0)
-        return nameOf(s) + " was deleted since";
+        return Message{TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D was deleted since"), {nameOf(s)}};
     if (s.type == Type::Move) {
         const std::int64_t j = s.up ? i - 1 : i + 1;
         const auto size = static_cast<std::int64_t>(store.fullList().size());
         if (j < 0 || j >= size || at(store, j).key != s.anchor) {
             const std::int64_t n = index.find(s.anchor);
-            return quoted(at(store, i).name) + " is no longer next to " +
-                   (n >= 0 ? quoted(at(store, n).name) : std::string("the task it was moved past"));
+            if (n < 0)
+                return Message{
+                    TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D is no longer next to the task it was moved past"),
+                    {at(store, i).name}};
+            return Message{TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D is no longer next to \u201C%2\u201D"),
+                           {at(store, i).name, at(store, n).name}};
         }
         if (platform::calendar().compareDays(at(store, i).date, at(store, j).date) != 0)
             return otherDayReason(at(store, i).name, at(store, j).name);
@@ -131,8 +156,8 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, K
         return std::nullopt;
     }
 
-    if (fileForm(at(store, i), file) != *s.before)
-        return nameOf(s) + " has changed since";
+    if (!isAsBefore(s, fileForm(at(store, i), file)))
+        return changedSince(s.before ? nameOf(s) : at(store, i).name);
     store.selectIndex(i);
     if (s.type == Type::Remove) {
         const bool wasLast = i + 1 == static_cast<std::int64_t>(store.fullList().size());
@@ -142,12 +167,48 @@ std::optional<std::string> applyStep(TaskManager& store, const TaskFile& file, K
         store.refreshSearchResults();
         return std::nullopt;
     }
-    if (*s.before == *s.after)
+    if (s.before && *s.before == *s.after)
         return std::nullopt; // a check only
     const task held = heldForm(*s.after, file);
     store.editTask(held);
     store.setHidden(held.hidden);
     return std::nullopt;
+}
+
+// Applies the run of Remove steps that starts at `from` as one deletion, when it is longer than a
+// few steps and names each task once; returns how many steps it applied (0: none, take them one by
+// one). When a task is not as a step expects, `why` says so and nothing is removed.
+std::size_t removeRun(TaskManager& store, const TaskFile& file, KeyIndex& index, const std::vector<ChangeStep>& steps,
+                      std::size_t from, platform::Message* why)
+{
+    std::size_t end = from;
+    while (end < steps.size() && steps[end].type == ChangeStep::Type::Remove)
+        ++end;
+    if (end - from < 8)
+        return 0;
+    std::unordered_set<std::string_view> keys;
+    std::vector<std::uint32_t> slots;
+    slots.reserve(end - from);
+    for (std::size_t k = from; k < end; ++k) {
+        const ChangeStep& s = steps[k];
+        if (!keys.insert(s.key).second)
+            return 0;
+        const std::int64_t i = index.find(s.key);
+        if (i < 0) {
+            *why = {TAMSEL_MESSAGE("tamsel::core", "\u201C%1\u201D was deleted since"), {nameOf(s)}};
+            return 0;
+        }
+        if (!isAsBefore(s, fileForm(at(store, i), file))) {
+            *why = changedSince(s.before ? nameOf(s) : at(store, i).name);
+            return 0;
+        }
+        slots.push_back(store.fullList().slotAt(static_cast<std::size_t>(i)));
+    }
+    store.deleteSlots(slots);
+    index.invalidate();
+    // Removed tasks must not stay among the search results, where a command could reach them.
+    store.refreshSearchResults();
+    return end - from;
 }
 
 } // namespace
@@ -159,13 +220,16 @@ ChangeStep ChangeStep::inverse() const
     case Type::Insert:
         s.type = Type::Remove;
         std::swap(s.before, s.after);
+        std::swap(s.beforeDigest, s.afterDigest);
         break;
     case Type::Remove:
         s.type = Type::Insert;
         std::swap(s.before, s.after);
+        std::swap(s.beforeDigest, s.afterDigest);
         break;
     case Type::Update:
         std::swap(s.before, s.after);
+        std::swap(s.beforeDigest, s.afterDigest);
         break;
     case Type::Move:
         s.up = !up;
@@ -183,15 +247,80 @@ Change Change::inverse() const
     c.steps.reserve(steps.size());
     for (auto it = steps.rbegin(); it != steps.rend(); ++it)
         c.steps.push_back(it->inverse());
+    for (auto it = rules.rbegin(); it != rules.rend(); ++it)
+        c.rules.push_back(it->inverse());
     return c;
 }
 
 bool Change::changesNothing() const
 {
     for (const ChangeStep& s : steps)
-        if (s.type != ChangeStep::Type::Update || *s.before != *s.after)
+        if (s.type != ChangeStep::Type::Update || !s.before || !s.after || *s.before != *s.after)
+            return false;
+    for (const RuleStep& r : rules)
+        if (r.before != r.after)
             return false;
     return true;
+}
+
+namespace {
+// FNV-1a over the fields, each text preceded by its length, numbers by their bytes: fixed, so that
+// a fingerprint the journal kept is still valid for the next version of the program.
+class Fingerprint
+{
+public:
+    void bytes(const void* data, std::size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            m_hash = (m_hash ^ p[i]) * 0x100000001B3ULL;
+    }
+    void text(const std::string& t)
+    {
+        integer(static_cast<std::int64_t>(t.size()));
+        bytes(t.data(), t.size());
+    }
+    void integer(std::int64_t v)
+    {
+        unsigned char b[8];
+        for (int i = 0; i < 8; ++i)
+            b[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(v) >> (8 * i));
+        bytes(b, 8);
+    }
+    void number(double v)
+    {
+        std::int64_t bits;
+        static_assert(sizeof bits == sizeof v);
+        std::memcpy(&bits, &v, sizeof v);
+        integer(bits);
+    }
+    std::uint64_t value() const { return m_hash == 0 ? 1 : m_hash; }
+
+private:
+    std::uint64_t m_hash = 0xCBF29CE484222325ULL;
+};
+} // namespace
+
+std::uint64_t taskDigest(const task& t)
+{
+    Fingerprint f;
+    f.text(t.key);
+    f.number(t.date);
+    f.text(t.name);
+    f.text(t.desc);
+    f.text(t.client);
+    f.text(t.teamMember);
+    for (double c : {t.color.red, t.color.green, t.color.blue, t.color.alpha})
+        f.number(c);
+    f.number(t.due);
+    f.integer(t.status);
+    f.integer(t.priority);
+    f.text(t.statusName);
+    f.text(t.priorityName);
+    f.integer(t.hidden ? 1 : 0);
+    for (std::int64_t h : {t.startHour, t.startMin, t.endHour, t.endMin})
+        f.integer(h);
+    return f.value();
 }
 
 std::string Change::describe() const
@@ -269,13 +398,29 @@ ApplyResult applyChange(TaskManager& store, const TaskFile& file, const Change& 
 {
     const std::string selectedKey = store.hasSelection() ? at(store, store.selected()).key : std::string();
     ApplyResult result;
-    KeyIndex index(store, change.steps.size() > 8);
+    const bool many = change.steps.size() > 8;
+    KeyIndex index(store, many);
     std::size_t done = 0;
-    for (; done < change.steps.size(); ++done) {
+    while (done < change.steps.size()) {
+        // Many removals in a row (the undo of an import or a pull) are made at once: one at a time,
+        // each would scan the lists for its task's place.
+        if (many) {
+            const std::size_t removed = removeRun(store, file, index, change.steps, done, &result.reason);
+            if (!result.reason.empty()) {
+                result.why = result.reason.text();
+                break;
+            }
+            if (removed > 0) {
+                done += removed;
+                continue;
+            }
+        }
         if (auto why = applyStep(store, file, index, change.steps[done])) {
-            result.why = *why;
+            result.why = why->text();
+            result.reason = std::move(*why);
             break;
         }
+        ++done;
     }
     if (done < change.steps.size()) {
         while (done > 0)
@@ -369,8 +514,45 @@ Change clone(const TaskManager& store, const TaskFile& file, std::size_t index)
     Change c = edit(store, file, index, source, ChangeKind::Clone);
     task copy = source;
     copy.key = platform::newUuid();
-    c.steps.push_back(insertAtEnd(store, file, copy));
+    // The copy goes right after its source, so that it shows beside it in every view and can be
+    // moved among its neighbours at once (an appended copy would sit among tasks of other days
+    // until the next load sorts the list).
+    ChangeStep insert = insertAtEnd(store, file, copy);
+    insert.anchor = source.key;
+    insert.position = static_cast<std::int64_t>(index) + 1;
+    c.steps.push_back(std::move(insert));
     return c;
+}
+
+Change closeRepeating(const TaskManager& store, const TaskFile& file, std::size_t index, const std::string& rule,
+                      bool keepCopy)
+{
+    const task& current = store.fullList()[index];
+    const auto rest = recurrence::rest(rule, current.date);
+    if (!rest) {
+        Change c = keepCopy ? close(store, file, index) : remove(store, file, index);
+        setRule(c, current.key, rule, "");
+        return c;
+    }
+    task next = current;
+    next.date = rest->start;
+    next.due = recurrence::movedDue(current.date, current.due, rest->start);
+    Change c = edit(store, file, index, next, keepCopy ? ChangeKind::Close : ChangeKind::Delete);
+    setRule(c, current.key, rule, rest->rule);
+    if (keepCopy) {
+        task done = current;
+        done.key = platform::newUuid();
+        done.status = 1;
+        done.statusName = "Closed";
+        c.steps.push_back(insertAtEnd(store, file, done));
+    }
+    return c;
+}
+
+void setRule(Change& change, const std::string& key, const std::string& before, const std::string& after)
+{
+    if (before != after)
+        change.rules.push_back({key, before, after});
 }
 
 Change remove(const TaskManager& store, const TaskFile& file, std::size_t index)
@@ -382,15 +564,19 @@ Change remove(const TaskManager& store, const TaskFile& file, std::size_t index)
     return c;
 }
 
-std::optional<Change> move(const TaskManager& store, const TaskFile&, std::size_t index, bool up, std::string* why)
+std::optional<Change> move(const TaskManager& store, const TaskFile&, std::size_t index, bool up, std::string* why,
+                           platform::Message* reason)
 {
     const auto& list = store.fullList();
     if ((up && index == 0) || (!up && index + 1 >= list.size()))
         return std::nullopt;
     const std::size_t j = up ? index - 1 : index + 1;
     if (platform::calendar().compareDays(list[index].date, list[j].date) != 0) {
+        const Message refusal = otherDayReason(list[index].name, list[j].name);
         if (why)
-            *why = otherDayReason(list[index].name, list[j].name);
+            *why = refusal.text();
+        if (reason)
+            *reason = refusal;
         return std::nullopt;
     }
     ChangeStep s;

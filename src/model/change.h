@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/task.h"
+#include "platform/message.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,10 +48,27 @@ struct ChangeStep
     /// Insert: where the task goes when `anchor` is no longer there (clamped to the list).
     std::int64_t position = 0;
     bool up = false;
+    /// In place of `before` or `after` where only a fingerprint of the task was kept (`taskDigest`
+    /// of its file form; the journal's copy of a large change): the task must match it, and a step
+    /// that would have to make the task from it is refused. 0 where the task itself is held.
+    std::uint64_t beforeDigest = 0;
+    std::uint64_t afterDigest = 0;
 
     /// The step that takes this one back.
     ChangeStep inverse() const;
     bool operator==(const ChangeStep&) const = default;
+};
+
+/// A change of one task's repeat rule, which lives beside the task list (model/rule_file.h): the
+/// task's rule was `before` and becomes `after`; an empty text is no rule.
+struct RuleStep
+{
+    std::string key;
+    std::string before;
+    std::string after;
+
+    RuleStep inverse() const { return {key, after, before}; }
+    bool operator==(const RuleStep&) const = default;
 };
 
 /// One change the user made, applied, undone and re-applied by the keys of its tasks. Applying
@@ -63,16 +82,22 @@ struct Change
     std::vector<ChangeStep> steps;
     /// This is the undoing of a change of `kind`.
     bool reverted = false;
+    /// The repeat rules it changes, made and taken back with the steps.
+    std::vector<RuleStep> rules;
 
     /// The change that takes this one back: steps inverted in reverse order.
     Change inverse() const;
     /// "Close “Call plumber”", "Undo Close “Call plumber”", "Pull from Cloud".
     std::string describe() const;
-    bool empty() const { return steps.empty(); }
+    bool empty() const { return steps.empty() && rules.empty(); }
     /// Applying it would change no task (it has no steps, or only checks).
     bool changesNothing() const;
     bool operator==(const Change&) const = default;
 };
+
+/// A fingerprint of a task in file form: equal tasks give equal ones, and a change to any field
+/// almost surely another. The same in every run and build (the journal keeps it). Never 0.
+std::uint64_t taskDigest(const task& t);
 
 /// The name of a kind as the programs show it ("Close", "Pull from Cloud").
 const char* changeKindName(ChangeKind kind);
@@ -86,6 +111,8 @@ struct ApplyResult
     bool applied = false;
     /// Why not, for the user: "“Call plumber” was deleted since".
     std::string why;
+    /// `why` as a message, for the window's translation.
+    platform::Message reason;
 };
 
 /// Applies every step to the store's full list, or none: when a step's task is not as expected the
@@ -107,18 +134,27 @@ Change edit(const TaskManager& store, const TaskFile& file, std::size_t index, c
             ChangeKind kind = ChangeKind::Edit);
 Change close(const TaskManager& store, const TaskFile& file, std::size_t index);
 Change setHidden(const TaskManager& store, const TaskFile& file, std::size_t index, bool hidden);
-/// A copy of the task at `index`, with a new key, at the end of the full list.
+/// A copy of the task at `index`, with a new key, right after it in the full list.
 Change clone(const TaskManager& store, const TaskFile& file, std::size_t index);
 Change remove(const TaskManager& store, const TaskFile& file, std::size_t index);
 /// Moves the task at `index` one place; nothing at the first (up) or last (down) place. Tasks are
 /// ordered by start date whenever a list is loaded, so an exchange with a neighbour that starts on
 /// another day would not last: `why` is then set and nothing is returned.
-std::optional<Change> move(const TaskManager& store, const TaskFile& file, std::size_t index, bool up,
-                           std::string* why);
+std::optional<Change> move(const TaskManager& store, const TaskFile& file, std::size_t index, bool up, std::string* why,
+                           platform::Message* reason = nullptr);
 /// What turned the list `before` (the store's full list as `snapshot` took it) into the store's
 /// full list now: new tasks, changed ones and removed ones, as one change of the kind.
 Change difference(ChangeKind kind, std::string title, const std::vector<task>& before, const TaskManager& store,
                   const TaskFile& file);
+/// Closes the task at `index`, which repeats by `rule`: the task moves on to the series' next
+/// occurrence (same key, start and due moved by the rule, a COUNT one less) and a closed copy of the
+/// occurrence just done is added with a new key and no rule. After the last occurrence the task
+/// itself closes and its rule goes. `keepCopy` false skips the occurrence instead (kind Delete):
+/// the series moves on and nothing is kept of it.
+Change closeRepeating(const TaskManager& store, const TaskFile& file, std::size_t index, const std::string& rule,
+                      bool keepCopy = true);
+/// The change's task `key` has the repeat rule `before` and gets `after` ("" for none).
+void setRule(Change& change, const std::string& key, const std::string& before, const std::string& after);
 /// A copy of the full list, for `difference`.
 std::vector<task> snapshot(const TaskManager& store);
 } // namespace changes

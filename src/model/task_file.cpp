@@ -796,7 +796,9 @@ std::string TaskFile::readTaskFile()
         r = {platform::ReadStatus::Unreadable, {}, "not UTF-8 text"};
     if (r.status != platform::ReadStatus::Ok) {
         m_lastReadStatus = platform::ReadStatus::Unreadable;
-        m_lastError = "The task list " + m_path->string() + " could not be read: " + r.error;
+        m_lastErrorMessage = {TAMSEL_MESSAGE("tamsel::core", "The task list %1 could not be read: %2"),
+                              {m_path->string(), r.error}};
+        m_lastError = m_lastErrorMessage.text();
         moveUnreadableAside(r.error);
         return {};
     }
@@ -1176,7 +1178,27 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
     return out.take();
 }
 
+std::string TaskFile::storedText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == kFieldSeparator || c == kRowTerminator || c == kEscape) {
+            out.push_back(kEscape);
+            out.push_back(c == kFieldSeparator ? kEscapedField : c == kRowTerminator ? kEscapedRow : kEscape);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 bool TaskFile::writeTaskFile(TaskManager& store)
+{
+    return writeTaskFile(store, {});
+}
+
+bool TaskFile::writeTaskFile(TaskManager& store, const platform::BeforeReplace& beforeReplace)
 {
     m_lastError.clear();
     const std::string text = taskFileText(store);
@@ -1195,14 +1217,20 @@ bool TaskFile::writeTaskFile(TaskManager& store)
         else
             m_writeBlocked = false;
         if (m_writeBlocked) {
-            m_lastError = "The task list " + m_path->string() + " could not be read and was not replaced";
+            m_lastErrorMessage = {
+                TAMSEL_MESSAGE("tamsel::core", "The task list %1 could not be read and was not replaced"),
+                {m_path->string()}};
+            m_lastError = m_lastErrorMessage.text();
             platform::logLine("Error: " + m_lastError);
             return false;
         }
     }
-    platform::WriteResult w = platform::writeFileAtomically(*m_path, text);
+    platform::WriteOptions options;
+    options.beforeReplace = beforeReplace;
+    platform::WriteResult w = platform::writeFileAtomically(*m_path, text, options);
     if (!w.ok) {
         m_lastError = w.error;
+        m_lastErrorMessage = platform::Message(w.error);
         platform::logLine("Error: " + w.error);
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/message.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 
@@ -54,6 +55,8 @@ public:
     /// it atomically. False, with "Error" in the log, when it could not be written; the previous
     /// file is then left as it was.
     bool writeTaskFile(TaskManager& store = taskManager());
+    /// The same, telling `beforeReplace` the new version's stamp just before it replaces the file.
+    bool writeTaskFile(TaskManager& store, const platform::BeforeReplace& beforeReplace);
 
     /// The whole file as UTF-8 text; "" when it is missing or cannot be read. A file that exists
     /// but cannot be read is moved aside first (see `takeKeptAside`). A leading byte-order mark
@@ -102,6 +105,9 @@ public:
     /// the next write saves them) and false is returned.
     bool reloadTaskFile(TaskManager& store = taskManager());
 
+    /// A text as a field of the file holds it: separators, terminators and the escape byte escaped.
+    static std::string storedText(std::string_view text);
+
     /// The text `writeTaskFile` would write for the store now.
     std::string taskFileText(const TaskManager& store) const;
 
@@ -116,6 +122,8 @@ public:
     platform::ReadStatus lastReadStatus() const { return m_lastReadStatus; }
     /// Why the last read or write failed, for a message to the user; "" after a success.
     const std::string& lastError() const { return m_lastError; }
+    /// `lastError` as a message, for the window's translation.
+    const platform::Message& lastErrorMessage() const { return m_lastErrorMessage; }
 
     /// Number of rows of the last load that could not be read and are kept for the next write.
     std::size_t keptRowCount() const { return m_keptRows.size(); }
@@ -156,6 +164,7 @@ private:
     std::optional<std::filesystem::path> m_keptAside;
     platform::ReadStatus m_lastReadStatus = platform::ReadStatus::Missing;
     std::string m_lastError;
+    platform::Message m_lastErrorMessage;
     // An unreadable file that could not be moved aside: writing is refused until it can be, so
     // that its bytes are never replaced by a list that lacks its tasks.
     bool m_writeBlocked = false;

@@ -1,5 +1,6 @@
 #include "model/task_manager.h"
 
+#include "model/recurrence.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/text.h"
@@ -403,6 +404,31 @@ void TaskManager::deleteSelectedTask()
     // The selection goes with the task: nothing else becomes selected in its place.
     if (selectedRecord())
         freeSlot(m_selectedSlot);
+}
+
+void TaskManager::deleteSlots(const std::vector<std::uint32_t>& slots)
+{
+    std::vector<char> doomed(m_records.size(), 0);
+    bool any = false;
+    for (std::uint32_t slot : slots) {
+        if (slot >= m_records.size() || !m_records[slot].live || doomed[slot])
+            continue;
+        doomed[slot] = 1;
+        any = true;
+        TaskRecord& r = m_records[slot];
+        r.value = task{};
+        r.live = false;
+        r.asLoaded = false;
+        ++r.generation;
+        m_freeSlots.push_back(slot);
+    }
+    if (!any)
+        return;
+    m_searchNarrowable = false;
+    if (m_selectedSlot != kNoSlot && m_selectedSlot < doomed.size() && doomed[m_selectedSlot])
+        clearSelection();
+    for (TaskList* list : {&tasks, &tasksInView, &backupTasks})
+        std::erase_if(list->m_slots, [&](std::uint32_t slot) { return slot < doomed.size() && doomed[slot]; });
 }
 
 void TaskManager::closeSelectedTask()
@@ -848,7 +874,7 @@ void TaskManager::refreshSearchResults()
 // ---------------------------------------------------------------------------------------------
 // Share text
 
-std::string TaskManager::composeTaskMessage(const task& t, const std::string& messageKey)
+std::string TaskManager::composeTaskMessage(const task& t, const std::string& messageKey, const std::string& rule)
 {
     auto two = [](std::int64_t v) {
         char buffer[32];
@@ -866,6 +892,8 @@ std::string TaskManager::composeTaskMessage(const task& t, const std::string& me
     m += "Start Time: " + two(t.startHour) + ":" + two(t.startMin) + "\n";
     m += "End Time: " + two(t.endHour) + ":" + two(t.endMin) + "\n";
     m += "Due Date: " + cal.shortDate(t.due) + "\n";
+    if (const std::string repeats = recurrence::summary(rule); !repeats.empty())
+        m += "Repeats: " + repeats + " (RRULE:" + rule + ")\n";
     m += "Description: " + t.desc + "\n\n";
     m += "Client:" + t.client + "\n";
     m += "Team Member:" + t.teamMember + "\n\n";
@@ -875,11 +903,11 @@ std::string TaskManager::composeTaskMessage(const task& t, const std::string& me
     return m;
 }
 
-std::string TaskManager::taskMessage() const
+std::string TaskManager::taskMessage(const std::string& rule) const
 {
     if (!hasSelection())
         return {};
-    std::string text = composeTaskMessage(selectedTask(), platform::newUuid());
+    std::string text = composeTaskMessage(selectedTask(), platform::newUuid(), rule);
     TAMSEL_TRACE(text);
     return text;
 }

@@ -3,6 +3,7 @@
 #include "model/search_text.h"
 #include "model/task.h"
 #include "platform/large_block.h"
+#include "platform/message.h"
 #include "platform/settings.h"
 
 #include <algorithm>
@@ -178,6 +179,9 @@ public:
     std::int64_t defaultEndHour = 17;
     std::int64_t defaultEndMin = 0;
     std::string lastMessage;
+    /// `lastMessage` as the message it was composed from, for the window's translation; it counts only
+    /// while its English text is `lastMessage`.
+    platform::Message lastMessageParts;
     bool isSearching = false;
     std::string searchTerm;
 
@@ -269,6 +273,9 @@ public:
     void hideSelectedTask() { setHidden(true); }
     void unhideSelectedTask() { setHidden(false); }
     void deleteSelectedTask();
+    /// Deletes the tasks in the slots at once (each list is filtered once, rather than once per
+    /// task); a slot already free is passed over. The selection goes when its task does.
+    void deleteSlots(const std::vector<std::uint32_t>& slots);
     void closeSelectedTask();
     void cloneSelectedTask();
     void moveTask(bool up);
@@ -293,10 +300,11 @@ public:
 
     // --- sharing ---------------------------------------------------------------------------
     /// The share text of the selected task with a fresh message key ("" with no selection);
-    /// the text is also written to the log. The screens offer it through their share menu.
-    std::string taskMessage() const;
+    /// the text is also written to the log. The screens offer it through their share menu. A task
+    /// that repeats by `rule` says so in a line of its own.
+    std::string taskMessage(const std::string& rule = {}) const;
     /// The share text of a given task with the given message key.
-    static std::string composeTaskMessage(const task& t, const std::string& messageKey);
+    static std::string composeTaskMessage(const task& t, const std::string& messageKey, const std::string& rule = {});
 
     // --- appearance --------------------------------------------------------------------------
     /// The settings value "AppleInterfaceStyle" is "Dark".

@@ -1,5 +1,6 @@
 #include "platform/file_io.h"
 
+#include "platform/crash_point.h"
 #include "platform/large_block.h"
 
 #include "platform/log.h"
@@ -511,8 +512,20 @@ WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std:
         return fail(ENOSPC);
     if (options.durable && ::fsync(fd) != 0)
         return fail(errno);
+    crashPoint("list-flushed");
     if (options.beforeReplace) {
-        if (std::string why = options.beforeReplace(); !why.empty()) {
+        struct stat written
+        {
+        };
+        if (::fstat(fd, &written) != 0)
+            return fail(errno);
+        const FileStamp next{true,
+                             static_cast<std::uint64_t>(written.st_dev),
+                             static_cast<std::uint64_t>(written.st_ino),
+                             static_cast<std::int64_t>(written.st_size),
+                             static_cast<std::int64_t>(written.st_mtim.tv_sec),
+                             static_cast<std::int64_t>(written.st_mtim.tv_nsec)};
+        if (std::string why = options.beforeReplace(next); !why.empty()) {
             ::close(fd);
             ::unlink(tmpl.c_str());
             return {false, std::move(why)};
@@ -523,11 +536,13 @@ WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std:
         ::unlink(tmpl.c_str());
         return {false, "cannot write " + target.string() + ": " + errnoText(err)};
     }
+    crashPoint("before-rename");
     if (::rename(tmpl.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmpl.c_str());
         return {false, "cannot replace " + target.string() + ": " + errnoText(err)};
     }
+    crashPoint("replaced");
     if (options.durable) {
         int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dirFd >= 0) {

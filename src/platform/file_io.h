@@ -49,6 +49,9 @@ struct WriteResult
 /// After a successful write, temporaries of the same file left by writers that died (no live writer
 /// holds them) are removed.
 /// `options` adjust a few of these steps.
+/// See `WriteOptions::beforeReplace`.
+using BeforeReplace = std::function<std::string(const FileStamp& next)>;
+
 struct WriteOptions
 {
     /// The file holds the user's private data (contacts, settings, the cloud copy, sync state): when
@@ -58,9 +61,12 @@ struct WriteOptions
     /// Flushes the file to disk before the rename and the folder after it. Off only for files whose
     /// loss in a crash costs nothing but time.
     bool durable = true;
-    /// Called once the temporary holds the whole content, just before it replaces the file: a
-    /// non-empty text refuses the write with that reason, and the previous file stays.
-    std::function<std::string()> beforeReplace;
+    /// Called once the temporary holds the whole content, just before it replaces the file, with
+    /// the stamp the new version will have under the file's name (a rename keeps the inode, size
+    /// and modification time): a non-empty text refuses the write with that reason, and the
+    /// previous file stays. What must be recorded before a version becomes the file (the journal's
+    /// entry for it) is recorded here.
+    BeforeReplace beforeReplace;
 };
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view data,
                                 const WriteOptions& options = {});

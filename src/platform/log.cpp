@@ -12,6 +12,7 @@ namespace {
 std::mutex g_logMutex;
 std::atomic<void (*)(std::string_view)> g_sink{nullptr};
 std::atomic<bool> g_toStderr{false};
+std::atomic<bool> g_progressTraced{false};
 
 bool traceRequested()
 {
@@ -50,6 +51,11 @@ void logLine(std::string_view text)
     emit(text, true);
 }
 
+void progressLine(std::string_view text)
+{
+    emit(text, !g_progressTraced.load() || traceRequested());
+}
+
 // A sink (a test reading the log) sees trace lines too, whether or not they go to standard output.
 bool traceEnabled()
 {
@@ -83,6 +89,11 @@ void setLogSink(void (*sink)(std::string_view line))
 void setLogToStandardError(bool toStderr)
 {
     g_toStderr.store(toStderr);
+}
+
+void setProgressLinesOnlyWhenTracing(bool onlyWhenTracing)
+{
+    g_progressTraced.store(onlyWhenTracing);
 }
 
 } // namespace tamsel::platform

@@ -9,6 +9,12 @@ namespace tamsel::platform {
 /// Lines that carry meaning ("Error", "----CloudKit:Save Success----", ...): always written to standard output.
 void logLine(std::string_view text);
 
+/// Lines that tell of progress or success ("----CloudKit:Save Success----", a gateway's answer): written
+/// like `logLine`, except in a program that set `setProgressLinesOnlyWhenTracing`, where they are trace.
+void progressLine(std::string_view text);
+/// The command line speaks in its own messages: there the progress lines show only under TAMSEL_TRACE=1.
+void setProgressLinesOnlyWhenTracing(bool onlyWhenTracing);
+
 /// Diagnostic trace lines: written only when the environment has TAMSEL_TRACE=1.
 bool traceEnabled();
 void traceLine(std::string_view text);

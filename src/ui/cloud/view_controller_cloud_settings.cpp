@@ -59,6 +59,14 @@ QByteArray signedInPage()
            text.toHtmlEscaped().toUtf8() + "</p></body></html>";
 }
 
+/// A form label whose mnemonic gives the keyboard to `buddy`, for a row that holds more than one control.
+QLabel* buddyLabel(const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
 } // namespace
 
 ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, QWidget* parent)
@@ -74,7 +82,7 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, 
     m_backend->addItem(tr("CalDAV server (Nextcloud, Radicale, …)"), QString(cloud::kBackendCalDav));
 
     m_localFile = field(this, "localFile", QString());
-    m_browse = new QPushButton(tr("Choose…"), this);
+    m_browse = new QPushButton(tr("C&hoose…"), this);
     m_browse->setObjectName("browseLocalFile");
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_localFile, 1);
@@ -88,29 +96,29 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, 
     m_server = field(this, "server", qs(cloud::kDefaultCloudKitServer));
     m_apiToken = field(this, "apiToken", tr("API token of the container"));
     m_apiToken->setEchoMode(QLineEdit::Password);
-    m_signIn = new QPushButton(tr("Sign In…"), this);
+    m_signIn = new QPushButton(tr("Sign &In…"), this);
     m_signIn->setObjectName("signInButton");
-    m_signOut = new QPushButton(tr("Sign Out"), this);
+    m_signOut = new QPushButton(tr("Sign O&ut"), this);
     m_signOut->setObjectName("signOutButton");
     m_pastedToken = field(this, "pastedToken", tr("Or paste the web auth token or the address it came back to"));
     m_pastedToken->setEchoMode(QLineEdit::Password);
-    m_useToken = new QPushButton(tr("Use Token"), this);
+    m_useToken = new QPushButton(tr("Use Toke&n"), this);
     m_useToken->setObjectName("useTokenButton");
     m_signInStatus = new QLabel(this);
     m_signInStatus->setObjectName("signInStatus");
     m_signInStatus->setWordWrap(true);
 
     auto* localForm = new QFormLayout;
-    localForm->addRow(tr("Keep the cloud copy in:"), m_backend);
-    localForm->addRow(tr("Database file:"), fileRow);
+    localForm->addRow(tr("&Keep the cloud copy in:"), m_backend);
+    localForm->addRow(buddyLabel(tr("Database &file:"), m_localFile), fileRow);
 
     m_cloudKit = new QGroupBox(tr("CloudKit"), this);
     m_cloudKit->setObjectName("cloudKitGroup");
     auto* ckForm = new QFormLayout(m_cloudKit);
-    ckForm->addRow(tr("Container:"), m_container);
-    ckForm->addRow(tr("Environment:"), m_environment);
-    ckForm->addRow(tr("Server:"), m_server);
-    ckForm->addRow(tr("API token:"), m_apiToken);
+    ckForm->addRow(tr("C&ontainer:"), m_container);
+    ckForm->addRow(tr("&Environment:"), m_environment);
+    ckForm->addRow(tr("Se&rver:"), m_server);
+    ckForm->addRow(tr("&API token:"), m_apiToken);
     auto* signRow = new QHBoxLayout;
     signRow->addWidget(m_signIn);
     signRow->addWidget(m_signOut);
@@ -119,7 +127,7 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, 
     auto* pasteRow = new QHBoxLayout;
     pasteRow->addWidget(m_pastedToken, 1);
     pasteRow->addWidget(m_useToken);
-    ckForm->addRow(tr("Token:"), pasteRow);
+    ckForm->addRow(buddyLabel(tr("&Token:"), m_pastedToken), pasteRow);
     ckForm->addRow(QString(), m_signInStatus);
 
     m_calDav = new QGroupBox(tr("CalDAV"), this);
@@ -131,19 +139,19 @@ ViewControllerCloudSettings::ViewControllerCloudSettings(AppServices& services, 
     m_calDavCalendar = new QComboBox(this);
     m_calDavCalendar->setObjectName("calDavCalendar");
     m_calDavCalendar->setEditable(true);
-    m_findTaskLists = new QPushButton(tr("Find Task Lists"), this);
+    m_findTaskLists = new QPushButton(tr("Fin&d Task Lists"), this);
     m_findTaskLists->setObjectName("findTaskListsButton");
     m_calDavStatus = new QLabel(this);
     m_calDavStatus->setObjectName("calDavStatus");
     m_calDavStatus->setWordWrap(true);
     auto* davForm = new QFormLayout(m_calDav);
-    davForm->addRow(tr("Server:"), m_calDavServer);
-    davForm->addRow(tr("User name:"), m_calDavUser);
-    davForm->addRow(tr("Password:"), m_calDavPassword);
+    davForm->addRow(tr("Se&rver:"), m_calDavServer);
+    davForm->addRow(tr("User &name:"), m_calDavUser);
+    davForm->addRow(tr("&Password:"), m_calDavPassword);
     auto* listRow = new QHBoxLayout;
     listRow->addWidget(m_calDavCalendar, 1);
     listRow->addWidget(m_findTaskLists);
-    davForm->addRow(tr("Task list:"), listRow);
+    davForm->addRow(buddyLabel(tr("Task &list:"), m_calDavCalendar), listRow);
     davForm->addRow(QString(), m_calDavStatus);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);

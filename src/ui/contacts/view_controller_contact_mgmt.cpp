@@ -94,12 +94,12 @@ ContactMgmtScreen::ContactMgmtScreen(AppServices& services, contacts::Entity ent
     hintLayout->addWidget(m_emptyHint, 0, Qt::AlignCenter);
 
     auto* buttons = new QHBoxLayout;
-    m_addButton = new QPushButton(tr("Add"), this);
+    m_addButton = new QPushButton(tr("&Add"), this);
     m_addButton->setObjectName("addButton");
     m_addButton->setShortcut(QKeySequence::New);
-    m_removeButton = new QPushButton(tr("Remove"), this);
+    m_removeButton = new QPushButton(tr("&Remove"), this);
     m_removeButton->setObjectName("removeButton");
-    m_okButton = new QPushButton(tr("OK"), this);
+    m_okButton = new QPushButton(tr("&OK"), this);
     m_okButton->setObjectName("okButton");
     m_okButton->setDefault(true);
     buttons->addWidget(m_addButton);

@@ -146,10 +146,15 @@ void ViewControllerAdd::btnAddTask_Click()
     TAMSEL_TRACE("Button Pressed");
     if (!datesAccepted())
         return;
+    const std::optional<std::string> rule = readRepeat();
+    if (!rule)
+        return;
     const task v = readForm();
-    m_services.tasks.addTask("", v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName,
-                             v.priorityName, false, v.startHour, v.startMin, v.endHour, v.endMin, v.client,
-                             v.teamMember);
+    const std::string key = m_services.tasks.addTask("", v.date, v.name, v.desc, v.color, v.due, v.status, v.priority,
+                                                     v.statusName, v.priorityName, false, v.startHour, v.startMin,
+                                                     v.endHour, v.endMin, v.client, v.teamMember);
+    if (!rule->empty() && m_services.setRepeatRule)
+        m_services.setRepeatRule(key, *rule);
     m_txtTaskName->clear();
     m_txtTaskDescription->clear();
     m_txtQuickAdd->clear();

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "ui/app_services.h"
 #include "ui/editor/task_color_well.h"
+#include "ui/util/alerts.h"
 #include "ui/util/share_menu.h"
 #include "ui/util/ui_util_qt.h"
 
@@ -67,6 +68,7 @@ ViewControllerEdit::ViewControllerEdit(AppServices& services, QWidget* parent)
     // Every value comes from the selected task.
     TAMSEL_TRACE("Edit");
     const task t = m_services.tasks.selectedTask();
+    m_original = t;
     m_colorWell = t.color;
     m_previousDate = t.date;
     m_previousDueDate = t.due;
@@ -85,6 +87,9 @@ ViewControllerEdit::ViewControllerEdit(AppServices& services, QWidget* parent)
     showComboText(m_client, qs(t.client));
     showComboText(m_teamMember, qs(t.teamMember));
     applyDescriptionColor(m_services.tasks.isDarkMode());
+    if (m_services.repeatRule)
+        m_shownRule = m_services.repeatRule(t.key);
+    showRepeat(m_shownRule);
     rememberShown();
 
     setMinimumSize(565, 613);
@@ -104,7 +109,7 @@ task ViewControllerEdit::editedTask() const
     // priority number outside the list, a name the list lacks, seconds the pickers do not show).
     // The base is the task as the store holds it now, which a reload may have brought up to date.
     const task now = readForm();
-    task out = m_services.tasks.selectedTask();
+    task out = m_services.tasks.hasSelection() ? m_services.tasks.selectedTask() : m_original;
     const auto take = [&](auto task::*field) {
         if (now.*field != m_shown.*field)
             out.*field = now.*field;
@@ -140,7 +145,26 @@ bool ViewControllerEdit::save()
 {
     if (!datesAccepted())
         return false;
-    m_services.tasks.editTask(editedTask());
+    const std::optional<std::string> rule = readRepeat();
+    if (!rule)
+        return false;
+    TaskManager& store = m_services.tasks;
+    if (store.findTask(m_original.key) < 0) {
+        // Nothing to save onto: the task went while the form was open.
+        const bool again =
+            ui::confirmYesNo(m_services.alerts, tr("This task was deleted by another program while you edited it."),
+                             tr("Add “%1” again with your changes? No discards them.").arg(qs(m_original.name)));
+        if (again) {
+            task t = editedTask();
+            t.key = m_original.key;
+            store.appendTask(std::move(t));
+            store.findTask(m_original.key);
+        }
+        return true;
+    }
+    store.editTask(editedTask());
+    if (*rule != m_shownRule && m_services.setRepeatRule)
+        m_services.setRepeatRule(store.selectedTask().key, *rule);
     return true;
 }
 
@@ -159,7 +183,7 @@ void ViewControllerEdit::shareTask()
         return;
     m_services.notifications.post(platform::kReloadNotification);
     TaskManager& store = m_services.tasks;
-    const QString text = qs(store.taskMessage());
+    const QString text = qs(store.taskMessage(readRepeat().value_or(std::string())));
     if (text.isEmpty())
         return;
     // The subject repeats the message's own first line, "ToDo", which the message text keeps in

@@ -25,7 +25,11 @@ public slots:
     void interfaceModeChanged() override;
 
 private:
-    /// Saves the edited task into the store; false when a date rule refused the dates.
+    /// The rule the form showed when it opened.
+    std::string m_shownRule;
+    /// Saves the edited task into the store; false when a date rule refused the dates. A task that
+    /// was deleted meanwhile (by another program) is added again with the changes, or the changes
+    /// are discarded, as the user chooses.
     bool save();
     /// Remembers what the controls show for the stored task.
     void rememberShown();
@@ -33,6 +37,8 @@ private:
     task editedTask() const;
     /// What the controls showed for the task when it was loaded (or reset).
     task m_shown;
+    /// The task as it was loaded, the base of the edit when the store no longer holds it.
+    task m_original;
     QLineEdit* m_key;
     QPushButton* m_editButton;
     QPushButton* m_shareButton;

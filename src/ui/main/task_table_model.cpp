@@ -14,6 +14,25 @@
 
 namespace tamsel::ui {
 
+namespace {
+/// A cell's text on one line: each line break that is left in it (CR LF, a lone CR, a line or
+/// paragraph separator, a vertical tab or form feed) shows as a return mark, where the text
+/// would otherwise be drawn over two lines inside a one-line row.
+QString oneLine(QString text)
+{
+    static const QString mark = QStringLiteral(" \u23CE ");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\r' && c != u'\n' && c != u'\v' && c != u'\f' && c != u'\u2028' && c != u'\u2029' && c != u'\u0085')
+            continue;
+        const qsizetype length = (c == u'\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ? 2 : 1;
+        text.replace(i, length, mark);
+        i += mark.size() - 1;
+    }
+    return text;
+}
+} // namespace
+
 TaskTableModel::TaskTableModel(TaskManager& store, std::function<std::int64_t()> viewNumber, QObject* parent)
     : QAbstractTableModel(parent), m_store(store), m_viewNumber(std::move(viewNumber))
 {
@@ -63,7 +82,13 @@ QVariant TaskTableModel::data(const QModelIndex& index, int role) const
     const auto column = static_cast<std::size_t>(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return qs(cellText(*t, column));
+        // The name of a task that repeats carries the mark, as calendars show a series.
+        if (column == 3 && m_repeats && m_repeats(t->key))
+            return QStringLiteral("\u21BB ") + oneLine(qs(cellText(*t, column)));
+        // The stored "UnAssigned" of a task for nobody reads in the user's language; a name is a name.
+        if ((column == 4 || column == 5) && cellText(*t, column) == kUnassigned)
+            return coreText(kUnassigned);
+        return oneLine(qs(cellText(*t, column)));
     case Qt::BackgroundRole:
         return toQColor(t->color);
     case Qt::ForegroundRole:
@@ -71,6 +96,8 @@ QVariant TaskTableModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (column == 6 && !t->desc.empty())
             return qs(t->desc);
+        if (column == 3 && m_repeats && m_repeats(t->key))
+            return tr("%1 (repeats)").arg(qs(t->name));
         if (column == 3 && !t->name.empty())
             return qs(t->name);
         return {};

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 
@@ -45,7 +46,6 @@ ViewController::ViewController(AppServices& services, std::optional<std::filesys
     : QMainWindow(parent), m_services(services), m_store(services.tasks), m_taskFile(std::move(taskFilePath))
 {
     setObjectName(QStringLiteral("ViewController"));
-    setWindowTitle(QStringLiteral("Tamsel"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tamsel.svg")));
 
     buildWindow();
@@ -119,7 +119,9 @@ void ViewController::reloadTableData()
 
 void ViewController::updateComplete()
 {
-    m_statusMessageLabel->setText(coreText(m_store.lastMessage));
+    const platform::Message& parts = m_store.lastMessageParts;
+    m_statusMessageLabel->setText(
+        !parts.empty() && parts.text() == m_store.lastMessage ? messageText(parts) : coreText(m_store.lastMessage));
 }
 
 void ViewController::interfaceModeChanged()
@@ -149,6 +151,10 @@ void ViewController::showEvent(QShowEvent* event)
 void ViewController::closeEvent(QCloseEvent* event)
 {
     TAMSEL_TRACE("Close");
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     saveLayout();
     event->accept();
     emit windowClosed();
@@ -160,6 +166,13 @@ bool ViewController::eventFilter(QObject* watched, QEvent* event)
         m_emptyHint->setGeometry(m_tblView->viewport()->rect());
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == m_tblView && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+            key->modifiers() == Qt::NoModifier && !m_store.hasSelection() && m_model->rowCount() > 0) {
+            // Nothing picked yet (at start-up, after a delete): the first arrow picks the first row
+            // (Down) or the last (Up), rather than moving on from a current row nobody chose.
+            selectRowByCode(key->key() == Qt::Key_Down ? 0 : m_model->rowCount() - 1);
+            return true;
+        }
         if (watched == m_tblView && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers() == Qt::NoModifier) {
             if (m_editButton->isEnabled())
@@ -183,10 +196,19 @@ void ViewController::restoreLayout()
 {
     auto& settings = m_services.settings;
     const std::string geometry = settings.getString(kGeometryKey);
-    if (!geometry.empty())
+    if (!geometry.empty()) {
         restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(geometry)));
-    else
+    } else if (const QScreen* shown = screen()) {
+        // The first start: as large as a 1280 by 720 window, but never past the screen with the
+        // window manager's frame, centred on it.
+        const QRect available = shown->availableGeometry();
+        const QSize size = QSize(1280, 720).boundedTo(available.size() - QSize(40, 80)).expandedTo(minimumSizeHint());
+        QRect place(QPoint(), size);
+        place.moveCenter(available.center());
+        setGeometry(place);
+    } else {
         resize(1280, 720);
+    }
     const QStringList widths = qs(settings.getString(kColumnWidthsKey)).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (int c = 0; c < widths.size() && c < m_model->columnCount(); ++c) {
         bool ok = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/change.h"
+#include "model/change_writer.h"
 #include "model/task_file.h"
 #include "platform/notification_center.h"
 
@@ -9,7 +10,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +33,6 @@ class QTableView;
 class QToolButton;
 
 namespace tamsel {
-class ChangeWriter;
 class TaskManager;
 } // namespace tamsel
 
@@ -78,6 +80,9 @@ public slots:
     void doubleClickTable(const QModelIndex& index);
     void UpdateToCloud();
     void UpdateFromCoud();
+    /// Two-way sync with the CalDAV server: what other clients changed comes in, what changed here
+    /// goes out, and one notice names every conflict.
+    void syncWithCloud();
     void addEnhancement();
     /// Opens the add form.
     void openAddForm();
@@ -190,6 +195,10 @@ private:
     void endCloudRun();
     /// The status bar's widgets of a push or pull, in their order there.
     std::array<QWidget*, 4> cloudRunWidgets() const;
+    /// Runs a push, pull or sync against a CalDAV server as one undoable change of the list, and
+    /// ends with one notice saying what it did, naming each conflict.
+    void runOnCalDav(const QString& busy, const QString& done,
+                     const std::function<void(std::function<void(bool)>)>& start);
 
     /// Deletes the task's records in the cloud, if it has any; the local delete does not wait.
     void deleteTaskFromCloud(const std::string& key);
@@ -214,6 +223,33 @@ private:
     /// Undo (true) or redo (false) of the change on top of its stack.
     void replay(bool undoing);
 
+    // Changes the file could not take (view_controller_unsaved.cpp). They stay in the store, and
+    // so in the table, the notice above the table names the file and the reason, the title bears
+    // the modified mark, Retry writes them, and quitting asks first. Every later write tries them
+    // first, so that the file and the journal take the changes in the order they were made.
+    void buildUnsavedNotice();
+    /// Keeps a change that was not written (applying it to the store when the writer had not).
+    void keepUnsaved(const Change& change, const ChangeWriter::Outcome& outcome);
+    /// Writes the kept changes; true when none is left.
+    bool retryUnsaved();
+    /// The kept changes applied again to a list just read from the file.
+    void reapplyUnsaved();
+    void showUnsavedState(const QString& why);
+    /// True when the window may close: nothing waits to be saved, or the user lets it go.
+    bool mayClose();
+    /// The edited task, when `change` is a form's edit of a task that is no longer in the list.
+    std::optional<task> editOfDeletedTask(const Change& change);
+    /// Asks whether to add the edited task (`name` before the edit) again; true when it was added and saved.
+    bool offerToAddAgain(const task& edited, const std::string& name);
+    /// Pushes a written change onto the undo stack.
+    void recordDone(const Change& change, const ChangeWriter::Outcome& outcome);
+    std::vector<Change> m_unsaved;
+    QWidget* m_unsavedNotice = nullptr;
+    QLabel* m_unsavedText = nullptr;
+    /// Why the last write failed, for the user (core words).
+    std::string m_unsavedWhy;
+    platform::Message m_unsavedReason;
+
     struct DoneChange
     {
         Change change;
@@ -223,6 +259,9 @@ private:
     std::vector<DoneChange> m_undoStack;
     std::vector<DoneChange> m_redoStack;
     std::vector<task> m_outsideBaseline;
+    /// Repeat rules a form chose, by key, saved with the form's change of the list.
+    std::map<std::string, std::string> m_pendingRules;
+    void deleteFromSeries(const task& doomed, const std::string& rule);
     int m_outsideChanges = 0;
     bool m_pullRunning = false;
     QAction* m_undoAction = nullptr;
@@ -279,6 +318,7 @@ private:
     QAction* m_findAction = nullptr;
     QAction* m_pushAction = nullptr;
     QAction* m_pullAction = nullptr;
+    QAction* m_syncAction = nullptr;
     /// A push or pull is under way: the two stay disabled until its outcome is shown.
     bool m_cloudRunning = false;
     QAction* m_enhancementAction = nullptr;

@@ -79,6 +79,7 @@ void ViewController::updateScreenActions()
     const bool cloudIdle = m_services.cloud != nullptr && !m_cloudRunning;
     m_pushAction->setEnabled(cloudIdle);
     m_pullAction->setEnabled(cloudIdle);
+    m_syncAction->setEnabled(cloudIdle);
 }
 
 void ViewController::focusSearchField()
@@ -119,6 +120,9 @@ void ViewController::createActions()
         {&ViewController::m_pullAction, "UpdateFromCoud", QT_TR_NOOP("P&ull from Cloud..."),
          QT_TR_NOOP("Bring the tasks saved in the cloud into this list"), Qt::CTRL | Qt::SHIFT | Qt::Key_L,
          "cloud-down", &ViewController::UpdateFromCoud},
+        {&ViewController::m_syncAction, "syncWithCloud", QT_TR_NOOP("S&ync with CalDAV Server"),
+         QT_TR_NOOP("Bring in what other clients changed on the CalDAV server and send what changed here"),
+         Qt::CTRL | Qt::SHIFT | Qt::Key_Y, "", &ViewController::syncWithCloud},
         {&ViewController::m_importAction,
          "importTasks",
          QT_TR_NOOP("&Import..."),
@@ -211,6 +215,8 @@ void ViewController::buildMenus()
     addMenu(tr("&Edit"), {m_undoAction, m_redoAction, nullptr, m_editAction, m_cloneAction, m_closeAction, m_hideAction,
                           m_deleteAction, nullptr, m_upperAction, m_downerAction, nullptr, m_findAction, nullptr,
                           messaging, cloudSettings});
+
+    addMenu(tr("&Cloud"), {m_syncAction, nullptr, m_pushAction, m_pullAction, nullptr, cloudSettings});
 
     buildViewMenu();
     buildWindowMenu();

@@ -4,6 +4,8 @@
 #include "ui/main/view_controller.h"
 
 #include "model/change.h"
+#include "model/change_writer.h"
+#include "model/recurrence.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
 #include "ui/app_services.h"
@@ -51,7 +53,7 @@ void ViewController::sharingTask()
 {
     if (!selectionShown())
         return;
-    const QString text = qs(m_store.taskMessage());
+    const QString text = qs(m_store.taskMessage(m_writer->rules().rule(m_store.selectedTask().key)));
     const QString subject = tr("ToDo: %1").arg(qs(m_store.selectedTask().name));
     ShareMenu* menu = ShareMenu::forText(m_services, text, subject, this);
     // Popping up from inside the button's press would leave the button pressed; open it once the
@@ -88,7 +90,11 @@ void ViewController::closeTask()
     }
     if (SoundPlayer* sound = m_services.sound.player())
         sound->play();
-    commitChange(changes::close(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected())));
+    const auto index = static_cast<std::size_t>(m_store.selected());
+    // A task of a series moves on to its next occurrence and keeps a closed copy of this one.
+    const std::string rule = m_writer->rules().rule(m_store.selectedTask().key);
+    commitChange(rule.empty() ? changes::close(m_store, m_taskFile, index)
+                              : changes::closeRepeating(m_store, m_taskFile, index, rule));
     reloadTable();
     disableTaskButtons();
 }
@@ -106,11 +112,39 @@ void ViewController::hideClicked()
     disableTaskButtons();
 }
 
+void ViewController::deleteFromSeries(const task& doomed, const std::string& rule)
+{
+    // A repeating task: this occurrence (the series moves on) or the whole series.
+    const bool occurrence =
+        confirmYesNo(tr("Delete only this occurrence of the series?"),
+                     tr("“%1” repeats: %2. Yes deletes this occurrence and moves the series on to the next one; "
+                        "No deletes the whole series.")
+                         .arg(qs(doomed.name), qs(recurrence::summary(rule))));
+    if (m_store.findTask(doomed.key) >= 0) {
+        const auto index = static_cast<std::size_t>(m_store.selected());
+        if (occurrence) {
+            commitChange(changes::closeRepeating(m_store, m_taskFile, index, rule, false));
+        } else if (confirmYesNo(tr(kDeleteQuestion), qs(doomed.name))) {
+            Change change = changes::remove(m_store, m_taskFile, index);
+            changes::setRule(change, doomed.key, rule, "");
+            if (commitChange(change))
+                deleteTaskFromCloud(doomed.key);
+        }
+    }
+    m_store.refreshSearchResults();
+    reloadTable();
+    disableTaskButtons();
+}
+
 void ViewController::btnDeleteTask_Click()
 {
     if (!selectionShown())
         return;
     const task doomed = m_store.selectedTask();
+    if (const std::string rule = m_writer->rules().rule(doomed.key); !rule.empty()) {
+        deleteFromSeries(doomed, rule);
+        return;
+    }
     const bool yes = confirmYesNo(tr(kDeleteQuestion), qs(doomed.name));
     if (yes) {
         TAMSEL_TRACE("Ok Pressed!");
@@ -141,10 +175,12 @@ void ViewController::move(bool up)
 {
     if (selectionShown() && currentView() == kGlobalAllView) {
         std::string why;
-        const auto change = changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()), up, &why);
+        platform::Message reason;
+        const auto change =
+            changes::move(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected()), up, &why, &reason);
         if (!why.empty()) {
             // Every load puts the list in start-date order, so this move would not last.
-            alerts().notice(tr("This task cannot be moved there: %1.").arg(coreText(why)));
+            alerts().notice(tr("This task cannot be moved there: %1.").arg(reasonText(why, reason)));
             return;
         }
         // The selection moves with its task; its row is selected again, which turns the buttons back
@@ -220,6 +256,11 @@ void ViewController::UpdateToCloud()
 {
     if (!m_services.cloud || m_cloudRunning)
         return;
+    if (m_services.cloud->calDavChosen()) {
+        runOnCalDav(tr("Pushing to the CalDAV server..."), tr("Pushed to the CalDAV server"),
+                    [this](auto done) { m_services.cloud->syncToCloud(std::move(done)); });
+        return;
+    }
     // The window stays usable while the push runs; only a second push or pull waits for its end.
     beginCloudRun(tr("Pushing to the cloud..."));
     QPointer<ViewController> self(this);
@@ -244,6 +285,12 @@ void ViewController::UpdateFromCoud()
 {
     if (!m_services.cloud || m_cloudRunning)
         return;
+    if (m_services.cloud->calDavChosen()) {
+        // Nothing changed here is overwritten by a pull from a CalDAV server: no question to ask.
+        runOnCalDav(tr("Pulling from the CalDAV server..."), tr("Pulled from the CalDAV server"),
+                    [this](auto done) { m_services.cloud->updateFromCloud(std::move(done)); });
+        return;
+    }
     if (!confirmYesNo(tr(kPullQuestion), tr(kPullDetail)))
         return;
     TAMSEL_TRACE("Ok Pressed!");
@@ -264,6 +311,56 @@ void ViewController::UpdateFromCoud()
             return;
         }
         self->alerts().notice(ok ? tr("Sync from iCloud succesfully!") : tr("Error sync from iCloud!"));
+    });
+}
+
+void ViewController::syncWithCloud()
+{
+    if (!m_services.cloud || m_cloudRunning)
+        return;
+    if (!m_services.cloud->calDavChosen()) {
+        const QString where =
+            cloud::backendName() == "CloudKit" ? tr("the CloudKit database") : tr("the local cloud copy");
+        alerts().notice(tr("Sync works with a CalDAV server") + QStringLiteral("\n\n") +
+                        tr("The tasks are kept in %1. Push to save every task there, or pull to bring them back; "
+                           "choose a CalDAV server in Cloud Settings to sync with other clients.")
+                            .arg(where));
+        return;
+    }
+    runOnCalDav(tr("Syncing with the CalDAV server..."), tr("Synced with the CalDAV server"),
+                [this](auto done) { m_services.cloud->twoWaySync(std::move(done)); });
+}
+
+void ViewController::runOnCalDav(const QString& busy, const QString& done,
+                                 const std::function<void(std::function<void(bool)>)>& start)
+{
+    beginCloudRun(busy);
+    // What the run brings in is one change of the list, undone as one.
+    beginOutsideChange();
+    m_pullRunning = true;
+    QPointer<ViewController> self(this);
+    start([self, done](bool ok) {
+        if (!self)
+            return;
+        self->m_pullRunning = false;
+        self->endOutsideChange();
+        self->endCloudRun();
+        const cloud::RunReport& report = self->m_services.cloud->lastReport();
+        if (report.cancelled) {
+            self->alerts().notice(tr("Cancelled") + QStringLiteral("\n\n") + tr("No task of the list was changed."));
+            return;
+        }
+        QString text = ok ? done : tr("The CalDAV server was not fully synced");
+        text += QStringLiteral("\n\n") + coreText(cloud::calDavSummary(report));
+        if (const std::string details = cloud::calDavDetails(report); !details.empty())
+            text += QStringLiteral("\n") + coreText(details).trimmed();
+        if (!report.conflicts.empty())
+            text += QStringLiteral("\n\n") +
+                    tr("Tasks in conflict were left as they are, here and on the server: change them here to what "
+                       "they should say, then sync again.");
+        if (report.stopped && report.error)
+            text += QStringLiteral("\n\n") + coreText(cloud::describeError(*report.error));
+        self->alerts().notice(text);
     });
 }
 

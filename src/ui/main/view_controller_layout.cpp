@@ -90,6 +90,8 @@ void ViewController::buildWindow()
     layout->setContentsMargins(10, 8, 10, 4);
     layout->setSpacing(8);
     layout->addLayout(buildCommandBar());
+    buildUnsavedNotice();
+    layout->addWidget(m_unsavedNotice);
     layout->addWidget(buildTable(), 1);
     setCentralWidget(central);
     buildStatusLine();
@@ -117,7 +119,8 @@ QHBoxLayout* ViewController::buildCommandBar()
          &ViewController::btnDeleteTask_Click},
     };
     auto* bar = new QHBoxLayout;
-    bar->setSpacing(6);
+    // Tight enough that the bar fits a 1280-pixel screen in the longer languages too (German).
+    bar->setSpacing(4);
     for (const ButtonSpec& b : kTaskButtons) {
         this->*b.outlet = makeButton(b.name, b.text, b.tip, b.accessible, b.icon);
         connect(this->*b.outlet, &QPushButton::clicked, this, b.command);
@@ -153,7 +156,7 @@ void ViewController::addViewSearchAndCloud(QHBoxLayout* bar)
     m_viewSelection->setToolTip(tr("Which tasks the table shows"));
     for (const char* name : kViewNames)
         m_viewSelection->addItem(tr(name));
-    m_viewSelection->setMinimumContentsLength(16);
+    m_viewSelection->setMinimumContentsLength(12);
     viewLabel->setBuddy(m_viewSelection);
     installNamedComboAccessibility();
     bar->addWidget(viewLabel);
@@ -170,7 +173,7 @@ void ViewController::addViewSearchAndCloud(QHBoxLayout* bar)
         clear->setAccessibleName(tr("Clear search"));
         clear->setToolTip(tr("Clear search"));
     }
-    m_searchField->setMinimumWidth(160);
+    m_searchField->setMinimumWidth(120);
     m_searchField->installEventFilter(this);
     bar->addWidget(m_searchField);
 

@@ -218,13 +218,17 @@ bool ViewController::reloadStoreFromFile()
     // places, and an open edit form must still save to the task it shows.
     const std::string selectedKey = m_store.hasSelection() ? m_store.selectedTask().key : std::string();
     const bool read = m_taskFile.reloadTaskFile(m_store);
+    if (!m_unsaved.empty())
+        reapplyUnsaved();
     if (!selectedKey.empty())
         m_store.findTask(selectedKey);
     clearSortIndicator();
     if (m_watcher)
         m_watcher->acceptCurrent();
-    if (m_writer)
+    if (m_writer) {
         m_writer->noteRead();
+        m_writer->rules().load();
+    }
     // A form that is open edits the list as read now.
     if (m_outsideChanges > 0)
         m_outsideBaseline = changes::snapshot(m_store);

@@ -3,6 +3,9 @@
 
 #include "ui/main/view_controller.h"
 
+#include "ui/app_services.h"
+#include "ui/main/task_table_model.h"
+
 #include "model/change_writer.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
@@ -33,6 +36,12 @@ QString actionText(const QString& verb, const Change& change)
 void ViewController::buildUndoActions()
 {
     m_writer = std::make_unique<ChangeWriter>(m_taskFile, m_store, "tamsel", [this] { return reloadStoreFromFile(); });
+    // A damaged rules file shows no rules; a change of a rule then says why it cannot be saved.
+    m_writer->rules().load();
+    m_services.repeatRule = [this](const std::string& key) { return m_writer->rules().rule(key); };
+    m_services.setRepeatRule = [this](const std::string& key, const std::string& rule) { m_pendingRules[key] = rule; };
+    if (m_model)
+        m_model->setRepeating([this](const std::string& key) { return !m_writer->rules().rule(key).empty(); });
     m_undoAction =
         makeAction(QStringLiteral("undo"), tr("&Undo"), tr("Take back the last change"), &ViewController::undo);
     m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -65,16 +74,56 @@ void ViewController::afterWrite(bool reloaded)
 
 bool ViewController::commitChange(const Change& change)
 {
+    if (!m_unsaved.empty() && !retryUnsaved()) {
+        // The earlier changes still wait: this one waits behind them, in the store as the others.
+        ChangeWriter::Outcome waiting;
+        waiting.why = m_unsavedWhy;
+        waiting.reason = m_unsavedReason;
+        keepUnsaved(change, waiting);
+        return false;
+    }
     const ChangeWriter::Outcome outcome = m_writer->commit(change);
     afterWrite(outcome.reloaded);
     if (outcome.status == ChangeWriter::Status::Refused) {
-        alerts().notice(tr("%1 was not made: %2.").arg(changeText(change), coreText(outcome.why)));
+        if (const auto again = editOfDeletedTask(change))
+            return offerToAddAgain(*again, change.title);
+        alerts().notice(tr("%1 was not made: %2.").arg(changeText(change), reasonText(outcome.why, outcome.reason)));
         return false;
     }
     if (!outcome.written()) {
-        statusBar()->showMessage(tr("The task list could not be saved: %1").arg(coreText(outcome.why)), 15000);
+        keepUnsaved(change, outcome);
         return false;
     }
+    recordDone(change, outcome);
+    return true;
+}
+
+std::optional<task> ViewController::editOfDeletedTask(const Change& change)
+{
+    if (change.kind != ChangeKind::Edit || change.steps.size() != 1)
+        return std::nullopt;
+    const ChangeStep& step = change.steps.front();
+    if (step.type != ChangeStep::Type::Update || !step.after || m_store.findTask(step.key) >= 0)
+        return std::nullopt;
+    return heldForm(*step.after, m_taskFile);
+}
+
+bool ViewController::offerToAddAgain(const task& edited, const std::string& name)
+{
+    // An edit form saved onto a task another program deleted just before: the user's work is
+    // either added back as the task it was, or let go on purpose.
+    if (!confirmYesNo(tr("This task was deleted by another program while you edited it."),
+                      tr("Add “%1” again with your changes? No discards them.").arg(qs(name))))
+        return false;
+    const Change add = changes::add(edited, m_store, m_taskFile);
+    if (!commitChange(add))
+        return false;
+    showNewTask(edited.key);
+    return true;
+}
+
+void ViewController::recordDone(const Change& change, const ChangeWriter::Outcome& outcome)
+{
     if (!change.changesNothing()) {
         m_undoStack.push_back({change, outcome.entry ? outcome.entry->id : std::string()});
         if (m_undoStack.size() > kUndoDepth)
@@ -82,7 +131,6 @@ bool ViewController::commitChange(const Change& change)
         m_redoStack.clear();
     }
     updateUndoActions();
-    return true;
 }
 
 void ViewController::writeTaskFile()
@@ -94,8 +142,18 @@ void ViewController::writeTaskFile()
         const bool pull = m_pullRunning;
         Change change =
             changes::difference(pull ? ChangeKind::Pull : ChangeKind::Edit, "", m_outsideBaseline, m_store, m_taskFile);
+        std::map<std::string, std::string> rules;
+        rules.swap(m_pendingRules);
+        if (!pull && change.empty() && !rules.empty()) {
+            // Only the rule changed: an edit of the task all the same, which names it.
+            const int index = m_store.findTask(rules.begin()->first);
+            if (index >= 0)
+                change.title = m_store.fullList()[static_cast<std::size_t>(index)].name;
+        }
+        for (const auto& [key, rule] : rules)
+            changes::setRule(change, key, m_writer->rules().rule(key), rule);
         if (!change.empty()) {
-            if (!pull) {
+            if (!pull && !change.steps.empty()) {
                 const bool added = change.steps.size() == 1 && change.steps[0].type == ChangeStep::Type::Insert;
                 change.kind = added ? ChangeKind::Add : ChangeKind::Edit;
                 const ChangeStep& first = change.steps[0];
@@ -114,10 +172,15 @@ void ViewController::writeTaskFile()
             return;
         }
     }
+    if (!m_unsaved.empty()) {
+        retryUnsaved();
+        return;
+    }
     const ChangeWriter::Outcome outcome = m_writer->writeUnchanged();
     afterWrite(false);
     if (!outcome.written()) {
-        statusBar()->showMessage(tr("The task list could not be saved: %1").arg(coreText(outcome.why)), 15000);
+        statusBar()->showMessage(
+            tr("The task list could not be saved: %1").arg(reasonText(outcome.why, outcome.reason)), 15000);
     } else if (outcome.reloaded) {
         disableTaskButtons();
         reloadTable();
@@ -160,6 +223,8 @@ void ViewController::replay(bool undoing)
     auto& to = undoing ? m_redoStack : m_undoStack;
     if (from.empty())
         return;
+    if (!m_unsaved.empty() && !retryUnsaved())
+        return; // the notice says why; the change to undo is not in the file yet
     DoneChange done = std::move(from.back());
     from.pop_back();
     // An undo is recorded as taking back the journal's entry of the change; a redo as a change anew.
@@ -172,10 +237,11 @@ void ViewController::replay(bool undoing)
         // Its tasks changed elsewhere; it can never apply again, so it goes.
         alerts().notice(
             (undoing ? tr("Cannot undo %1: %2. Nothing was changed.") : tr("Cannot redo %1: %2. Nothing was changed."))
-                .arg(changeText(done.change), coreText(outcome.why)));
+                .arg(changeText(done.change), reasonText(outcome.why, outcome.reason)));
     } else {
         from.push_back(std::move(done));
-        statusBar()->showMessage(tr("The task list could not be saved: %1").arg(coreText(outcome.why)), 15000);
+        statusBar()->showMessage(
+            tr("The task list could not be saved: %1").arg(reasonText(outcome.why, outcome.reason)), 15000);
     }
     m_store.refreshSearchResults();
     reloadTable();

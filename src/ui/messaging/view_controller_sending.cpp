@@ -1,11 +1,13 @@
 #include "ui/messaging/view_controller_sending.h"
 
 #include "messaging/messaging_settings.h"
+#include "model/rule_file.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/log.h"
 #include "ui/app_services.h"
 #include "ui/util/alerts.h"
+#include "ui/util/core_text.h"
 #include "ui/util/screens.h"
 
 #include <QCheckBox>
@@ -94,18 +96,18 @@ ViewControllerSending::ViewControllerSending(AppServices& services, QWidget* par
 
     m_clientsTable = recipientTable(this, "clientsTable");
     m_teamMembersTable = recipientTable(this, "teamMembers");
-    m_allClients = new QCheckBox(tr("All clients"), this);
+    m_allClients = new QCheckBox(tr("All c&lients"), this);
     m_allClients->setObjectName("allClients");
-    m_allTeamMembers = new QCheckBox(tr("All team members"), this);
+    m_allTeamMembers = new QCheckBox(tr("All t&eam members"), this);
     m_allTeamMembers->setObjectName("allTeamMembers");
-    m_sendMsgClients = new QPushButton(tr("Send to Clients"), this);
+    m_sendMsgClients = new QPushButton(tr("&Send to Clients"), this);
     m_sendMsgClients->setObjectName("sendMsgClients");
-    m_sendMsgTeamMembers = new QPushButton(tr("Send to Team Members"), this);
+    m_sendMsgTeamMembers = new QPushButton(tr("Send to Team &Members"), this);
     m_sendMsgTeamMembers->setObjectName("sendMsgTeamMembers");
-    m_previewClients = new QPushButton(tr("Preview"), this);
+    m_previewClients = new QPushButton(tr("&Preview"), this);
     m_previewClients->setObjectName("previewClients");
     m_previewClients->setToolTip(tr("List the messages the selected clients would get, without sending"));
-    m_previewTeamMembers = new QPushButton(tr("Preview"), this);
+    m_previewTeamMembers = new QPushButton(tr("Pre&view"), this);
     m_previewTeamMembers->setObjectName("previewTeamMembers");
     m_previewTeamMembers->setToolTip(tr("List the messages the selected team members would get, without sending"));
 
@@ -148,10 +150,10 @@ ViewControllerSending::ViewControllerSending(AppServices& services, QWidget* par
     m_runReport->verticalHeader()->hide();
     m_runReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_runReport->setWordWrap(true);
-    m_saveReport = new QPushButton(tr("Save Report…"), this);
+    m_saveReport = new QPushButton(tr("Save &Report…"), this);
     m_saveReport->setObjectName("saveReport");
     m_saveReport->setEnabled(false);
-    auto* close = new QPushButton(tr("Close"), this);
+    auto* close = new QPushButton(tr("&Close"), this);
     close->setObjectName("closeSending");
 
     auto column = [this](const QString& title, QTableWidget* table, QCheckBox* all, QPushButton* preview,
@@ -173,9 +175,13 @@ ViewControllerSending::ViewControllerSending(AppServices& services, QWidget* par
         column(tr("Team Members"), m_teamMembersTable, m_allTeamMembers, m_previewTeamMembers, m_sendMsgTeamMembers));
 
     auto* days = new QHBoxLayout;
-    days->addWidget(new QLabel(tr("From:"), this));
+    auto* fromLabel = new QLabel(tr("&From:"), this);
+    fromLabel->setBuddy(m_startSendDate);
+    auto* toLabel = new QLabel(tr("T&o:"), this);
+    toLabel->setBuddy(m_endSendDate);
+    days->addWidget(fromLabel);
     days->addWidget(m_startSendDate);
-    days->addWidget(new QLabel(tr("To:"), this));
+    days->addWidget(toLabel);
     days->addWidget(m_endSendDate);
     days->addStretch();
 
@@ -194,6 +200,24 @@ ViewControllerSending::ViewControllerSending(AppServices& services, QWidget* par
     layout->addWidget(new QLabel(tr("Run report:"), this));
     layout->addWidget(m_runReport, 3);
     layout->addLayout(bottom);
+
+    // Tab goes through the window as it is laid out: the days, each list with its controls, the
+    // report and its buttons.
+    QWidget* const order[] = {m_startSendDate,
+                              m_endSendDate,
+                              m_clientsTable,
+                              m_allClients,
+                              m_previewClients,
+                              m_sendMsgClients,
+                              m_teamMembersTable,
+                              m_allTeamMembers,
+                              m_previewTeamMembers,
+                              m_sendMsgTeamMembers,
+                              m_runReport,
+                              m_saveReport,
+                              close};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
 
     connect(m_allClients, &QCheckBox::toggled, this, &ViewControllerSending::selectClients);
     connect(m_allTeamMembers, &QCheckBox::toggled, this, &ViewControllerSending::selectTeamMembers);
@@ -331,7 +355,7 @@ void ViewControllerSending::setSendButtons()
     if (!account)
         m_sendingHint->setText(tr("Sending is off: %1. Correct it in Edit > Messaging Settings…, then open this "
                                   "window again.")
-                                   .arg(QString::fromStdString(problem)));
+                                   .arg(reasonText(problem, messaging::accountProblemMessage())));
     else
         m_sendingHint->clear();
     m_sendingHint->setVisible(!account);
@@ -381,9 +405,12 @@ std::vector<messaging::Recipient> ViewControllerSending::selectedRecipients(mess
 
 messaging::RunInput ViewControllerSending::runInput(messaging::RunKind kind) const
 {
+    // Every occurrence of a series in the range is texted; the rules are read as they are now.
+    RuleFile rules;
+    rules.load();
     return makeRunInput(kind, selectedRecipients(kind), m_services.tasks.tasks,
                         fromQDate(m_services.calendar, m_startSendDate->date()),
-                        fromQDate(m_services.calendar, m_endSendDate->date()));
+                        fromQDate(m_services.calendar, m_endSendDate->date()), rules.rules());
 }
 
 messaging::Recipient ViewControllerSending::sendingClientTask() const
@@ -420,6 +447,22 @@ void ViewControllerSending::PreviewTeamMembers()
 void ViewControllerSending::startRun(messaging::RunKind kind)
 {
     messaging::RunInput input = runInput(kind);
+    if (!input.withoutNumber.empty()) {
+        // Every message to such a contact would be refused; the user hears of it before anything goes.
+        QStringList names;
+        for (const std::string& name : input.withoutNumber)
+            names << QString::fromStdString(name);
+        const QString which =
+            tr("%n selected contact(s) have no phone number and will not be texted: %1.", nullptr, int(names.size()))
+                .arg(names.join(QStringLiteral(", ")));
+        if (input.recipients.empty()) {
+            m_services.alerts.notice(which + QStringLiteral("\n\n") +
+                                     tr("Nothing was sent. Add their numbers in Clients or Team Members."));
+            return;
+        }
+        if (!m_services.alerts.confirmYesNo(which, tr("Send the schedule to the others?")))
+            return;
+    }
     const std::int64_t maximum = input.maximum();
     // Busy while nothing can be counted; otherwise the bar follows progressIndex up to the maximum.
     if (maximum > 0)
@@ -517,7 +560,7 @@ void ViewControllerSending::refreshReport()
         set(0, QString::fromStdString(e.recipient));
         set(1, QString::fromStdString(e.number));
         set(2, shown);
-        set(3, QString::fromStdString(messaging::entryOutcome(e)));
+        set(3, messageText(messaging::entryOutcomeMessage(e)));
     }
     fitReportColumns();
     m_runReport->resizeRowsToContents();

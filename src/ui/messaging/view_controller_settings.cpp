@@ -37,21 +37,22 @@ ViewControllerSettings::ViewControllerSettings(AppServices& services, QWidget* p
     setObjectName("ViewControllerSettings");
     setWindowTitle(tr("Messaging Settings"));
 
-    // The account SID and the sending number show the form of their value, the same in every language.
+    // Made in the order of the form, which is the order Tab follows. The account SID and the sending
+    // number show the form of their value, the same in every language.
     m_secureID = field(this, "secureID", QStringLiteral("AC…"));
     m_passPhrase = field(this, "passPhrase", tr("Auth token"));
     m_passPhrase->setEchoMode(QLineEdit::Password);
     m_sendingPhoneNo = field(this, "sendingPhoneNo", QStringLiteral("+15005550006"));
     m_messageTitle = field(this, "messageTitle", tr("First line of each schedule"));
-    m_sendSMS = new QCheckBox(tr("Send text messages"), this);
-    m_sendSMS->setObjectName("sendSMS");
-    m_testPhoneNo = field(this, "testPhoneNo", tr("Receives every message in test mode"));
-    m_overwritePhoneNo = new QCheckBox(tr("Test mode: send every message to the test number"), this);
-    m_overwritePhoneNo->setObjectName("overwritePhoneNo");
     m_messageFooter = field(this, "messageFooter", tr("Closing message (optional)"));
-    m_oneMessage = new QCheckBox(tr("One message per recipient: title, tasks and footer together"), this);
+    m_oneMessage = new QCheckBox(tr("&One message per recipient: title, tasks and footer together"), this);
     m_oneMessage->setObjectName("oneMessage");
     m_oneMessage->setToolTip(tr("Split into as few messages of 160 characters as it takes"));
+    m_sendSMS = new QCheckBox(tr("Se&nd text messages"), this);
+    m_sendSMS->setObjectName("sendSMS");
+    m_testPhoneNo = field(this, "testPhoneNo", tr("Receives every message in test mode"));
+    m_overwritePhoneNo = new QCheckBox(tr("Test &mode: send every message to the test number"), this);
+    m_overwritePhoneNo->setObjectName("overwritePhoneNo");
     m_delayMS = field(this, "delayMS", QString());
     m_delayMS->setClearButtonEnabled(false);
     m_delayMS->setToolTip(tr("Pause after each message, in milliseconds"));
@@ -60,24 +61,25 @@ ViewControllerSettings::ViewControllerSettings(AppServices& services, QWidget* p
     m_keyringStatus->setWordWrap(true);
 
     auto* form = new QFormLayout;
-    form->addRow(tr("Account SID:"), m_secureID);
-    form->addRow(tr("Auth token:"), m_passPhrase);
-    form->addRow(tr("Sending number:"), m_sendingPhoneNo);
-    form->addRow(tr("Message title:"), m_messageTitle);
-    form->addRow(tr("Message footer:"), m_messageFooter);
+    // A label's mnemonic gives the keyboard to its field.
+    form->addRow(tr("&Account SID:"), m_secureID);
+    form->addRow(tr("Auth &token:"), m_passPhrase);
+    form->addRow(tr("Sending n&umber:"), m_sendingPhoneNo);
+    form->addRow(tr("Message t&itle:"), m_messageTitle);
+    form->addRow(tr("Message &footer:"), m_messageFooter);
     form->addRow(QString(), m_oneMessage);
     form->addRow(QString(), m_sendSMS);
-    form->addRow(tr("Test number:"), m_testPhoneNo);
+    form->addRow(tr("T&est number:"), m_testPhoneNo);
     form->addRow(QString(), m_overwritePhoneNo);
-    form->addRow(tr("Delay (ms):"), m_delayMS);
+    form->addRow(tr("&Delay (ms):"), m_delayMS);
 
     auto* buttons = new QDialogButtonBox(this);
-    auto* save = buttons->addButton(tr("Save"), QDialogButtonBox::AcceptRole);
+    auto* save = buttons->addButton(tr("&Save"), QDialogButtonBox::AcceptRole);
     save->setObjectName("setSettings");
     save->setDefault(true);
-    auto* reset = buttons->addButton(tr("Clear Form"), QDialogButtonBox::ResetRole);
+    auto* reset = buttons->addButton(tr("C&lear Form"), QDialogButtonBox::ResetRole);
     reset->setObjectName("resetToOriginal");
-    auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    auto* cancel = buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName("cancelSettings");
     connect(save, &QPushButton::clicked, this, &ViewControllerSettings::setSettings);
     connect(reset, &QPushButton::clicked, this, &ViewControllerSettings::resetToOriginal);

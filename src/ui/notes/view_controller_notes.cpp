@@ -44,7 +44,7 @@ ViewControllerNotes::ViewControllerNotes(AppServices& services, QWidget* parent,
     layout->addWidget(m_textEdit);
 
     auto* closeAction = new QAction(tr("Close"), this);
-    closeAction->setShortcut(QKeySequence::Close);
+    closeAction->setShortcuts(closeKeys());
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
     addAction(closeAction);
 

@@ -2,9 +2,11 @@
 
 #include "model/change.h"
 #include "model/task_columns.h"
+#include "platform/message.h"
 #include "ui/util/ui_util_qt.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <algorithm>
 #include <iterator>
@@ -30,6 +32,8 @@ constexpr const char* kFixedCoreTexts[] = {
     QT_TRANSLATE_NOOP("tamsel::core", "Priority"),
     QT_TRANSLATE_NOOP("tamsel::core", "Due Date"),
     QT_TRANSLATE_NOOP("tamsel::core", "Key"),
+    // The client or team member of a task for nobody (kUnassigned), as the table shows it.
+    QT_TRANSLATE_NOOP("tamsel::core", "UnAssigned"),
     // The kinds of change (changeKindName), which name a change in Edit > Undo and in refusals.
     QT_TRANSLATE_NOOP("tamsel::core", "Add"),
     QT_TRANSLATE_NOOP("tamsel::core", "Edit"),
@@ -74,6 +78,38 @@ QString coreText(const std::string& text)
     if (!isFixedCoreText(text))
         return qs(text);
     return QCoreApplication::translate(kCoreContext, text.c_str());
+}
+
+QString messageText(const platform::Message& message)
+{
+    if (message.literal)
+        return qs(message.pattern);
+    QStringList args;
+    for (const platform::Message& a : message.args)
+        args << messageText(a);
+    const QString pattern = QCoreApplication::translate(kCoreContext, message.pattern.c_str());
+    // %1 to %9 in one pass, as the core puts them in: an argument that holds "%2" stays as it is.
+    QString out;
+    out.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('%') && i + 1 < pattern.size() && pattern[i + 1] >= QLatin1Char('1') &&
+            pattern[i + 1] <= QLatin1Char('9')) {
+            const qsizetype n = pattern[i + 1].unicode() - '1';
+            if (n < args.size()) {
+                out += args[n];
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString reasonText(const std::string& why, const platform::Message& reason)
+{
+    return !reason.empty() && reason.text() == why ? messageText(reason) : coreText(why);
 }
 
 QString columnTitle(std::size_t column)

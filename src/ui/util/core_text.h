@@ -8,7 +8,10 @@
 
 namespace tamsel {
 struct Change;
+namespace platform {
+struct Message;
 }
+} // namespace tamsel
 
 namespace tamsel::ui {
 
@@ -16,6 +19,14 @@ namespace tamsel::ui {
 /// store's `lastMessage` after a cloud run, a refusal's reason) in the user's language, any other
 /// text (one composed with names, numbers or paths) unchanged.
 QString coreText(const std::string& text);
+
+/// A message the core composed, in the user's language: its pattern translated (English when the
+/// translation lacks it), each argument put in as the same kind of text, literals as they are.
+QString messageText(const platform::Message& message);
+
+/// A reason the core gave both ways, as its English `why` and as the message it was made from: the
+/// message translated while it still gives `why`, else `why` as `coreText` shows it.
+QString reasonText(const std::string& why, const platform::Message& reason);
 
 /// Whether `text` is one of the fixed messages `coreText` translates.
 bool isFixedCoreText(std::string_view text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +26,12 @@ inline constexpr const char* kWeek = "week";
 
 /// Brings a window to the front: shown, raised above the others and given the keyboard focus.
 void raiseWindow(QWidget& window);
+/// The keys that close a secondary window: Ctrl+W and the desktop's own close keys.
+QList<QKeySequence> closeKeys();
+/// Ctrl+W and Escape close the window, unless it has a close action of its own (an editor).
+void addCloseKeys(QWidget& window);
+/// Moves a new window to the centre of the window it was opened from, within that screen.
+void placeOverParent(QWidget& window);
 
 /// The secondary screens by name. The application's wiring (src/app) registers each screen's
 /// opener; a menu item whose screen is not registered is disabled. The registry also keeps the

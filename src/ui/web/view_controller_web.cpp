@@ -68,7 +68,7 @@ ViewControllerWeb::ViewControllerWeb(AppServices& services, QWidget* parent)
     m_stack->addWidget(m_messagePage);
 
     auto* closeAction = new QAction(tr("Close"), this);
-    closeAction->setShortcut(QKeySequence::Close);
+    closeAction->setShortcuts(closeKeys());
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
     addAction(closeAction);
 

@@ -98,8 +98,10 @@ ViewControllerWhiteboard::ViewControllerWhiteboard(AppServices& services, QWidge
     m_color = new ColorWell(band);
     m_color->setObjectName("color");
     connect(m_color, &ColorWell::colorChosen, this, &ViewControllerWhiteboard::selectColor);
+    // The two tools that show an icon only have keys of their own: Alt+C the colour, Alt+L the line.
+    m_color->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
 
-    m_eraserButton = toolButton("eraserButton", tr("Eraser"), tr("Erase by painting white"), band);
+    m_eraserButton = toolButton("eraserButton", tr("&Eraser"), tr("Erase by painting white"), band);
     connect(m_eraserButton, &QPushButton::clicked, this, &ViewControllerWhiteboard::eraser);
 
     m_lineButton = new QToolButton(band);
@@ -108,17 +110,18 @@ ViewControllerWhiteboard::ViewControllerWhiteboard(AppServices& services, QWidge
     m_lineButton->setIconSize(QSize(22, 22));
     m_lineButton->setFixedSize(40, 32);
     m_lineButton->setToolTip(tr("DRAW"));
+    m_lineButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
     // An icon-only button: screen readers announce the tool by this name and its mode by the
     // description, which follows the tooltip.
     m_lineButton->setAccessibleName(tr("Line mode"));
     m_lineButton->setAccessibleDescription(m_lineButton->toolTip());
     connect(m_lineButton, &QToolButton::clicked, this, &ViewControllerWhiteboard::drawLine);
 
-    m_revertButton = toolButton("revertButton", tr("Revert"), tr("Show the board as last saved"), band);
+    m_revertButton = toolButton("revertButton", tr("&Revert"), tr("Show the board as last saved"), band);
     connect(m_revertButton, &QPushButton::clicked, this, &ViewControllerWhiteboard::revertToImage);
-    m_deleteButton = toolButton("deleteButton", tr("Erase Board…"), tr("Clear the whole board"), band);
+    m_deleteButton = toolButton("deleteButton", tr("Erase &Board…"), tr("Clear the whole board"), band);
     connect(m_deleteButton, &QPushButton::clicked, this, &ViewControllerWhiteboard::deleteImage);
-    m_shareButton = toolButton("shareButton", tr("Share…"), tr("Share the board as an image"), band);
+    m_shareButton = toolButton("shareButton", tr("&Share…"), tr("Share the board as an image"), band);
     connect(m_shareButton, &QPushButton::clicked, this, &ViewControllerWhiteboard::shareImage);
 
     tools->addWidget(m_color);
@@ -130,7 +133,7 @@ ViewControllerWhiteboard::ViewControllerWhiteboard(AppServices& services, QWidge
     tools->addWidget(m_shareButton);
 
     auto* closeAction = new QAction(tr("Close"), this);
-    closeAction->setShortcut(QKeySequence::Close);
+    closeAction->setShortcuts(closeKeys());
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
     addAction(closeAction);
 

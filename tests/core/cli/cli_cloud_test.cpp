@@ -91,6 +91,24 @@ TEST_F(CliCloudTest, APullWithNothingInTheCloudFailsAndLeavesTheFileAlone)
     EXPECT_EQ(tamsel::testing::readBytes(taskFile()), before);
 }
 
+// Sync is for a CalDAV server: with the local copy chosen it sends nothing, writes nothing and says
+// which backend is in use; the help of push and sync names CalDAV.
+TEST_F(CliCloudTest, SyncNamesTheBackendInUseAndTheHelpNamesCalDav)
+{
+    writeList({sampleTask("K", "mine")});
+    const std::string before = tamsel::testing::readBytes(taskFile());
+    auto synced = runCli({"cloud", "sync"});
+    EXPECT_EQ(synced.status, 1);
+    EXPECT_NE(synced.err.find("the local copy is chosen"), std::string::npos) << synced.err;
+    EXPECT_EQ(tamsel::testing::readBytes(taskFile()), before);
+    EXPECT_FALSE(std::filesystem::exists(shared));
+    for (const char* command : {"push", "sync"}) {
+        auto help = runCli({"cloud", command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("CalDAV"), std::string::npos) << command << ": " << help.out;
+    }
+}
+
 TEST_F(CliCloudTest, AnUnusableCloudFailsThePushWithTheStatusLine)
 {
     std::filesystem::create_directories(shared); // a folder where the database file should be

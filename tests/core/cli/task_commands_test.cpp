@@ -345,6 +345,38 @@ TEST_F(TaskCommandsTest, ColoursSurviveAChangeInTheDarkAppearance)
     EXPECT_NE(written.find("|New||0.2|0.4|0.6|1.0|"), std::string::npos) << written;
 }
 
+TEST_F(TaskCommandsTest, TimesGivenWithTheDatesBecomeTheStartAndEndTimes)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string times; // startHour|startMin|endHour|endMin as written
+    };
+    const Case cases[] = {
+        {{"--date", "2027-01-08T10:30", "--due", "2027-01-08T16:00"}, "10|30|16|0"},
+        {{"--date", "2027-01-08 07:05:59", "--due", "2027-01-09"}, "7|5|17|0"},
+        // An explicit time of day is what the user asked for.
+        {{"--date", "2027-01-08T10:30", "--start", "09:15", "--due", "2027-01-08T16:00", "--end", "18:45"},
+         "9|15|18|45"},
+        // A phrase's time counts like an ISO one.
+        {{"--date", "tomorrow 9:30", "--due", "in 3 days 14h"}, "9|30|14|0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.times);
+        writeTasks({});
+        std::vector<std::string> args = {"add", "--name", "y"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string written = readBytes(file);
+        EXPECT_NE(written.find("|false|" + c.times + "|"), std::string::npos) << written;
+    }
+    // An edit given a date and time moves the start time as well.
+    writeTasks({kA});
+    ASSERT_EQ(run({"edit", "A", "--date", "2024-01-07T06:45"}).status, 0);
+    EXPECT_NE(readBytes(file).find("|false|6|45|12|15|"), std::string::npos) << readBytes(file);
+}
+
 TEST_F(TaskCommandsTest, BadFieldValuesAreRefusedWithoutWriting)
 {
     writeTasks({kA});
@@ -353,6 +385,7 @@ TEST_F(TaskCommandsTest, BadFieldValuesAreRefusedWithoutWriting)
     {
         std::vector<std::string> args;
         std::string message;
+        int status = 2; // malformed is a wrong command line; a well-formed value refused is 1
     };
     const Case cases[] = {
         {{"add", "--date", "2024-02-30"}, "--date needs a date"},
@@ -364,8 +397,12 @@ TEST_F(TaskCommandsTest, BadFieldValuesAreRefusedWithoutWriting)
         {{"add", "--priority", "1.5"}, "--priority needs a whole number"},
         {{"add", "--color", "red"}, "--color needs"},
         {{"add", "--color", "0.5,1.5,0"}, "--color needs"},
-        {{"add", "--date", "2024-03-02", "--due", "2024-03-01"}, "Select a Start Date prior to Due Date"},
-        {{"edit", "A", "--due", "2024-01-06"}, "Select a Due Date after Start Date"},
+        {{"add", "--date", "2024-03-02", "--due", "2024-03-01"}, "Select a Start Date prior to Due Date", 1},
+        {{"edit", "A", "--due", "2024-01-06"}, "Select a Due Date after Start Date", 1},
+        // The views pick tasks by status number: 5 would put a task in the hidden-closed view too.
+        {{"add", "--status", "5"}, "--status takes 0 (open) or 1 (closed), not 5", 1},
+        {{"edit", "A", "--status", "-1"}, "--status takes 0 (open) or 1 (closed), not -1", 1},
+        {{"add", "--priority", "3"}, "--priority takes 0 (low), 1 (medium) or 2 (high), not 3", 1},
         {{"edit", "A", "--hidden", "maybe"}, "--hidden needs true or false"},
         {{"edit", "A"}, "nothing to change"},
         {{"add", "--name"}, "--name needs a value"},
@@ -385,7 +422,7 @@ TEST_F(TaskCommandsTest, BadFieldValuesAreRefusedWithoutWriting)
     };
     for (const Case& c : cases) {
         const CliResult r = run(c.args);
-        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.status, c.status) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << c.message;
     }
@@ -451,7 +488,7 @@ TEST_F(TaskCommandsTest, MovePastATaskOfAnotherStartDayIsRefused)
     }
 }
 
-TEST_F(TaskCommandsTest, CloneAppendsACopyWithANewKey)
+TEST_F(TaskCommandsTest, ClonePutsACopyWithANewKeyRightAfterItsSource)
 {
     writeTasks({kA, kB});
     const CliResult r = run({"clone", "B"});
@@ -460,7 +497,7 @@ TEST_F(TaskCommandsTest, CloneAppendsACopyWithANewKey)
     Row copy = kB;
     copy.key = r.out.substr(0, 36);
     EXPECT_NE(copy.key, "B");
-    EXPECT_EQ(readBytes(file), fileOf({kB, kA, copy}));
+    EXPECT_EQ(readBytes(file), fileOf({kB, copy, kA}));
 }
 
 TEST_F(TaskCommandsTest, DeleteAlsoDeletesTheCloudCopy)
@@ -820,7 +857,7 @@ protected:
         std::istringstream lines(readBytes(environment().dataDir / "journal.jsonl"));
         for (std::string line; std::getline(lines, line);) {
             nlohmann::json entry = nlohmann::json::parse(line);
-            for (const char* varying : {"id", "time", "undoes"})
+            for (const char* varying : {"id", "time", "undoes", "base", "stamp"})
                 entry.erase(varying);
             journal->push_back(entry);
         }
@@ -907,6 +944,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {"edit", "C", "--name", "Charlie after B"},
                  {"add", "--key", "E", "--name", "x|y", "--date", "2024-01-10"},
                  {"add", "--key", "F", "--name", "after x|y", "--date", "2024-01-11"}}},
+        // Keys hold separators escaped in the file: the row path finds them as the file holds them.
+        RowCase{"KeysWithSeparators",
+                kOrdered,
+                {kFirst,
+                 {"add", "--key", "K^y", "--name", "One", "--date", "2024-01-10"},
+                 {"add", "--key", "L", "--name", "Two", "--date", "2024-01-11"},
+                 {"add", "--key", "K^y", "--name", "same key", "--date", "2024-01-12"},
+                 {"edit", "K^y", "--name", "One edited"},
+                 {"add", "--key", "M|z\x10", "--name", "Three", "--date", "2024-01-12"},
+                 {"close", "M|z\x10"},
+                 {"add", "--key", "M|z\x10", "--name", "same again", "--date", "2024-01-13"},
+                 {"undo"}}},
         RowCase{"UndoOfARowChange",
                 kOrdered,
                 {kFirst, {"edit", "C", "--name", "Charles"}, {"undo"}, {"edit", "C", "--name", "again"}, {"undo"}}},

@@ -89,6 +89,7 @@ protected:
     template <typename Start> bool run(Start start)
     {
         CloudSync sync(taskManager(), database);
+        sync.setSyncStateFile(stateFile);
         return runToCompletion([&](auto done) { start(sync, done); }, 60.0);
     }
     bool push()
@@ -128,10 +129,12 @@ protected:
     std::unique_ptr<RadicaleServer> server;
     CalDavSettings settings;
     std::shared_ptr<CalDavDatabase> database;
+    /// This machine's remembered sync state.
+    std::filesystem::path stateFile = tamsel::testing::environment().home / "sync-state.sqlite";
 };
 
-// Every field of every fixture task survives a push and a pull through a fresh database that knows
-// nothing of the push; the task list is found, or made, by discovery.
+// Every field of every fixture task survives a push and a pull through a fresh database and sync
+// state that know nothing of the push (another machine); the task list is found, or made, by discovery.
 TEST_F(CalDavTest, PushThenPullRestoresEveryField)
 {
     LogCapture log;
@@ -145,6 +148,7 @@ TEST_F(CalDavTest, PushThenPullRestoresEveryField)
     taskManager().removeAllTasks();
     CalDavDatabase::forgetListings();
     database = std::make_shared<CalDavDatabase>(settings);
+    stateFile = tamsel::testing::environment().home / "other-machine.sqlite";
     ASSERT_TRUE(pull());
     ASSERT_EQ(taskManager().tasks.size(), tasks.size());
     for (const task& t : tasks) {
@@ -240,9 +244,9 @@ TEST_F(CalDavTest, ConflictingEditIsReportedAndNothingOverwritten)
     EXPECT_NE(peer({"get", "KEY-CONFLICT"}).find("SUMMARY:Theirs"), std::string::npos);
 }
 
-// A push after another client changed a task, and before a pull, is a conflict: the other client's
-// version stays, and once pulled the next push goes through.
-TEST_F(CalDavTest, APushOverAnotherClientsEditIsAConflictUntilPulled)
+// A push after another client changed one field of a task and before a pull merges: the other
+// client's field and the one changed here both reach the server and the list.
+TEST_F(CalDavTest, APushOverAnotherClientsEditOfAnotherFieldKeepsBoth)
 {
     add(sampleTask("KEY-BOTH", "Ours"));
     add(sampleTask("KEY-OTHER", "Only ours"));
@@ -253,15 +257,13 @@ TEST_F(CalDavTest, APushOverAnotherClientsEditIsAConflictUntilPulled)
     taskManager().updateSlot(list.slotAt(static_cast<size_t>(taskManager().selected())),
                              [](task& t) { t.desc = "our later edit"; });
 
-    LogCapture log;
-    EXPECT_FALSE(push());
-    EXPECT_TRUE(log.anyContains("changed on the server by someone else since it was read; it was not overwritten"));
-    EXPECT_NE(peer({"get", "KEY-BOTH"}).find("SUMMARY:Theirs"), std::string::npos);
-
-    ASSERT_TRUE(pull());
+    ASSERT_TRUE(push());
+    const std::string onServer = peer({"get", "KEY-BOTH"});
+    EXPECT_NE(onServer.find("SUMMARY:Theirs"), std::string::npos) << onServer;
+    EXPECT_NE(onServer.find("DESCRIPTION:our later edit"), std::string::npos) << onServer;
     ASSERT_GE(taskManager().findTask("KEY-BOTH"), 0);
     EXPECT_EQ(taskManager().selectedTask().name, "Theirs");
-    EXPECT_TRUE(push());
+    EXPECT_EQ(taskManager().selectedTask().desc, "our later edit");
 }
 
 // Many keys are looked up at once, and a batch of saves goes on past a conflict (which ends nothing
@@ -306,10 +308,15 @@ TEST_F(CalDavTest, WrongPasswordIsRefusedWithAClearMessage)
         add(sampleTask("KEY-" + std::to_string(i), "Task"));
     LogCapture log;
     EXPECT_FALSE(push());
-    EXPECT_EQ(taskManager().lastMessage, "----iCloud:User is NOT Logged In----");
+    EXPECT_EQ(taskManager().lastMessage,
+              "CalDAV: stopped (AUTHENTICATION_FAILED), 0 received, 0 sent, 0 deleted, 0 conflicts");
     EXPECT_TRUE(log.anyContains("the CalDAV server refused the user name \"alice\" or its password"));
     EXPECT_LE(database->requestCount(), 2); // the well-known address redirects once first
     EXPECT_FALSE(log.anyContains("not-the-password"));
+    // Every line of the run names the backend it went to.
+    EXPECT_TRUE(log.anyContains("CalDAV run stopped: AUTHENTICATION_FAILED"));
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("CloudKit"), std::string::npos) << line;
 }
 
 // The command line pushes to the server the settings name, with the password from the environment

@@ -17,9 +17,6 @@
 
 namespace tamsel::testing {
 
-namespace {
-
-// A port the system has just handed out on loopback, free again once the socket is closed.
 int freeLoopbackPort()
 {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -37,7 +34,7 @@ int freeLoopbackPort()
     return ntohs(a.sin_port);
 }
 
-bool accepts(int port)
+bool acceptsOnLoopback(int port)
 {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -49,8 +46,6 @@ bool accepts(int port)
         ::close(s);
     return ok;
 }
-
-} // namespace
 
 RadicaleServer::RadicaleServer()
 {
@@ -78,7 +73,7 @@ RadicaleServer::RadicaleServer()
         throw std::runtime_error(std::string("could not start Radicale with ") + kSystemPython);
 
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!accepts(m_port)) {
+    while (!acceptsOnLoopback(m_port)) {
         int status = 0;
         if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;

@@ -36,6 +36,11 @@ private:
     pid_t m_pid = -1;
 };
 
+/// A port the system has just handed out on loopback, free again once the socket is closed.
+int freeLoopbackPort();
+/// Whether something accepts connections on the loopback port.
+bool acceptsOnLoopback(int port);
+
 /// The Python interpreter that has Debian's radicale and caldav modules.
 inline constexpr const char* kSystemPython = "/usr/bin/python3";
 

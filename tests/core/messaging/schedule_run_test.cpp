@@ -274,6 +274,22 @@ TEST_F(ScheduleRunTest, TestModeRedirectsEveryMessageAlsoForARecipientWithoutANu
     EXPECT_EQ(entries[1].number, "+15550000000");
 }
 
+TEST_F(ScheduleRunTest, ARecipientWithoutANumberIsLeftOutAndNamed)
+{
+    std::vector<task> tasks = {makeTask("A", "Ann", "Tom", day(10), day(10)),
+                               makeTask("B", "Bea", "Tom", day(10), day(10))};
+    const RunInput in =
+        makeRunInput(RunKind::Clients, {{"Ann", ""}, {"Bea", "+15551230000"}, {"Cy", "  "}}, tasks, day(10), day(10));
+    EXPECT_EQ(in.withoutNumber, (std::vector<std::string>{"Ann", "Cy"}));
+    ASSERT_EQ(in.recipients.size(), 1u);
+    runToEnd(in);
+    ASSERT_TRUE(server.waitFor(2));
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(server.count(), 2u) << "Bea's header and task line only";
+    for (const auto& r : server.requests())
+        EXPECT_EQ(r.param("To"), "+15551230000");
+}
+
 TEST_F(ScheduleRunTest, RunsThatSendNothing)
 {
     std::vector<task> tasks = {makeTask("A", "Ann", "x", day(10), day(10))};
@@ -343,17 +359,17 @@ TEST_F(ScheduleRunTest, TheReportShowsEachAnswerAndNeverTheSecret)
 {
     server.setMode(LoopbackGateway::Mode::Refuse);
     std::shared_ptr<ScheduleRun> run;
-    runToEnd(
-        makeRunInput(RunKind::Clients, {{"Ann", ""}}, {makeTask("A", "Ann", "x", day(10), day(10))}, day(10), day(10)),
-        &run);
+    runToEnd(makeRunInput(RunKind::Clients, {{"Ann", "+0"}}, {makeTask("A", "Ann", "x", day(10), day(10))}, day(10),
+                          day(10)),
+             &run);
     ASSERT_TRUE(run->report()->waitForAnswers(5s));
     const std::string text = run->report()->text();
     EXPECT_EQ(text,
-              "1. Header to Ann <>: Refused (HTTP 400, error 21211: The 'To' number  is not a valid phone number.)\n"
+              "1. Header to Ann <+0>: Refused (HTTP 400, error 21211: The 'To' number  is not a valid phone number.)\n"
               "    Acme Plumbing\n"
               "    Client Schedule: Ann\n"
               "    1/10/24-1/10/24\n"
-              "2. Task to Ann <>: Refused (HTTP 400, error 21211: The 'To' number  is not a valid phone number.)\n"
+              "2. Task to Ann <+0>: Refused (HTTP 400, error 21211: The 'To' number  is not a valid phone number.)\n"
               "    1/10/24 09:00AM-1/10/24 05:00PM A-x\n");
     EXPECT_EQ(text.find("topsecret"), std::string::npos);
     EXPECT_FALSE(run->report()->allAccepted());

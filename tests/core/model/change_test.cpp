@@ -230,6 +230,38 @@ TEST_F(ChangeTest, MovePastATaskOfAnotherStartDayIsRefusedBeforeItIsMade)
     EXPECT_TRUE(changes::move(p.store, p.file, p.indexOf("A"), false, &why));
 }
 
+TEST_F(ChangeTest, CloneIsPlacedRightAfterItsSourceAndMovesAmongItsNeighbours)
+{
+    Program p(path);
+    // C starts on a day of its own: its copy must not land after D, which starts later.
+    const Change clone = changes::clone(p.store, p.file, p.indexOf("C"));
+    ASSERT_TRUE(p.writer->commit(clone).written());
+    const std::string copyKey = clone.steps.back().after->key;
+    std::vector<std::string> keys;
+    for (const task& t : p.store.fullList())
+        keys.push_back(t.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"A", "B", "C", copyKey, "D"}));
+
+    std::string why;
+    EXPECT_TRUE(changes::move(p.store, p.file, p.indexOf(copyKey), true, &why)) << why;
+
+    // A second program loading the list sees the copy in the same place.
+    Program other(path);
+    EXPECT_EQ(other.indexOf(copyKey), 3u);
+}
+
+TEST_F(ChangeTest, ListInAMissingFolderNamesTheFolderAndKeepsTheChangeInTheStore)
+{
+    const fs::path folder = path.parent_path() / "no-such-folder";
+    Program p(folder / "tamsellist.txt");
+    task t = p.store.blankTask();
+    t.name = "Echo";
+    const ChangeWriter::Outcome outcome = p.writer->commit(changes::add(t, p.store, p.file));
+    EXPECT_FALSE(outcome.written());
+    EXPECT_EQ(outcome.why, "the folder " + folder.string() + " does not exist");
+    EXPECT_FALSE(outcome.applied) << "nothing was applied before the lock";
+}
+
 // Another program (the real tamsel-cli) changes the list after this one read it and just before it
 // writes. The write must keep that program's change, or refuse when its own no longer applies.
 TEST_F(ChangeTest, ChangeOfAnotherProgramJustBeforeTheWriteIsKept)
@@ -304,17 +336,183 @@ TEST_F(ChangeTest, JournalKeepsTheNewestEntriesWhenItGrowsLong)
     EXPECT_EQ(kept.back().change, change);
 }
 
-TEST_F(ChangeTest, LatestInEffectSkipsUndoneChangesAndOtherFiles)
+TEST_F(ChangeTest, JournalStaysWithinItsBoundInBytes)
 {
-    auto entry = [](const char* id, const char* file, const char* undoes = "") {
-        return JournalEntry{.id = id, .file = file, .undoes = undoes};
+    Program p(path);
+    task big = p.store.fullList()[0];
+    big.desc = std::string(1 << 20, 'x');
+    const Change change = changes::edit(p.store, p.file, 0, big);
+    Journal journal;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 40; ++i) {
+        JournalEntry e{.program = "test", .file = "list", .change = change};
+        ASSERT_TRUE(journal.append(e));
+        ids.push_back(e.id);
+        ASSERT_LE(fs::file_size(journal.path()), static_cast<std::uintmax_t>(Journal::kMaxBytes) + (2u << 20));
+    }
+    const std::vector<JournalEntry> kept = journal.entries();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), ids.size());
+    EXPECT_EQ(kept.back().id, ids.back());
+    EXPECT_EQ(kept.back().change, change);
+}
+
+// Entries by id, file, the versions before and after (0: none named), what they undo, and kind.
+JournalEntry entry(const char* id, int base, int stamp, const char* undoes = "", const char* file = "list")
+{
+    auto version = [](int n) {
+        platform::FileStamp s;
+        s.exists = n != 0;
+        s.inode = static_cast<std::uint64_t>(n);
+        return s;
     };
-    const std::vector<JournalEntry> entries = {
-        entry("1", "list"), entry("2", "list"), entry("3", "list"), entry("u3", "list", "3"), entry("9", "other"),
+    JournalEntry e{.id = id, .file = file, .undoes = undoes, .base = version(base), .stamp = version(stamp)};
+    e.change.steps.emplace_back();
+    return e;
+}
+
+JournalEntry rewrite(const char* id, int base, int stamp)
+{
+    JournalEntry e = entry(id, base, stamp);
+    e.change.steps.clear();
+    return e;
+}
+
+JournalEntry tooLarge(const char* id, int base, int stamp)
+{
+    JournalEntry e = rewrite(id, base, stamp);
+    e.stepsDropped = true;
+    return e;
+}
+
+TEST(JournalTest, UndoTakesBackTheChangeThatWroteTheListsVersion)
+{
+    const std::string notRecorded = "the last change was not recorded; nothing was undone";
+    const std::string nothing = "nothing to undo: the journal holds no change to this task list";
+    struct Case
+    {
+        const char* name;
+        std::vector<JournalEntry> entries;
+        int list;           ///< the list's version now
+        const char* target; ///< the entry undone, or "" for a refusal
+        std::string why = {};
     };
-    EXPECT_EQ(Journal::latestInEffect(entries, "list")->id, "2");
-    EXPECT_EQ(Journal::latestInEffect(entries, "other")->id, "9");
-    EXPECT_FALSE(Journal::latestInEffect(entries, "none"));
+    const Case cases[] = {
+        {"the latest", {entry("1", 1, 2), entry("2", 2, 3)}, 3, "2"},
+        {"a list written without the journal", {entry("1", 1, 2), entry("2", 2, 3)}, 4, "", notRecorded},
+        {"an entry whose list was never written", {entry("1", 1, 2), entry("2", 2, 3)}, 2, "1"},
+        {"past an undo", {entry("1", 1, 2), entry("2", 2, 3), entry("u2", 3, 4, "2")}, 4, "1"},
+        {"everything undone", {entry("1", 1, 2), entry("u1", 2, 3, "1")}, 3, "", nothing},
+        {"an entry lost before the one undone",
+         {entry("1", 1, 2), entry("3", 5, 6), entry("u3", 6, 7, "3")},
+         7,
+         "",
+         notRecorded},
+        {"another list's entries",
+         {entry("1", 1, 2), entry("9", 2, 3, "", "other"), entry("8", 3, 4, "", "other")},
+         2,
+         "1"},
+        {"a rewrite", {entry("1", 1, 2), rewrite("r", 2, 3)}, 3, "1"},
+        // The window took back an older change of its own: the change after it is the latest.
+        {"an undo out of order",
+         {entry("1", 1, 2), entry("2", 2, 3), entry("3", 3, 4), entry("u2", 4, 5, "2")},
+         5,
+         "3"},
+        {"a change too large to keep",
+         {entry("1", 1, 2), tooLarge("i", 2, 3)},
+         3,
+         "",
+         "cannot undo Edit: it was too large to be kept in the journal; nothing was undone"},
+        // Entries of an earlier version name no versions; they are taken newest first.
+        {"entries older than versions", {entry("0", 0, 0), entry("1", 1, 2), entry("u1", 2, 3, "1")}, 3, "0"},
+        {"no entry", {}, 3, "", nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::FileStamp list;
+        list.exists = true;
+        list.inode = static_cast<std::uint64_t>(c.list);
+        const Journal::UndoTarget found = Journal::undoTarget(c.entries, "list", list);
+        EXPECT_EQ(found.entry ? found.entry->id : std::string(), c.target);
+        EXPECT_EQ(found.why, c.why);
+    }
+}
+
+TEST(JournalTest, HistoryLeavesOutChangesThatNeverReachedTheList)
+{
+    // "2" was journalled but its program died before the rename: "3" was made to the same version.
+    const std::vector<JournalEntry> entries = {entry("1", 1, 2), entry("2", 2, 3), entry("3", 2, 4), rewrite("r", 4, 5),
+                                               entry("4", 5, 6)};
+    platform::FileStamp list;
+    list.exists = true;
+    list.inode = 5; // and "4" did not reach it either
+    std::vector<std::string> ids;
+    for (const JournalEntry* e : Journal::history(entries, "list", list))
+        ids.push_back(e->id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "3"}));
+}
+
+TEST_F(ChangeTest, ALargeChangeIsJournalledWithWhatItsUndoNeeds)
+{
+    Program p(path);
+    const std::vector<task> before = changes::snapshot(p.store);
+    for (int i = 0; i < 2000; ++i) {
+        task t = p.store.blankTask();
+        t.key = "IMPORTED-" + std::to_string(i);
+        t.name = "Imported task number " + std::to_string(i);
+        t.desc = "with a description of some length, as imported tasks have";
+        p.store.appendTask(std::move(t));
+    }
+    p.store.findTask("C");
+    task c = p.store.selectedTask();
+    c.name = "Charlie, imported";
+    p.store.editTask(c);
+    const Change change = changes::difference(ChangeKind::Import, "", before, p.store, p.file);
+    applyChange(p.store, p.file, change.inverse());
+    ASSERT_TRUE(p.writer->commit(change).written());
+    const std::string imported = readBytes(path);
+    const std::string line = readBytes(Journal::defaultPath());
+    EXPECT_LT(line.size(), imported.size() / 2);
+
+    // Another program undoes it from the journal's copy.
+    auto entries = Journal().entries();
+    ASSERT_EQ(entries.size(), 1u);
+    const Change journaled = entries[0].change;
+    Program other(path);
+    ASSERT_TRUE(other.writer->commit(journaled.inverse()).written());
+    EXPECT_EQ(readBytes(path), kFixture);
+    // It cannot be made again from the journal, and is refused, not half made.
+    const ChangeWriter::Outcome again = other.writer->commit(journaled);
+    EXPECT_EQ(again.status, ChangeWriter::Status::Refused);
+    EXPECT_EQ(readBytes(path), kFixture);
+
+    // A task it added that changed since stops its undo.
+    ASSERT_TRUE(p.writer->commit(change).written());
+    Program third(path);
+    task added = third.store.fullList()[third.indexOf("IMPORTED-7")];
+    added.desc = "edited after the import";
+    ASSERT_TRUE(
+        third.writer->commit(changes::edit(third.store, third.file, third.indexOf("IMPORTED-7"), added)).written());
+    const ChangeWriter::Outcome undone = third.writer->commit(journaled.inverse());
+    EXPECT_EQ(undone.status, ChangeWriter::Status::Refused);
+    EXPECT_EQ(undone.why, "\u201CImported task number 7\u201D has changed since");
+}
+
+TEST_F(ChangeTest, AChangeTooLargeForTheJournalKeepsNoSteps)
+{
+    Program p(path);
+    Change huge;
+    huge.kind = ChangeKind::Import;
+    for (int i = 0; huge.steps.size() * 1000 < 2 * Journal::kMaxEntryBytes; ++i) {
+        task t = p.store.blankTask();
+        t.key = std::string(1000, 'k') + std::to_string(i);
+        huge.steps.push_back(changes::add(t, p.store, p.file).steps[0]);
+    }
+    const auto entry = Journal::fromJson(Journal::toJson(JournalEntry{.file = "list", .change = huge}));
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->stepsDropped);
+    EXPECT_TRUE(entry->change.steps.empty());
+    EXPECT_LT(Journal::toJson(*entry).size(), 1000u);
 }
 
 } // namespace

@@ -613,7 +613,7 @@ TEST_F(FileIoTest, AWriteRefusedBeforeTheRenameLeavesTheOldFileAndNoTemporary)
     writeBytes(file, "old");
     platform::WriteOptions options;
     bool asked = false;
-    options.beforeReplace = [&] {
+    options.beforeReplace = [&](const platform::FileStamp&) {
         asked = true;
         return std::string("the source changed");
     };
@@ -624,9 +624,16 @@ TEST_F(FileIoTest, AWriteRefusedBeforeTheRenameLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(readBytes(file), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"list.txt"});
 
-    options.beforeReplace = [] { return std::string(); };
+    // The stamp told is the one the new version has once it is the file: the journal names it.
+    platform::FileStamp told;
+    options.beforeReplace = [&](const platform::FileStamp& next) {
+        told = next;
+        return std::string();
+    };
     EXPECT_TRUE(platform::writeFileAtomically(file, "new", options).ok);
     EXPECT_EQ(readBytes(file), "new");
+    EXPECT_TRUE(told.exists);
+    EXPECT_EQ(told, platform::fileStamp(file));
 }
 
 // The three ways a private file comes to be, under the widest umask: the folders made for it are

@@ -1,7 +1,9 @@
 #include "cloud/caldav_database.h"
 #include "cloud/cloud_settings.h"
 #include "cloud/cloud_sync.h"
+#include "cloud/http_client.h"
 #include "cloud/sqlite_cloud_database.h"
+#include "core/cloud/radicale_server.h"
 #include "ui/cloud/view_controller_cloud_settings.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
@@ -439,7 +442,117 @@ private slots:
     }
 };
 
+// The window against a CalDAV calendar another client writes too: Cloud > Sync, one notice naming
+// each conflict, the status line saying what the run did.
+class CalDavWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<tamsel::testing::RadicaleServer> m_server;
+    std::unique_ptr<tamsel::testing::TestServices> m_services;
+    std::unique_ptr<cloud::CloudSync> m_cloud;
+    RecordingAlerts* m_alerts = nullptr;
+    std::unique_ptr<ui::ViewController> m_window;
+
+    void drain() { tamsel::testing::environment().mainThread->drain(); }
+    QString statusLine() { return m_window->findChild<QLabel*>("statusMessageLabel")->text(); }
+    QString syncAndWait()
+    {
+        m_alerts->notices.clear();
+        m_window->findChild<QAction*>("syncWithCloud")->trigger();
+        if (!QTest::qWaitFor([&] { return drain(), !m_alerts->notices.isEmpty(); }, 30000))
+            return {};
+        return m_alerts->notices.join("|");
+    }
+    // Another client renames the task on the server.
+    void renameOnServer(const std::string& key, const std::string& name)
+    {
+        const std::string url = m_server->address() + "alice/tamsel/" + key + ".ics";
+        cloud::HttpClient http;
+        cloud::HttpRequest get;
+        get.url = url;
+        get.user = tamsel::testing::RadicaleServer::kUser;
+        get.password = tamsel::testing::RadicaleServer::kPassword;
+        const cloud::HttpResponse got = http.perform(get);
+        QCOMPARE(got.status, 200L);
+        std::string text = got.body;
+        const std::size_t at = text.find("SUMMARY:");
+        text.replace(at, text.find('\n', at) - at, "SUMMARY:" + name);
+        cloud::HttpRequest put = get;
+        put.method = "PUT";
+        put.body = text;
+        put.headers = {"Content-Type: text/calendar; charset=utf-8"};
+        QVERIFY(http.perform(put).status < 300);
+    }
+
+private slots:
+    void init()
+    {
+        tamsel::testing::resetEnvironment();
+        m_server = std::make_unique<tamsel::testing::RadicaleServer>();
+        m_services = std::make_unique<tamsel::testing::TestServices>();
+        m_cloud = std::make_unique<cloud::CloudSync>(m_services->tasks);
+        m_services->app.cloud = m_cloud.get();
+        m_alerts = &m_services->alerts;
+        auto& s = platform::settings();
+        s.setString(cloud::kCloudBackendKey, cloud::kBackendCalDav);
+        s.setString(cloud::kCalDavServerKey, m_server->address());
+        s.setString(cloud::kCalDavUserKey, tamsel::testing::RadicaleServer::kUser);
+        platform::credentialStore().store(cloud::kCalDavPasswordKind, cloud::calDavAccount(cloud::calDavSettings()),
+                                          tamsel::testing::RadicaleServer::kPassword);
+        tamsel::testing::writeBytes(tamsel::testing::environment().documents / "tamsellist.txt", kList);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_cloud.reset();
+        m_services.reset();
+        m_server.reset();
+    }
+
+    void syncNamesEveryConflictInOneNotice()
+    {
+        m_window = std::make_unique<ui::ViewController>(m_services->app);
+        m_window->show();
+        QMenu* cloudMenu = nullptr;
+        for (QMenu* m : m_window->findChildren<QMenu*>())
+            if (m->title() == QStringLiteral("&Cloud"))
+                cloudMenu = m;
+        QVERIFY(cloudMenu);
+        QVERIFY(cloudMenu->actions().contains(m_window->findChild<QAction*>("syncWithCloud")));
+
+        QCOMPARE(syncAndWait(),
+                 QStringLiteral("Synced with the CalDAV server\n\nCalDAV: 0 received, 2 sent, 0 deleted, "
+                                "0 conflicts"));
+        QCOMPARE(statusLine(), QStringLiteral("CalDAV: 0 received, 2 sent, 0 deleted, 0 conflicts"));
+
+        // Both sides rename both tasks, each to its own name.
+        for (const char* key : {"KEY-PLUMBER", "KEY-QUARTERLY"}) {
+            renameOnServer(key, std::string("Renamed elsewhere ") + key);
+            QVERIFY(m_services->tasks.findTask(key) >= 0);
+            task t = m_services->tasks.selectedTask();
+            t.name = std::string("Renamed here ") + key;
+            m_services->tasks.editTask(t);
+        }
+        const QString notice = syncAndWait();
+        QVERIFY2(notice.startsWith(QStringLiteral("The CalDAV server was not fully synced\n\nCalDAV: 0 received, 0 "
+                                                  "sent, 0 deleted, 2 conflicts\n")),
+                 qPrintable(notice));
+        for (const char* key : {"KEY-PLUMBER", "KEY-QUARTERLY"})
+            QVERIFY2(notice.contains(QStringLiteral("\"Renamed here %1\" (%1) was changed here and on the server: name")
+                                         .arg(QLatin1String(key))),
+                     qPrintable(notice));
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(!statusLine().contains(QStringLiteral("Update Complete")));
+        QVERIFY(m_services->tasks.findTask("KEY-PLUMBER") >= 0);
+        QCOMPARE(QString::fromStdString(m_services->tasks.selectedTask().name),
+                 QStringLiteral("Renamed here KEY-PLUMBER"));
+    }
+};
+
 TAMSEL_UI_TEST(CloudWindowTest)
+TAMSEL_UI_TEST(CalDavWindowTest)
 TAMSEL_UI_TEST(CloudSettingsTest)
 
 #include "cloud_ui_test.moc"

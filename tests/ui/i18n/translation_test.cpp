@@ -4,13 +4,19 @@
 // file holds a finished translation of every text of the sources.
 
 #include "app/launch_options.h"
+#include "app/screen_wiring.h"
 #include "app/translations.h"
+#include "interchange/import_result.h"
+#include "messaging/messaging_settings.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
+#include "platform/message.h"
 #include "platform/notification_center.h"
 #include "support/test_environment.h"
 #include "ui/main/view_controller.h"
+#include "ui/util/core_text.h"
 #include "ui/menu_keys.h"
+#include "ui/window_keys.h"
 #include "ui/ui_test.h"
 
 #include <QAction>
@@ -91,8 +97,8 @@ private slots:
         QStringList titles;
         for (QAction* top : m_window->menuBar()->actions())
             titles << top->text();
-        const QStringList german{"&Datei", "&Bearbeiten", "&Ansicht", "&Fenster", "&Hilfe"};
-        const QStringList english{"&File", "&Edit", "&View", "&Window", "&Help"};
+        const QStringList german{"&Datei", "&Bearbeiten", "&Cloud", "&Ansicht", "&Fenster", "&Hilfe"};
+        const QStringList english{"&File", "&Edit", "&Cloud", "&View", "&Window", "&Help"};
         QCOMPARE(titles, m_german ? german : english);
 
         QCOMPARE(action("addTask")->text(), expected("&New Task...", "&Neue Aufgabe …"));
@@ -121,6 +127,34 @@ private slots:
         QCOMPARE(status->text(), QString::fromStdString(composed));
     }
 
+    void theCoresComposedMessagesAreTranslatedWithTheirArguments()
+    {
+        using platform::Message;
+        const Message stopped{"----iCloud:Push stopped (%1), %2 of %3 task(s) not saved----",
+                              {std::string("E42"), std::string("3"), std::string("7")}};
+        QCOMPARE(ui::messageText(stopped),
+                 expected("----iCloud:Push stopped (E42), 3 of 7 task(s) not saved----",
+                          "----iCloud: Senden angehalten (E42), 3 von 7 Aufgabe(n) nicht gespeichert----"));
+        // A message inside a message, and the literal inside that, as they are.
+        const Message accepted{"Accepted (%1)", {Message{"HTTP %1", {std::string("201")}}}};
+        QCOMPARE(ui::messageText(accepted), expected("Accepted (HTTP 201)", "Angenommen (HTTP 201)"));
+        // An import's refusal keeps its English for the command line.
+        const interchange::ImportError refused(Message{"record %1: not an object", {std::string("3")}});
+        QCOMPARE(std::string(refused.what()), std::string("record 3: not an object"));
+        QCOMPARE(ui::reasonText(refused.what(), refused.message()),
+                 expected("record 3: not an object", "Datensatz 3: kein Objekt"));
+        // Why sending is off, as the sending window says it.
+        QCOMPARE(ui::reasonText(messaging::accountProblem(), messaging::accountProblemMessage()),
+                 expected("messaging is switched off", "der SMS-Versand ist ausgeschaltet"));
+        // The status line shows the message while it is what the store's English says.
+        auto* status = m_window->findChild<QLabel*>("statusMessageLabel");
+        m_services->tasks.lastMessage = stopped.text();
+        m_services->tasks.lastMessageParts = stopped;
+        platform::notifications().post(platform::kUpdateNotification);
+        QCOMPARE(status->text(), ui::messageText(stopped));
+        QCOMPARE(m_window->findChild<QTableView*>("tblView")->model()->rowCount(), 0);
+    }
+
     void qtsOwnButtonsFollow()
     {
         const QString qtGerman = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm";
@@ -136,6 +170,34 @@ private slots:
         // same letter make the key cycle between them instead.
         const QString problem = testing::menuKeyProblem(m_window->menuBar());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void everyWindowFitsTheScreenAndIsReachedByTheKeyboard()
+    {
+        // A 1280 by 800 screen, less the window manager's frame and a panel.
+        const QSize screen(1280 - 10, 800 - 60);
+        QVERIFY2(m_window->minimumSizeHint().width() <= screen.width(),
+                 qPrintable(QString::number(m_window->minimumSizeHint().width())));
+        QVERIFY(m_window->minimumWidth() <= screen.width());
+        tamsel::registerScreens(m_services->app);
+        for (QMenu* menu : m_window->findChildren<QMenu*>())
+            emit menu->aboutToShow();
+        for (const char* name : {"openMessagingSettings", "openClients", "openTeamMembers", "openCloudSettings",
+                                 "openSendSchedule", "openWhiteboard"}) {
+            action(name)->trigger();
+            QWidget* window = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != m_window.get() && !qobject_cast<QMenu*>(w))
+                    window = w;
+            QVERIFY2(window, name);
+            QVERIFY2(window->minimumSizeHint().width() <= screen.width() &&
+                         window->minimumSizeHint().height() <= screen.height(),
+                     name);
+            const QString problem = testing::windowKeyProblem(window);
+            QVERIFY2(problem.isEmpty(), qPrintable(QString::fromLatin1(name) + ": " + problem));
+            window->close();
+            QCoreApplication::processEvents();
+        }
     }
 
     void theHelpAnswersInTheLanguage()
@@ -176,7 +238,9 @@ private slots:
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         QProcess lupdate;
         lupdate.setWorkingDirectory(TAMSEL_SOURCE_DIR);
-        lupdate.start(TAMSEL_LUPDATE, {"-silent", "-locations", "none", "-I", "src", "src/ui", "src/app", "-ts", copy});
+        lupdate.start(TAMSEL_LUPDATE, {"-silent", "-locations", "none", "-tr-function-alias",
+                                       "QT_TRANSLATE_NOOP+=TAMSEL_MESSAGE", "-I", "src", "src/ui", "src/app",
+                                       "src/model", "src/cloud", "src/messaging", "src/interchange", "-ts", copy});
         QVERIFY(lupdate.waitForFinished(60000));
         QVERIFY2(lupdate.exitCode() == 0, lupdate.readAllStandardError().constData());
 

@@ -148,15 +148,54 @@ private slots:
         }
     }
 
+    void theFirstArrowKeyPicksTheFirstOrTheLastRow_data()
+    {
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("row");
+        QTest::newRow("down picks the first") << 40 << int(Qt::Key_Down) << 0;
+        QTest::newRow("up picks the last") << 40 << int(Qt::Key_Up) << 39;
+        QTest::newRow("a single task, down") << 1 << int(Qt::Key_Down) << 0;
+        QTest::newRow("a single task, up") << 1 << int(Qt::Key_Up) << 0;
+    }
+
+    void theFirstArrowKeyPicksTheFirstOrTheLastRow()
+    {
+        QFETCH(int, tasks);
+        QFETCH(int, key);
+        QFETCH(int, row);
+        if (tasks == 1) {
+            const std::string all = manyTasks();
+            tamsel::testing::writeBytes(tamsel::testing::environment().documents / "tamsellist.txt",
+                                        all.substr(0, all.find('^') + 1));
+        }
+        openWindow();
+        QCOMPARE(highlightedKey(), std::string());
+        QTest::keyClick(table(), static_cast<Qt::Key>(key));
+        const task* t = m_window->tableModel()->taskAt(row);
+        QVERIFY(t);
+        QCOMPARE(highlightedKey(), t->key);
+        QCOMPARE(m_services->tasks.selectedTask().key, t->key);
+        QVERIFY(button("editButton")->isEnabled());
+        // From there the arrows move as usual.
+        if (tasks > 1) {
+            QTest::keyClick(table(), key == Qt::Key_Down ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(highlightedKey(), m_window->tableModel()->taskAt(key == Qt::Key_Down ? 1 : 38)->key);
+        }
+    }
+
     void aClonedOrAddedTaskIsPickedAndScrolledTo()
     {
         openWindow();
-        // Clone the first task: its copy goes to the end of the list, out of sight.
-        pickRow(0);
+        // Clone the last task: its copy goes right after it, below the rows in sight.
+        const std::string sourceKey = m_services->tasks.fullList().back().key;
+        pickRow(m_window->tableModel()->rowOfKey(sourceKey));
+        table()->scrollToTop();
         QVERIFY(button("cloneButton")->isEnabled());
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
         QCOMPARE(m_services->tasks.fullList().size(), 41u);
         const std::string copyKey = m_services->tasks.fullList().back().key;
+        QVERIFY(copyKey != sourceKey);
         QCOMPARE(highlightedKey(), copyKey);
         const int copyRow = m_window->tableModel()->rowOfKey(copyKey);
         QVERIFY(copyRow > 20);

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -158,7 +159,10 @@ private slots:
             QCOMPARE(std::count_if(all.begin(), all.end(), [](const task& x) { return x.hidden; }), 1);
         } else {
             QCOMPARE(all.size(), std::size_t(13));
-            QCOMPARE(all.back().name, picked.toStdString());
+            // The copy right after its source.
+            const auto source = std::find_if(all.begin(), all.end(), [t](const task& x) { return &x == t; });
+            QVERIFY(source + 1 != all.end());
+            QCOMPARE((source + 1)->name, picked.toStdString());
         }
         QVERIFY(fileBytes() != twelveTasks());
     }

@@ -13,10 +13,12 @@
 #include "cloud/cloud_settings.h"
 #include "cloud/cloud_sync.h"
 #include "cloud/sqlite_cloud_database.h"
+#include "model/rule_file.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
+#include "ui/editor/view_controller_add.h"
 #include "ui/editor/view_controller_edit.h"
 #include "ui/main/task_table_model.h"
 #include "ui/recording_alerts.h"
@@ -44,6 +46,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -188,6 +191,25 @@ private slots:
         QCOMPARE(model->index(q, 0).data(Qt::BackgroundRole).value<QColor>(), toQColor({1.0, 0.5, 0.25, 1.0}));
     }
 
+    void lineBreaksLeftInACellShowAsOneLineWithAMark()
+    {
+        openWindow();
+        task t = m_services->tasks.blankTask();
+        t.name = "Two\rlines";
+        t.desc = "Call Ann\r\nthen Bob\u2028and Cy";
+        t.client = "Acme\r";
+        m_services->tasks.appendTask(std::move(t));
+        m_window->reloadTableData();
+        const int row = rowNames().indexOf(QStringLiteral("Two \u23CE lines"));
+        QVERIFY2(row >= 0, qPrintable(rowNames().join(", ")));
+        auto* model = table()->model();
+        QCOMPARE(model->index(row, 6).data().toString(), QStringLiteral("Call Ann \u23CE then Bob \u23CE and Cy"));
+        QCOMPARE(model->index(row, 4).data().toString(), QStringLiteral("Acme \u23CE "));
+        // The tool tip keeps the text as it is.
+        QCOMPARE(model->index(row, 6).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Call Ann\r\nthen Bob\u2028and Cy"));
+    }
+
     void firstStartWithoutFileShowsEmptyTable()
     {
         std::filesystem::remove(taskFilePath());
@@ -201,21 +223,113 @@ private slots:
         QVERIFY(hint->text().startsWith("No tasks yet."));
     }
 
-    void failedSaveIsShownAndTheListKept()
+    void failedSaveStaysVisiblyUnsavedUntilRetryWritesIt()
     {
         openWindow();
+        m_window->show();
         clickTask("Invoice Globex");
-        platform::testing::failNextAtomicWrites(1);
+        platform::testing::failNextAtomicWrites(2);
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
-        QVERIFY2(m_window->statusBar()->currentMessage().startsWith("The task list could not be saved"),
-                 qPrintable(m_window->statusBar()->currentMessage()));
+        // The copy is in the table, the file is as it was, and the window says so until it is saved.
+        auto* notice = m_window->findChild<QWidget*>("unsavedNotice");
+        QVERIFY(notice->isVisible());
+        const QString text = m_window->findChild<QLabel*>("unsavedText")->text();
+        QVERIFY2(text.startsWith("1 change(s) not saved: the task list " +
+                                 QString::fromStdString(taskFilePath().string()) + " could not be written ("),
+                 qPrintable(text));
+        QVERIFY(m_window->isWindowModified());
         QCOMPARE(fileBytes(), fixtureText());
         QCOMPARE(m_services->tasks.fullList().size(), std::size_t(6));
-        // The next change saves everything, the copy included.
+
+        // A second change waits behind the first while the file still refuses.
         clickTask("Renew domain");
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
+        QVERIFY(m_window->findChild<QLabel*>("unsavedText")->text().startsWith("2 change(s) not saved"));
+        QCOMPARE(fileBytes(), fixtureText());
+
+        // Quitting asks; No keeps the window and the changes.
+        platform::testing::failNextAtomicWrites(1);
+        m_alerts->answers = {false};
+        QVERIFY(!m_window->close());
+        QVERIFY(
+            m_alerts->confirmations.last().startsWith("Quit and lose the changes that were not saved?|2 change(s)"));
+        QVERIFY(m_window->isVisible());
+
+        // Retry writes both, each as a change of its own that Undo takes back.
+        QTest::mouseClick(m_window->findChild<QPushButton*>("retrySaveButton"), Qt::LeftButton);
+        QVERIFY(!notice->isVisible());
+        QVERIFY(!m_window->isWindowModified());
         const std::string bytes = fileBytes();
         QCOMPARE(std::count(bytes.begin(), bytes.end(), '^'), 7);
+        m_window->undo();
+        const std::string undone = fileBytes();
+        QCOMPARE(std::count(undone.begin(), undone.end(), '^'), 6);
+        QVERIFY(m_window->close());
+    }
+
+    void anEditSavedOntoATaskDeletedMeanwhileOffersToAddItAgain_data()
+    {
+        QTest::addColumn<bool>("noticed");
+        QTest::addColumn<bool>("addAgain");
+        QTest::newRow("deleted and read, added again") << true << true;
+        QTest::newRow("deleted and read, discarded") << true << false;
+        QTest::newRow("deleted just before the save, added again") << false << true;
+        QTest::newRow("deleted just before the save, discarded") << false << false;
+    }
+
+    void anEditSavedOntoATaskDeletedMeanwhileOffersToAddItAgain()
+    {
+        QFETCH(bool, noticed);
+        QFETCH(bool, addAgain);
+        openWindow();
+        clickTask("Invoice Globex");
+        m_window->openEditForm();
+        auto* form = m_window->findChild<ViewControllerEdit*>();
+        QVERIFY(form);
+        form->findChild<QLineEdit*>("txtTaskName")->setText("Invoice Globex, corrected");
+        // Another program deletes the task (the last row of the fixture).
+        std::string without;
+        for (std::size_t i = 0; i + 1 < std::size(kRows); ++i)
+            without += kRows[i];
+        tamsel::testing::writeBytes(taskFilePath(), without);
+        if (noticed)
+            m_window->taskFileChangedOnDisk();
+        m_alerts->answers = {addAgain};
+        QTest::mouseClick(form->findChild<QPushButton*>("btnEditTask"), Qt::LeftButton);
+        QTRY_VERIFY(!form->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_alerts->confirmations,
+                 QStringList({"This task was deleted by another program while you edited it.|Add “Invoice Globex” "
+                              "again with your changes? No discards them."}));
+        const std::string bytes = fileBytes();
+        if (addAgain) {
+            QVERIFY(bytes.find("|Invoice Globex, corrected|December hours|") != std::string::npos);
+            QVERIFY(bytes.find("KEY-INVOICE") != std::string::npos);
+            QCOMPARE(m_services->tasks.selectedTask().key, std::string("KEY-INVOICE"));
+        } else {
+            QVERIFY(bytes.find("KEY-INVOICE") == std::string::npos);
+            QCOMPARE(std::count(bytes.begin(), bytes.end(), '^'), 4);
+        }
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(addAgain ? 5 : 4));
+    }
+
+    void aListInAMissingFolderNamesTheFolder()
+    {
+        const std::filesystem::path folder = tamsel::testing::environment().home / "no-such-folder";
+        m_window = std::make_unique<ViewController>(m_services->app, folder / "list.txt");
+        m_window->show();
+        m_window->openAddForm();
+        auto* form = m_window->findChild<ViewControllerAdd*>();
+        QVERIFY(form);
+        form->findChild<QLineEdit*>("txtTaskName")->setText("y");
+        QTest::mouseClick(form->findChild<QPushButton*>("btnAddTask"), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<QWidget*>("unsavedNotice")->isVisible());
+        const QString text = m_window->findChild<QLabel*>("unsavedText")->text();
+        QVERIFY2(text.contains("(the folder " + QString::fromStdString(folder.string()) + " does not exist)"),
+                 qPrintable(text));
+        QCOMPARE(m_services->tasks.fullList().size(), std::size_t(1));
+        m_alerts->answers = {true};
+        QVERIFY(m_window->close());
     }
 
     void selectingRowSetsHideButtonByHiddenFlag_data()
@@ -256,22 +370,26 @@ private slots:
         QCOMPARE(taskButtonsEnabled().size(), 6);
     }
 
-    void cloneAppendsCopyAndWritesFile()
+    void clonePutsTheCopyRightAfterItsSourceAndWritesFile()
     {
         openWindow();
         clickTask("Invoice Globex");
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
         const auto& all = m_services->tasks.fullList();
         QCOMPARE(all.size(), std::size_t(6));
-        QCOMPARE(all.back().name, std::string("Invoice Globex"));
-        QVERIFY(all.back().key != "KEY-INVOICE");
-        QCOMPARE(all.back().key.size(), std::size_t(36));
+        const auto source = std::find_if(all.begin(), all.end(), [](const task& t) { return t.key == "KEY-INVOICE"; });
+        QVERIFY(source != all.end() && source + 1 != all.end());
+        const task& copy = *(source + 1);
+        QCOMPARE(copy.name, std::string("Invoice Globex"));
+        QCOMPARE(copy.key.size(), std::size_t(36));
+        // Beside its source in the table, and so movable among its neighbours at once.
         QCOMPARE(rowNames().count("Invoice Globex"), 2);
+        QCOMPARE(rowNames().lastIndexOf("Invoice Globex"), rowNames().indexOf("Invoice Globex") + 1);
         // The copy is the task picked now, ready for the next command.
-        QCOMPARE(m_services->tasks.selectedTask().key, all.back().key);
+        QCOMPARE(m_services->tasks.selectedTask().key, copy.key);
         QCOMPARE(taskButtonsEnabled().size(), 6);
         const std::string bytes = fileBytes();
-        QVERIFY(bytes.find(all.back().key) != std::string::npos);
+        QVERIFY(bytes.find("KEY-INVOICE") < bytes.find(copy.key));
         QCOMPARE(std::count(bytes.begin(), bytes.end(), '^'), 6);
     }
 
@@ -495,7 +613,7 @@ private slots:
         const std::string bytes = fileBytes();
         QCOMPARE(std::count(bytes.begin(), bytes.end(), '^'), 6);
         chooseView(6);
-        QCOMPARE(rowNames(), QStringList({"Invoice Globex", "Plan offsite", "Invoice Globex"}));
+        QCOMPARE(rowNames(), QStringList({"Invoice Globex", "Invoice Globex", "Plan offsite"}));
         field->clear();
         QCOMPARE(rowNames().count("Invoice Globex"), 2);
     }
@@ -562,6 +680,65 @@ private slots:
         QCOMPARE(platform::settings().getString("AppleInterfaceStyle"), std::string("Dark"));
         m_window->findChild<QAction*>("appearanceLight")->trigger();
         QVERIFY(!platform::settings().contains("AppleInterfaceStyle"));
+    }
+
+    void weeklyTaskFromTheAddFormRepeatsAndMovesOnWhenClosed()
+    {
+        openWindow();
+        auto* undo = m_window->findChild<QAction*>("undo");
+        m_window->openAddForm();
+        auto* add = m_window->findChild<QDialog*>("ViewControllerAdd");
+        QVERIFY(add);
+        add->findChild<QLineEdit*>("txtTaskName")->setText("Visit Acme");
+        auto* repeat = add->findChild<QComboBox*>("repeatRule");
+        QVERIFY(repeat->isEnabled());
+        // A text that is no rule is said so and refused when the task is added.
+        repeat->setEditText("FREQ=NEVER");
+        QCOMPARE(add->findChild<QLabel*>("repeatSummary")->text(), QStringLiteral("Not a repeat rule"));
+        QTest::mouseClick(add->findChild<QPushButton*>("btnAddTask"), Qt::LeftButton);
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(!storeTask("Visit Acme"));
+        repeat->setEditText("weekly:mon,thu;count=3");
+        QCOMPARE(add->findChild<QLabel*>("repeatSummary")->text(), QStringLiteral("Not a repeat rule"));
+        repeat->setEditText("FREQ=WEEKLY;COUNT=3");
+        QCOMPARE(add->findChild<QLabel*>("repeatSummary")->text(), QStringLiteral("Every week, 3 times"));
+        QTest::mouseClick(add->findChild<QPushButton*>("btnAddTask"), Qt::LeftButton);
+        const task* added = storeTask("Visit Acme");
+        QVERIFY(added);
+        const std::string key = added->key;
+        const TimePoint first = added->date;
+        RuleFile rules;
+        QVERIFY(rules.load());
+        QCOMPARE(rules.rule(key), std::string("FREQ=WEEKLY;COUNT=3"));
+        QVERIFY(rowNames().contains(QStringLiteral("\u21BB Visit Acme")));
+
+        // Closing it keeps a closed copy and moves the series a week on, as one change.
+        clickTask(QStringLiteral("\u21BB Visit Acme"));
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        m_services->tasks.findTask(key);
+        const task moved = m_services->tasks.selectedTask();
+        QCOMPARE(moved.status, 0);
+        QCOMPARE(m_services->app.calendar.dayNumber(moved.date) - m_services->app.calendar.dayNumber(first), 7);
+        QVERIFY(rowNames().contains(QStringLiteral("Visit Acme")));
+        QVERIFY(rules.load());
+        QCOMPARE(rules.rule(key), std::string("FREQ=WEEKLY;COUNT=2"));
+        undo->trigger();
+        QCOMPARE(rowNames().count(QStringLiteral("\u21BB Visit Acme")), 1);
+        QVERIFY(!rowNames().contains(QStringLiteral("Visit Acme")));
+        QVERIFY(rules.load());
+        QCOMPARE(rules.rule(key), std::string("FREQ=WEEKLY;COUNT=3"));
+
+        // The edit form shows the rule and can take it away.
+        clickTask(QStringLiteral("\u21BB Visit Acme"));
+        m_window->openEditForm();
+        auto* form = m_window->findChild<ViewControllerEdit*>();
+        QVERIFY(form);
+        QCOMPARE(form->findChild<QLabel*>("repeatSummary")->text(), QStringLiteral("Every week, 3 times"));
+        form->findChild<QComboBox*>("repeatRule")->setCurrentIndex(0);
+        QTest::mouseClick(form->findChild<QPushButton*>("btnEditTask"), Qt::LeftButton);
+        QVERIFY(rules.load());
+        QCOMPARE(rules.rule(key), std::string());
+        QVERIFY(rowNames().contains(QStringLiteral("Visit Acme")));
     }
 
     void reloadNotificationRefreshesTableAndWritesFile()

@@ -284,6 +284,38 @@ private slots:
         QVERIFY(saved.find("sec") == std::string::npos);
     }
 
+    void aContactWithoutANumberIsNamedBeforeTheRunAndLeftOut()
+    {
+        addContacts(contacts::Entity::Clients, {{0, "Cy", ""}});
+        addTask("Cy's roof", "Cy", "Tom", 10);
+        auto s = openScreen();
+        auto* table = child<QTableWidget>(s.get(), "clientsTable");
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (table->item(row, 0) && table->item(row, 0)->text() == "Cy")
+                table->selectRow(row);
+        // Cy alone: nothing can go, and the window says so.
+        s->SendScheduleToClients();
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY2(m_alerts->notices[0].startsWith("1 selected contact(s) have no phone number and will not be texted: "
+                                                 "Cy."),
+                 qPrintable(m_alerts->notices[0]));
+        QVERIFY(!ScheduleRun::active());
+
+        // With Ann: the question first; No sends nothing, Yes sends to Ann only.
+        child<QCheckBox>(s.get(), "allClients")->setChecked(true);
+        m_alerts->answers = {false};
+        s->SendScheduleToClients();
+        QCOMPARE(m_alerts->confirmations.size(), 1);
+        QVERIFY(m_alerts->confirmations[0].endsWith("|Send the schedule to the others?"));
+        QVERIFY(!ScheduleRun::active());
+        s->SendScheduleToClients();
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(s.get(), "sendingInfo")->text().section('\n', 0, 0),
+                                  QString("Steps Performed:12 Schedules Sent:2"), 10000);
+        QVERIFY(m_server->waitFor(4));
+        for (const auto& r : m_server->requests())
+            QVERIFY(r.param("To") == "+111" || r.param("To") == "+222");
+    }
+
     void theSummaryAndTheButtonsWaitForTheLastMessage()
     {
         platform::settings().setInt(kDelayKey, 150);
