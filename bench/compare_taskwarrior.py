@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whole-process comparison of tamsel-cli with Taskwarrior on the same tasks.
 
 Makes N tasks (a fixed seed, so every run makes the same ones), writes them as Tamsel's task list

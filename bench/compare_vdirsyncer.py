@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whole-process comparison of tamsel-cli with vdirsyncer on the same CalDAV server.
 
 Starts Radicale or Xandikos on a loopback port, gives each program a calendar of its own there and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export and import of 100,000 tasks in each interchange format: the text of the whole list, and
 // reading it back and merging it into an empty list. The tasks have the mix of a long-used list:
 // descriptions of one to several lines, a palette of colours, a tenth hidden, a third closed.

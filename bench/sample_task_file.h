@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A task list file of generated tasks, row by row as the program writes them, with the mix a

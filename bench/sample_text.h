@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Texts the benchmarks fill their tasks with: a small vocabulary (one word beyond ASCII), line

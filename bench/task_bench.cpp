@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Task list file, views, ordering and search over generated lists of 1,000 to 1,000,000 tasks
 // (sample_task_file.h makes them).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a sync spends per task on another client's resource: reading the stored text and merging a
 // changed name into it, for a task as a phone or todoman writes it (a zone, a rule, an alarm,
 // categories and properties of newer standards).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window's start-up and memory with a large task list: for each task count, a generated task
 # list (the benchmarks' tasks) is opened with `tamsel --file` on a virtual X display, with fresh
 # home and XDG folders, and measured:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Unity builds of the test binaries: their sources compile in batches, so that the heavy test
 # headers (GoogleTest, Qt Test, nlohmann/json) are parsed once per batch instead of once per file.
 # The libraries and tamsel-cli compile file by file: what a batch does to name lookup must never

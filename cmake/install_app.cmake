@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing the window (the "app" component, the tamsel package): the program, its desktop entry,
 # its icon in the hicolor theme, the AppStream metainfo and its manual page. The translations are
 # embedded in the program only: installed under share/tamsel they would meet the user's own data

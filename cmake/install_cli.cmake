@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing tamsel-cli (the "cli" component, the tamsel-cli package): the program, its manual page
 # and its shell completions, the last two made at build time from the program itself so that they
 # never say something the program does not. Used by the full and the core-only build.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tests of what gets installed: `cmake --install` into a temporary prefix, the Debian packages, the
 # shell completion, and the validity of the desktop entry and the metainfo. They run the installed
 # or unpacked programs, so they also show that the files a package lists are enough to start them.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes a manual page from a program's own --help and --version with help2man, so that the page
 # always says what the program says:
 #   cmake -DHELP2MAN=... -DPROGRAM=... -DHELP_OPTION=... -DNAME=... [-DINCLUDE=extra.h2m] -DOUTPUT=page.1

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian packages, one per install component: tamsel-cli (the command line, no Qt) and, in the full
 # build, tamsel (the window). `cpack -G DEB` in the build folder makes them in packages/; the
 # libraries the programs link are found by dpkg-shlibdeps, the ones they open on demand come from

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a program and writes its standard output to a file, failing the build when it fails:
 #   cmake -DPROGRAM=... -DARGS="a;b" -DOUTPUT=... -P run_to_file.cmake
 execute_process(COMMAND ${PROGRAM} ${ARGS} OUTPUT_FILE ${OUTPUT}.tmp RESULT_VARIABLE status)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the benchmarks' task list file of COUNT tasks to PATH: `tamsel_sample_tasks COUNT PATH`.
 
 #include "sample_task_file.h"

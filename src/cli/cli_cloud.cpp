@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamsel-cli cloud push|pull|sign-in: the window's cloud push and pull for scripts and cron, over
 // the same task list file (under its lock) and the cloud database the settings choose, and signing
 // in to CloudKit where no browser callback reaches the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamsel-cli completion bash|zsh|fish: shell completion scripts made from the command table, so that
 // a new command or option completes as soon as it is registered.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamsel-cli config list|get|set|unset and secret set: the settings file and the keyring from the
 // command line, so that a server without a window can be set up to send schedules. Every setting
 // the programs read is in the table below with its type, default and meaning; `config list --all`

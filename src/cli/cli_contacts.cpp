@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamsel-cli contacts list|add|remove|edit: the client and team member lists for scripts, through
 // the same store, contexts and all-or-nothing save as the windows.
 

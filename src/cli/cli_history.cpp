@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal commands of tamsel-cli: undo and history. The journal (model/journal.h) holds the
 // recent changes of both programs to each task list, so `undo` takes back the latest change to the
 // list whichever program made it, and records the undoing as a change of its own.

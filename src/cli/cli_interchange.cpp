@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamsel-cli export and import: the task list in iCalendar, CSV, JSON or todo.txt, out and in.
 //
 // Export writes the whole list (or one view, or the tasks matching a search) with the colours the

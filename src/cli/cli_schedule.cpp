@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamsel-cli schedule send: the sending window's run without a window, for cron. The recipients
 // come from the contact store, the tasks from the task list file, the account from the settings
 // and the keyring (or TAMSEL_TWILIO_SECRET where no keyring runs).

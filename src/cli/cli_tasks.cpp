@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The task commands of tamsel-cli: list, add, edit, hide, unhide, close, clone, delete, move, share.
 //
 // Every command works like the main window: it reads the task list file into the empty store and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The command framework of tamsel-cli: a registry of commands, one shared argument parser, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Push, pull and two-way sync of a task list with a CalDAV calendar that other clients share. Each run
 // compares three versions of every task: the base (the task as last synced, from the remembered
 // state), the list here and the server's copy. Only what changed on one side is carried to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/caldav_sync_state.h"
 
 #include "platform/file_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batched requests of a database that has no batching of its own: one request per item, all
 // sent at once, gathered into one answer.
 #include "cloud/cloud_database.h"

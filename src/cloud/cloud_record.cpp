@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/cloud_record.h"
 
 #include "model/display_color.h"

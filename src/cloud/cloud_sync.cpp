@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cloud operations of the task store: push, pull and delete against the user's cloud database.
 #include "cloud/cloud_sync.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/sqlite_cloud_database.h"
 
 #include "cloud/record_json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "messaging/messaging_settings.h"
 
 #include "platform/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "messaging/schedule_run.h"
 
 #include "model/recurrence.h"

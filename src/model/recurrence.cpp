@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recurrence rules are read, written and expanded by libical: the program keeps the rule's text
 // as libical writes it and asks the library's iterator for the occurrences, never parsing a rule
 // itself. Occurrences are calendar days (iCalendar DATE values) in the user's time zone, at the

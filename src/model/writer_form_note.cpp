@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/writer_form_note.h"
 
 #include "model/change_writer.h"

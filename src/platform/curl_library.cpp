@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libcurl, loaded when the first HTTP request is made rather than when the program starts.
 //
 // libcurl brings some thirty libraries with it (TLS, Kerberos, LDAP, SSH, IDN, compression), and

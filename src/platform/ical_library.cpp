@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libical, loaded when the first calendar text is read or written rather than when the program
 // starts.
 //

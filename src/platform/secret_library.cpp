@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libsecret (and the GLib, GIO and GObject libraries under it), loaded when the keyring is first
 // asked rather than when the program starts.
 //

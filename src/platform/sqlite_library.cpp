@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SQLite, loaded when a database is first opened rather than when the program starts.
 //
 // Only the contact store and the cloud's local copies keep a database; the task commands never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libxml2, loaded when the first WebDAV body is written or read rather than when the program
 // starts.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "whiteboard/board_file.h"
 
 #include "model/task_manager.h"

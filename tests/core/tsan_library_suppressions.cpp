@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ThreadSanitizer sees the memory calls of uninstrumented libraries (through its interceptors) but
 // not all of their synchronisation: GLib's locks use futexes directly, so GDBus's worker thread
 // handing replies to the keyring client shows up as races inside GLib, and the packaged HTTP server

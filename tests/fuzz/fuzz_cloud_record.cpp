@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for a cloud service answer holding records. The input is the answer's body, read as
 // the service's client reads it; every object of its "records" list with a "fields" object is read
 // into a record. For every record:

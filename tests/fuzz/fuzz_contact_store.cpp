@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for what reaches the contact store from outside: the database file as found on disk,
 // and the names and numbers typed into the contact screens.
 //

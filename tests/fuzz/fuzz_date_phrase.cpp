@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the date phrases and the quick-add line. The input is the text as typed. For
 // every input, in English and German:
 //   - a phrase's day is the midnight of a day, and its time a real time of day,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the import formats. The first byte chooses the format (iCalendar, CSV, JSON,
 // todo.txt), the rest is the file. For every input the import either refuses it with an
 // ImportError or gives tasks, and then what those tasks export to imports again, to as many tasks

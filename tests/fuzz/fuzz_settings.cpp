@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the settings file. The input is the file as found on disk. For every input:
 //   every getter reads it without failing, and setting one key then
 //   - reads back the value just set,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the task list file's loader and writer.
 //
 // The first byte of an input chooses the appearance (odd, as "1": dark, so colours are inverted on loading

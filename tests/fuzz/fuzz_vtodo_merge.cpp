@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for merging a task into another client's calendar text. The first byte chooses the
 // edit, the rest is the stored text. Whatever the text, reading it either refuses it with an
 // ImportError or gives a task; merging an edit into it then gives a text that reads again, with the

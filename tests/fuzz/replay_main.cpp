@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds every file of the given folders (or single files) to the fuzz target once, in name order:
 // the seed corpus and every crash once found, replayed as a regression test without libFuzzer.
 

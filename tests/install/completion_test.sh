@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The completion of tamsel-cli in the three shells as a user gets it, each a real interactive shell:
 # bash with bash-completion loaded, asked through the function `complete -p` names; zsh with
 # compinit, driven through a pseudo-terminal (zpty) where <Tab> is pressed and the listing read;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The files each install component puts under the prefix, relative to it:
 # expected_files cli|app SOURCE_DIR BUILD_DIR
 expected_files() {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install into a temporary prefix: every file in its place, nothing else, and the installed
 # programs start and print the project's version. install_test.sh BUILD_DIR full|core VERSION
 set -euo pipefail

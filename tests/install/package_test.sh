@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages made by CPack from a build folder: each holds exactly its files, tamsel-cli
 # needs no Qt, and the unpacked programs start (the window runs until stopped).
 # package_test.sh BUILD_DIR full|core VERSION

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <string>
@@ -24,5 +25,9 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
 /// not be started; the caller ends and reaps it.
 pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::string& outputFile = {});
+
+/// Ends a program `startProgram` started and reaps it: asked to stop, then killed when it has not
+/// stopped within a few seconds (a server still serving a connection may never stop when asked).
+void stopProgram(pid_t pid);
 
 } // namespace tamsel::testing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/cloud/view_controller_cloud_settings.h"
 
 #include "cloud/caldav_database.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/contacts/view_controller_client_mgmt.h"
 
 #include "ui/contacts/contact_table_model.h"

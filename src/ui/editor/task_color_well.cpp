@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/editor/task_color_well.h"
 
 #include "ui/util/ui_util_qt.h"

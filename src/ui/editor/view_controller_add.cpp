@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/editor/view_controller_add.h"
 
 #include "model/natural_date.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's File > Import... and File > Export...: the task list in iCalendar, CSV, JSON or
 // todo.txt, through the core's interchange formats. The format is the chosen file's extension, which
 // the dialog's filters offer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main/task_table_model.h"
 
 #include "model/task_columns.h"

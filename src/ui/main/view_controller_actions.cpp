@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's actions and menus. Every command is a QAction named after its command, so the
 // menus, the shortcuts, the buttons and the table's context menu run the same thing.
 

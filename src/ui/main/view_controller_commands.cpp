@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands: the task commands of the buttons and menus, the forms, and the
 // cloud commands.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's widgets: the command bar, the task table and the status line, and the
 // connections from the controls to the commands.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's task table: rows, selection, the sort order, the task buttons' state, and the
 // task list file behind it.
 

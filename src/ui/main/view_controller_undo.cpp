@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's changes as commands: the one path every change to the tasks takes to the file
 // and the journal, the changes the forms and the cloud pull make, and Edit > Undo and Redo.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's changes that the task list file could not take: kept in the store, shown as
 // unsaved until a write takes them, and asked about before the window closes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window > Week: the week view opened from the main window, which commits its changes (so that
 // Edit > Undo takes them back) and opens its edit form.
 

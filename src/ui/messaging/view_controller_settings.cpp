@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/messaging/view_controller_settings.h"
 
 #include "messaging/messaging_settings.h"

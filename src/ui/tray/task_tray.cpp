@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/tray/task_tray.h"
 
 #include "model/task_manager.h"

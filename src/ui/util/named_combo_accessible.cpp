@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/util/named_combo_accessible.h"
 
 #include <QAccessible>

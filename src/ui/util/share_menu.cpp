@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/util/share_menu.h"
 
 #include "platform/file_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/web/web_module.h"
 
 #include "ui/web/view_controller_web.h"

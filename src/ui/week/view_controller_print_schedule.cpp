@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/week/view_controller_print_schedule.h"
 
 #include "contacts/contact_store.h"

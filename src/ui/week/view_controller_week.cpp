@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/week/view_controller_week.h"
 
 #include "messaging/schedule_pages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/whiteboard/board_line.h"
 
 #include "platform/log.h"

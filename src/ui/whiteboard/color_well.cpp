@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/whiteboard/color_well.h"
 
 #include "ui/util/screens.h"

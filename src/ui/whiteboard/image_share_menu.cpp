@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/whiteboard/image_share_menu.h"
 
 #include "platform/file_io.h"

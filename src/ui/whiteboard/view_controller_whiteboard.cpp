@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/whiteboard/view_controller_whiteboard.h"
 
 #include "platform/file_io.h"

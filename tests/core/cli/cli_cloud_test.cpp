@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/cli/cli_runner.h"
 #include "cloud/cloud_settings.h"
 #include "core/cloud/cloud_test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line against what other programs and the umask do to its files: a list rewritten in
 // place while it is read, the modes of the files it creates, temporaries left by a killed run.
 

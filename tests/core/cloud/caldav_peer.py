@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A second CalDAV client for the tests, written with python3-caldav: it edits, creates and reads
 tasks on the server the way another program would, so that the tests see how Tamsel copes with
 changes it did not make.

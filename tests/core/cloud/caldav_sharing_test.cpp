@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A task list shared with another CalDAV client: vdirsyncer syncing the calendar with a folder that
 // todoman reads and edits, against Radicale and Xandikos, with tamsel-cli as the program under test.
 #include "cloud/caldav_database.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pushes and pulls of many tasks: the number of requests a CloudKit push makes, and the
 // transactions and time of a push to the local database. The 20,000-task runs against the loopback CloudKit server are
 // measurements, run on request (--gtest_also_run_disabled_tests); they print their figures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/cloud_run.h"
 #include "cloud/cloud_sync.h"
 #include "cloud_test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/http_client.h"
 #include "cloud/listing_bound.h"
 #include "support/loopback_http_server.h"

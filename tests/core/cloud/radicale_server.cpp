@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "radicale_server.h"
 
 #include "support/run_program.h"
@@ -87,11 +88,7 @@ RadicaleServer::RadicaleServer()
 
 RadicaleServer::~RadicaleServer()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
+    stopProgram(m_pid);
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "xandikos_server.h"
 
 #include "radicale_server.h"
@@ -41,11 +42,7 @@ XandikosServer::XandikosServer()
 
 XandikosServer::~XandikosServer()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
+    stopProgram(m_pid);
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "interchange/formats.h"
 
 #include "core/interchange/same_task.h"

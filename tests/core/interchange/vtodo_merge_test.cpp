@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "interchange/vtodo_merge.h"
 
 #include "interchange/vtodo.h"

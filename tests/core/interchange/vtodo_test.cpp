@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "interchange/vtodo.h"
 
 #include "core/interchange/same_task.h"

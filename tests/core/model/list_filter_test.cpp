@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/list_filter.h"
 
 #include "model/task_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/ui_util.h"
 
 #include "model/task_columns.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/secret_service_store.h"
 
 #include "support/test_environment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/launch_options.h"
 
 #include "ui/ui_test.h"

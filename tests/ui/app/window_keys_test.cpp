@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every secondary window as the keyboard finds it: Tab visits its controls in the order of its
 // layout, each control has a mnemonic of its own (in its text or in its label), Ctrl+W closes it
 // and a dialog also closes with Escape; and it opens over the main window, wholly on the screen.

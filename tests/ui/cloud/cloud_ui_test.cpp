@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/caldav_database.h"
 #include "cloud/cloud_settings.h"
 #include "cloud/cloud_sync.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "contacts/contact_store.h"
 #include "ui/contacts/view_controller_client_mgmt.h"
 #include "ui/contacts/view_controller_team_mgmt.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screen_wiring.h"
 #include "contacts/contact_store.h"
 #include "ui/contacts/contact_table_model.h"

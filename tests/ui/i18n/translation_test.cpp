@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window in the user's language. `i18n_tests de` and `i18n_tests en` run the same checks under the
 // locale CTest sets (LANG=de_DE.UTF-8, LANG=C) and expect German or English; the translations are
 // loaded exactly as the program loads them. `i18n_tests catalogue FILE.ts` checks that a translation

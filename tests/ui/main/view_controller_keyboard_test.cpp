@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window from the keyboard and to assistive technology: where the focus starts and goes,
 // which task is picked after an add or a clone, the names the controls report, and the alignment of
 // the cells under their headers.

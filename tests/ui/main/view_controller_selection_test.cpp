@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's selection is a task, not a row: the highlight, the task buttons and the
 // commands follow the picked task through sorts, searches and reloads, and never act on a task
 // that no row shows.
