@@ -158,6 +158,15 @@ private:
         bool terminated = true;  ///< false for an unfinished last row, which stays last and unfinished
     };
 
+    class RowWriter;
+    struct KeptPlaces;
+    KeptPlaces keptPlaces(const TaskList& list) const;
+    /// The file's rows for the store, with the kept rows in their places, into `out`.
+    void writeRows(const TaskManager& store, RowWriter& out) const;
+    struct RowState;
+    /// One task's row composed from its fields.
+    void writeRow(const task& t, RowState& state, RowWriter& out) const;
+
     bool moveUnreadableAside(const std::string& why);
 
     std::optional<std::filesystem::path> m_path;
