@@ -15,8 +15,8 @@ class TaskManager;
 /// writer composes it, none that the loader cannot read, rows in start-date order (the order every
 /// load puts them in) and colours not turned for the dark appearance. Checking that would mean
 /// reading every row, so it is noted instead, after each write that leaves the file so: its name
-/// and stamp (device, inode, size, time) beside the journal, with the number of its rows. Any other program's write, or an edit
-/// by hand, gives the file a new stamp, and the note no longer holds for it.
+/// and stamp (device, inode, size, time) beside the journal, with the number of its rows. Any other program's write, or
+/// an edit by hand, gives the file a new stamp, and the note no longer holds for it.
 ///
 /// The note is replaced by renaming but not flushed to disk: it only ever allows the row path for
 /// the one version of the file it names, so a note lost or left behind by a crash costs a whole
@@ -26,8 +26,7 @@ class WriterFormNote
 public:
     /// The file at `path`, in the version with the stamp, is the one noted; `rows`, when given, then
     /// receives the number of its rows.
-    static bool holds(const std::filesystem::path& path, const platform::FileStamp& stamp,
-                      std::size_t* rows = nullptr);
+    static bool holds(const std::filesystem::path& path, const platform::FileStamp& stamp, std::size_t* rows = nullptr);
 
     /// The rule for a whole list: written from this store and file, every row is in the writer's
     /// form (and would be again after a load).
