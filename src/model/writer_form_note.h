@@ -15,8 +15,9 @@ class TaskManager;
 /// writer composes it, none that the loader cannot read, rows in start-date order (the order every
 /// load puts them in) and colours not turned for the dark appearance. Checking that would mean
 /// reading every row, so it is noted instead, after each write that leaves the file so: its name
-/// and stamp (device, inode, size, time) beside the journal, with the number of its rows. Any other program's write, or
-/// an edit by hand, gives the file a new stamp, and the note no longer holds for it.
+/// and stamp (device, inode, size, time) beside the journal, with the number of its rows. Any
+/// other program's write, or an edit by hand, gives the file a new stamp, and the note no longer
+/// holds for it.
 ///
 /// The note is replaced by renaming but not flushed to disk: it only ever allows the row path for
 /// the one version of the file it names, so a note lost or left behind by a crash costs a whole
