@@ -146,10 +146,10 @@ void ViewControllerAdd::btnAddTask_Click()
     TAMSEL_TRACE("Button Pressed");
     if (!datesAccepted())
         return;
-    const task v = readForm();
-    m_services.tasks.addTask("", v.date, v.name, v.desc, v.color, v.due, v.status, v.priority, v.statusName,
-                             v.priorityName, false, v.startHour, v.startMin, v.endHour, v.endMin, v.client,
-                             v.teamMember);
+    task added = readForm();
+    added.key.clear(); // a new task gets a key of its own
+    added.hidden = false;
+    m_services.tasks.addTask(added);
     m_txtTaskName->clear();
     m_txtTaskDescription->clear();
     m_txtQuickAdd->clear();
