@@ -623,6 +623,58 @@ Wählen Sie eines in den Einstellungen Ihrer Arbeitsumgebung für Standardanwend
 <context>
     <name>tamsel::ui::TaskForm</name>
     <message>
+        <source>Repeat</source>
+        <translation>Wiederholung</translation>
+    </message>
+    <message>
+        <source>Choose how the task repeats, or type an RRULE such as FREQ=WEEKLY;BYDAY=MO,TH;COUNT=6 or weekly:mon,thu</source>
+        <translation>Wählen Sie, wie sich die Aufgabe wiederholt, oder geben Sie eine RRULE ein, etwa FREQ=WEEKLY;BYDAY=MO,TH;COUNT=6 oder weekly:mon,thu</translation>
+    </message>
+    <message>
+        <source>Does not repeat</source>
+        <translation>Keine Wiederholung</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Täglich</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Wöchentlich</translation>
+    </message>
+    <message>
+        <source>Every weekday</source>
+        <translation>Jeden Werktag</translation>
+    </message>
+    <message>
+        <source>Every 2 weeks</source>
+        <translation>Alle 2 Wochen</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Monatlich</translation>
+    </message>
+    <message>
+        <source>Yearly</source>
+        <translation>Jährlich</translation>
+    </message>
+    <message>
+        <source>Repeat summary</source>
+        <translation>Zusammenfassung der Wiederholung</translation>
+    </message>
+    <message>
+        <source>&amp;Repeat:</source>
+        <translation>&amp;Wiederholung:</translation>
+    </message>
+    <message>
+        <source>Not a repeat rule</source>
+        <translation>Keine Wiederholungsregel</translation>
+    </message>
+    <message>
+        <source>The task does not repeat so: %1.</source>
+        <translation>So kann sich die Aufgabe nicht wiederholen: %1.</translation>
+    </message>
+    <message>
         <source>ddd, MMM d, yyyy</source>
         <extracomment>The date fields&apos; display format (QDateTime format letters); the names of days and months follow the system locale.</extracomment>
         <translation>ddd, d. MMM yyyy</translation>
@@ -755,6 +807,10 @@ Wählen Sie eines in den Einstellungen Ihrer Arbeitsumgebung für Standardanwend
 <context>
     <name>tamsel::ui::TaskTableModel</name>
     <message>
+        <source>%1 (repeats)</source>
+        <translation>%1 (wiederholt sich)</translation>
+    </message>
+    <message>
         <source>Sort by %1</source>
         <translation>Nach „%1“ sortieren</translation>
     </message>
@@ -780,6 +836,14 @@ Wählen Sie eines in den Einstellungen Ihrer Arbeitsumgebung für Standardanwend
 </context>
 <context>
     <name>tamsel::ui::ViewController</name>
+    <message>
+        <source>Delete only this occurrence of the series?</source>
+        <translation>Nur diesen Termin der Serie löschen?</translation>
+    </message>
+    <message>
+        <source>“%1” repeats: %2. Yes deletes this occurrence and moves the series on to the next one; No deletes the whole series.</source>
+        <translation>„%1“ wiederholt sich: %2. Ja löscht diesen Termin und rückt die Serie zum nächsten vor; Nein löscht die ganze Serie.</translation>
+    </message>
     <message>
         <source>S&amp;ync with CalDAV Server</source>
         <translation>Mit dem CalDAV-Server s&amp;ynchronisieren</translation>

@@ -97,6 +97,9 @@ int runApplication(int argc, char** argv)
         .drawing = drawing,
         .presentForm = [](QDialog* form) { form->open(); },
         .cloud = &cloudSync,
+        // The main window keeps the rules and fills these in.
+        .repeatRule = {},
+        .setRepeatRule = {},
     };
 
     // The look before the first window, so the list loads in the colours of the appearance.

@@ -12,9 +12,11 @@
 #include "interchange/formats.h"
 #include "interchange/merge.h"
 #include "model/change.h"
+#include "model/rule_file.h"
 #include "platform/file_io.h"
 
 #include <iostream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -56,7 +58,10 @@ int exportCommand(Context& ctx)
         store.refreshTasksInView(*view);
     // Without a view, every task (hidden ones too) of the list, or of the search's matches.
     const std::vector<task>& tasks = view ? store.tasksInView : store.tasks;
-    const std::string text = interchange::exportTasks(format, tasks);
+    RuleFile rules;
+    if (!rules.load())
+        throw CommandError(rules.lastError());
+    const std::string text = interchange::exportTasks(format, tasks, rules.rules());
 
     if (!output || *output == "-") {
         ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -112,6 +117,7 @@ int importCommand(Context& ctx)
                            "; nothing was imported");
     }
     std::string().swap(bytes);
+    const std::map<std::string, std::string> importedRules = interchange::takeRules(imported);
     for (const std::string& warning : imported.warnings)
         ctx.err << "tamsel-cli import: warning: " << warning << '\n';
     for (const std::string& skipped : imported.skipped)
@@ -136,8 +142,16 @@ int importCommand(Context& ctx)
     // The merge is one change: journaled, and undone whole by `tamsel-cli undo`.
     const std::vector<task> before = changes::snapshot(store);
     const interchange::MergeSummary summary = interchange::mergeTasks(store, std::move(imported));
-    const Change change = changes::difference(ChangeKind::Import, "", before, store, session.file());
+    Change change = changes::difference(ChangeKind::Import, "", before, store, session.file());
     applyChange(store, session.file(), change.inverse());
+    if (!importedRules.empty()) {
+        // A record's rule goes with its task; a task whose record has none keeps the rule it has.
+        RuleFile rules;
+        if (!rules.load())
+            throw CommandError(rules.lastError() + "; nothing was imported");
+        for (const auto& [key, rule] : importedRules)
+            changes::setRule(change, key, rules.rule(key), rule);
+    }
     if (!change.empty())
         session.commit(change);
     ctx.out << summary.text() << passedOver << '\n';

@@ -9,13 +9,22 @@
 #include "messaging/messaging_settings.h"
 #include "messaging/schedule_pages.h"
 #include "messaging/schedule_run.h"
+#include "messaging/schedule_timer.h"
+#include "model/rule_file.h"
 #include "model/task_file.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "platform/secret_service_store.h"
 #include "platform/services.h"
 #include "platform/text.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <limits>
 #include <ostream>
@@ -24,6 +33,7 @@ namespace {
 
 using namespace tamsel;
 using namespace tamsel::cli;
+namespace fs = std::filesystem;
 using messaging::Recipient;
 using messaging::RunKind;
 
@@ -86,9 +96,35 @@ int scheduleSend(Context& ctx)
     const RunKind kind = args.has("clients") || args.has("all-clients") ? RunKind::Clients : RunKind::TeamMembers;
     auto from = args.dateValue("from");
     auto to = args.dateValue("to");
+    if (auto days = args.intValue("days")) {
+        if (from || to)
+            throw UsageError("give --days or --from and --to, not both");
+        if (*days < 1 || *days > 366)
+            throw UsageError("--days needs a number of days from 1 to 366, not " + std::to_string(*days));
+        const auto& cal = platform::calendar();
+        const platform::DateParts today = cal.parts(platform::now());
+        from = cal.make(today.year, today.month, today.day);
+        // Noon of each day, so that a change to or from summer time cannot skip or repeat one.
+        to = cal.startOfDay(*from + 12 * 3600.0 + double(*days - 1) * 86400.0);
+    }
     if (!from || !to)
-        throw UsageError("--from and --to are required");
+        throw UsageError("--from and --to (or --days) are required");
     const bool preview = args.has("preview");
+    // The run of the daily timer: once a day, whoever else starts it. The lock keeps a second run
+    // from starting while one sends.
+    std::optional<platform::FileLock> dailyLock;
+    const fs::path sentMark = platform::dataDir() / "schedule-sent-on";
+    const std::string today = platform::calendar().fileDate(platform::now());
+    if (args.has("daily") && !preview) {
+        dailyLock.emplace(sentMark);
+        if (!dailyLock->locked())
+            throw CommandError("another daily schedule run is sending");
+        const platform::ReadResult sent = platform::readFile(sentMark);
+        if (sent.status == platform::ReadStatus::Ok && sent.data == today + "\n") {
+            ctx.out << "The schedules were already sent today (" << today << "); nothing was sent\n";
+            return kExitOk;
+        }
+    }
 
     installCredentials();
     if (!preview)
@@ -107,7 +143,11 @@ int scheduleSend(Context& ctx)
     file.loadTaskFile(text, store);
     reportUnreadableRows(ctx, file);
 
-    messaging::RunInput input = messaging::makeRunInput(kind, recipients(args, kind), store.tasks, *from, *to);
+    RuleFile rules;
+    if (!rules.load())
+        throw CommandError(rules.lastError());
+    messaging::RunInput input =
+        messaging::makeRunInput(kind, recipients(args, kind), store.tasks, *from, *to, rules.rules());
     if (args.has("one-message"))
         input.oneMessage = true;
     for (const std::string& name : input.withoutNumber)
@@ -135,6 +175,12 @@ int scheduleSend(Context& ctx)
     ctx.out << run->report()->text();
     ctx.out << s.text() << '\n';
     const bool ok = run->report()->allAccepted();
+    if (dailyLock) {
+        // Marked as sent even when the gateway refused some: a second run would text the others twice.
+        platform::writeFileAtomically(sentMark, today + "\n");
+        platform::writeFileAtomically(platform::dataDir() / "schedule-last-run.txt",
+                                      today + "\n" + run->report()->text() + s.text() + "\n");
+    }
     messaging::shutdownMessaging();
     if (!ok)
         ctx.err << "tamsel-cli schedule send: not every message was accepted by the gateway\n";
@@ -180,6 +226,131 @@ int schedulePdfCommand(Context& ctx)
     return kExitOk;
 }
 
+// tamsel-cli schedule enable, disable, status: the daily timer.
+
+extern "C" char** environ;
+
+/// Runs `systemctl --user ARGS...` quietly; true when it succeeded (a user manager runs).
+bool systemctl(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"systemctl", "--user", "--quiet"});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, "systemctl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+fs::path unitPath(const char* suffix)
+{
+    return messaging::ScheduleTimer::unitDir() / (std::string(messaging::ScheduleTimer::kName) + suffix);
+}
+
+int scheduleEnable(Context& ctx)
+{
+    const Arguments& args = ctx.args;
+    messaging::ScheduleTimer timer;
+    const std::string at = args.require("at");
+    if (at.size() != 5 || at[2] != ':' || std::sscanf(at.c_str(), "%2d:%2d", &timer.hour, &timer.minute) != 2 ||
+        timer.hour < 0 || timer.hour > 23 || timer.minute < 0 || timer.minute > 59)
+        throw UsageError("--at needs a time of day as HH:MM (00:00 to 23:59), not \"" + at + "\"");
+    const std::int64_t days = args.intValue("days").value_or(1);
+    if (days < 1 || days > 366)
+        throw UsageError("--days needs a number of days from 1 to 366, not " + std::to_string(days));
+    timer.days = static_cast<int>(days);
+    const int selectors = int(args.has("clients")) + int(args.has("all-clients")) + int(args.has("team-members")) +
+                          int(args.has("all-team-members"));
+    if (selectors != 1)
+        throw UsageError("give exactly one of --clients, --all-clients, --team-members, --all-team-members");
+    for (const char* flag : {"all-clients", "all-team-members"})
+        if (args.has(flag))
+            timer.options.push_back(std::string("--") + flag);
+    for (const char* option : {"clients", "team-members"})
+        for (const std::string& name : args.values(option))
+            timer.options.insert(timer.options.end(), {std::string("--") + option, name});
+    for (const std::string& name : args.positionals())
+        timer.options.insert(timer.options.end(), {args.has("clients") ? "--clients" : "--team-members", name});
+    for (const std::string& word : timer.options)
+        if (messaging::systemdWord(word).empty())
+            throw UsageError("a name holds a control character: \"" + word + "\"");
+    std::error_code ec;
+    timer.program = fs::canonical("/proc/self/exe", ec).string();
+    if (ec)
+        throw CommandError("the path of tamsel-cli could not be found: " + ec.message());
+    if (auto file = args.value("file"))
+        timer.taskFile = fs::absolute(*file, ec).string();
+
+    fs::create_directories(messaging::ScheduleTimer::unitDir(), ec);
+    for (const auto& [suffix, text] : {std::pair{".service", timer.serviceUnit()}, {".timer", timer.timerUnit()}}) {
+        const platform::WriteResult written = platform::writeFileAtomically(unitPath(suffix), text);
+        if (!written.ok)
+            throw CommandError("could not write " + unitPath(suffix).string() + ": " + written.error);
+    }
+    ctx.out << "Wrote " << unitPath(".timer").string() << " and " << unitPath(".service").string() << '\n';
+    if (systemctl({"daemon-reload"}) && systemctl({"enable", "--now", std::string(timer.kName) + ".timer"})) {
+        ctx.out << "The schedules are sent each day at " << at << '\n';
+        return kExitOk;
+    }
+    ctx.err << "tamsel-cli schedule enable: no systemd user manager answered; once one runs, start the timer "
+               "with: systemctl --user enable --now "
+            << timer.kName << ".timer\n";
+    return kExitFailure;
+}
+
+int scheduleDisable(Context& ctx)
+{
+    systemctl({"disable", "--now", std::string(messaging::ScheduleTimer::kName) + ".timer"});
+    bool removed = false;
+    for (const char* suffix : {".timer", ".service"}) {
+        std::error_code ec;
+        removed = fs::remove(unitPath(suffix), ec) || removed;
+        if (ec)
+            throw CommandError("could not remove " + unitPath(suffix).string() + ": " + ec.message());
+    }
+    systemctl({"daemon-reload"});
+    ctx.out << (removed ? "The daily schedule timer is removed\n" : "No daily schedule timer was set up\n");
+    return kExitOk;
+}
+
+int scheduleStatus(Context& ctx)
+{
+    const platform::ReadResult timer = platform::readFile(unitPath(".timer"));
+    if (timer.status != platform::ReadStatus::Ok) {
+        ctx.out << "No daily schedule timer is set up (tamsel-cli schedule enable --at HH:MM ...)\n";
+    } else {
+        const std::size_t at = timer.data.find("OnCalendar=*-*-* ");
+        const std::string time = at == std::string::npos ? "?" : timer.data.substr(at + 17, 5);
+        ctx.out << "Sends each day at " << time << " (" << unitPath(".timer").string() << ")\n";
+        int hour = 0, minute = 0;
+        if (std::sscanf(time.c_str(), "%2d:%2d", &hour, &minute) == 2) {
+            const auto& cal = platform::calendar();
+            const platform::DateParts p = cal.parts(platform::now());
+            TimePoint next = cal.make(p.year, p.month, p.day, hour, minute);
+            if (next <= platform::now())
+                next = cal.make(p.year, p.month, p.day, hour, minute) + 86400.0;
+            ctx.out << "Next run: " << cal.shortDate(next) << ' ' << time << '\n';
+        }
+    }
+    const platform::ReadResult last = platform::readFile(platform::dataDir() / "schedule-last-run.txt");
+    if (last.status == platform::ReadStatus::Ok)
+        ctx.out << "Last run: " << last.data;
+    else
+        ctx.out << "Last run: none yet\n";
+    return kExitOk;
+}
+
 const Registration group{Group{"schedule", "Texting clients and team members their schedules"}};
 const Registration send{Command{
     .group = "schedule",
@@ -194,6 +365,8 @@ const Registration send{Command{
                 {"all-team-members", "", "Every team member"},
                 {"from", "DATE", "First day of the range (YYYY-MM-DD)"},
                 {"to", "DATE", "Last day of the range, included (YYYY-MM-DD)"},
+                {"days", "N", "Today and the N-1 days after it, in place of --from and --to"},
+                {"daily", "", "Send nothing when a daily run already sent today (the timer's runs)"},
                 {"preview", "", "Print the messages instead of sending them"},
                 {"one-message", "",
                  "Header, tasks and footer in one text per recipient, in as few messages as it takes "
@@ -220,6 +393,38 @@ const Registration pdf{Command{
                "times, the client (or team member), the name and the description's first line.\n"
                "Example: tamsel-cli schedule pdf --team-member Bob --from mon --days 5 --output bob.pdf",
     .run = schedulePdfCommand,
+}};
+
+const Registration enable{Command{
+    .group = "schedule",
+    .name = "enable",
+    .summary = "Send the schedules each day by a systemd user timer",
+    .arguments = "[NAME...]",
+    .minPositionals = 0,
+    .maxPositionals = std::numeric_limits<std::size_t>::max(),
+    .options = {{"at", "HH:MM", "The time of day to send at"},
+                {"days", "N", "The range each run texts: that day and the N-1 after it (default 1)"},
+                {"clients", "NAME", "A client to text (repeatable)", true},
+                {"all-clients", "", "Every client"},
+                {"team-members", "NAME", "A team member to text (repeatable)", true},
+                {"all-team-members", "", "Every team member"}},
+    .details = "Writes tamsel-schedule.timer and tamsel-schedule.service to $XDG_CONFIG_HOME/systemd/user and "
+               "starts the timer. The service runs `tamsel-cli schedule send --daily --days N` with the "
+               "recipients given; a run missed while the computer was off runs once at the next start, and a "
+               "day is never texted twice. The exit status is 1 when no systemd user manager took the timer.",
+    .run = scheduleEnable,
+}};
+const Registration disable{Command{
+    .group = "schedule",
+    .name = "disable",
+    .summary = "Stop and remove the daily schedule timer",
+    .run = scheduleDisable,
+}};
+const Registration status{Command{
+    .group = "schedule",
+    .name = "status",
+    .summary = "Say when the daily schedule timer sends next and what its last run did",
+    .run = scheduleStatus,
 }};
 
 } // namespace

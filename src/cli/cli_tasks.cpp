@@ -19,6 +19,8 @@
 #include "model/display_color.h"
 #include "model/list_filter.h"
 #include "model/natural_date.h"
+#include "model/recurrence.h"
+#include "model/rule_file.h"
 #include "model/task_columns.h"
 #include "model/task_manager.h"
 #include "platform/main_thread.h"
@@ -188,7 +190,35 @@ std::vector<Option> fieldOptions()
         {"priority", "N", "Priority number: 0 low, 1 medium, 2 high"},
         {"priority-name", "TEXT", "Priority text shown in the table (default Low, Medium or High)"},
         {"color", "COLOR", "Row colour: #RRGGBB, #RRGGBBAA or R,G,B[,A] from 0 to 1"},
+        {"repeat", "RULE",
+         "Repeat by an RRULE (FREQ=WEEKLY;BYDAY=MO,TH;COUNT=6) or daily, weekly, weekly:mon,thu, monthly, "
+         "yearly; none to stop repeating"},
     };
+}
+
+/// The rule --repeat gives: nothing without the option, "" for none.
+std::optional<std::string> repeatOption(const Arguments& args)
+{
+    auto v = args.value("repeat");
+    if (!v)
+        return std::nullopt;
+    if (*v == "none" || v->empty())
+        return std::string();
+    std::string why;
+    auto rule = recurrence::normalize(*v, &why);
+    if (!rule)
+        throw UsageError("--repeat: " + why);
+    return rule;
+}
+
+/// The repeat rules as they are on disk now. A damaged file is an error for the commands that need
+/// a task's rule.
+RuleFile loadedRules()
+{
+    RuleFile rules;
+    if (!rules.load())
+        throw CommandError(rules.lastError());
+    return rules;
 }
 
 /// Applies the field options to a task; hidden and key are handled by the callers.
@@ -301,11 +331,12 @@ int listTasks(Context& ctx)
             ctx.out << "[]\n";
             return kExitOk;
         }
+        const RuleFile rules = loadedRules();
         std::string text = "[\n";
         for (std::size_t i = 0; i < store.tasksInView.size(); ++i) {
             task stored = store.tasksInView[i];
             stored.color = session.storedColor(stored.color);
-            interchange::appendTaskJson(text, stored);
+            interchange::appendTaskJson(text, stored, rules.rule(stored.key));
             text += i + 1 < store.tasksInView.size() ? ",\n" : "\n]\n";
             if (text.size() >= (1u << 20)) {
                 ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -353,6 +384,9 @@ task newTask(Context& ctx, const TaskManager& store, const TaskFile& file)
 /// The add by the row path (see RowChange); false when it cannot be taken, with nothing done.
 bool addByRow(Context& ctx)
 {
+    // The row path writes the list alone; a rule goes with the whole path's commit.
+    if (ctx.args.has("repeat"))
+        return false;
     RowChange rows(ctx);
     const TaskManager* last = rows.usable() ? rows.lastTask() : nullptr;
     if (!last)
@@ -378,7 +412,13 @@ int addTask(Context& ctx)
     // Two tasks with one key could not be told apart: edit and delete would reach only one of them.
     if (!t.key.empty() && store.findTask(t.key) >= 0)
         throw CommandError("a task with the key " + t.key + " already exists");
-    const Change change = changes::add(std::move(t), store, session.file());
+    const std::optional<std::string> rule = repeatOption(ctx.args);
+    Change change = changes::add(std::move(t), store, session.file());
+    if (rule) {
+        // A rule left behind by a task of that key that was deleted elsewhere is replaced.
+        const std::string& key = change.steps.front().key;
+        changes::setRule(change, key, loadedRules().rule(key), *rule);
+    }
     session.commit(change);
     ctx.out << change.steps.front().key << '\n';
     return kExitOk;
@@ -393,7 +433,7 @@ using MakeChange = std::function<Change(const TaskManager&, const TaskFile&, std
 void changeTask(Context& ctx, const MakeChange& make, bool byRow = false)
 {
     const std::string& key = ctx.args.positionals()[0];
-    if (byRow) {
+    if (byRow && !ctx.args.has("repeat") && loadedRules().rule(key).empty()) {
         RowChange rows(ctx);
         if (const TaskManager* one = rows.taskWithKey(key)) {
             rows.commit(make(*one, rows.file(), 0));
@@ -420,7 +460,10 @@ int editTask(Context& ctx)
             applyFields(ctx.args, t, file);
             if (auto hidden = ctx.args.boolValue("hidden"))
                 t.hidden = *hidden;
-            return changes::edit(store, file, index, t);
+            Change change = changes::edit(store, file, index, t);
+            if (auto rule = repeatOption(ctx.args))
+                changes::setRule(change, t.key, loadedRules().rule(t.key), *rule);
+            return change;
         },
         true);
     return kExitOk;
@@ -443,8 +486,12 @@ int closeTask(Context& ctx)
         ctx,
         [](const TaskManager& store, const TaskFile& file, std::size_t index) {
             // Only status 0 counts as open.
-            if (store.fullList()[index].status != 0)
+            const task& t = store.fullList()[index];
+            if (t.status != 0)
                 throw CommandError("Task already closed");
+            // A task of a series moves on to its next occurrence and keeps a closed copy.
+            if (const std::string rule = loadedRules().rule(t.key); !rule.empty())
+                return changes::closeRepeating(store, file, index, rule);
             return changes::close(store, file, index);
         },
         true);
@@ -485,7 +532,17 @@ int deleteTask(Context& ctx)
         store = &session.store();
         const std::size_t index = session.indexOf(ctx.args.positionals()[0]);
         key = store->fullList()[index].key;
-        session.commit(changes::remove(*store, session.file(), index));
+        const std::string rule = loadedRules().rule(key);
+        if (ctx.args.has("occurrence")) {
+            // Only this occurrence goes: the series moves on, and the task stays in the cloud.
+            if (rule.empty())
+                throw CommandError("the task does not repeat; delete it without --occurrence");
+            session.commit(changes::closeRepeating(*store, session.file(), index, rule, false));
+            return kExitOk;
+        }
+        Change change = changes::remove(*store, session.file(), index);
+        changes::setRule(change, key, rule, "");
+        session.commit(change);
     }
     // Only once the list is written, and with its lock released: the cloud may take its time. A task
     // that was never pushed has no record to delete, which is no failure; a cloud that could not be
@@ -533,7 +590,9 @@ int shareTask(Context& ctx)
 {
     TaskSession session(ctx, false);
     session.select(ctx.args.positionals()[0]);
-    ctx.out << session.store().taskMessage();
+    RuleFile rules;
+    rules.load();
+    ctx.out << session.store().taskMessage(rules.rule(ctx.args.positionals()[0]));
     return kExitOk;
 }
 
@@ -623,7 +682,9 @@ const Registration deleteCommand{
     keyCommand("delete", "Delete a task, here and in the cloud copy", deleteTask,
                "The task's records in the cloud database the settings choose are deleted as well, once the "
                "cloud is set up. The exit status is 1 when the cloud could not be asked or refused the "
-               "delete; the task is then gone from the task list all the same.")};
+               "delete; the task is then gone from the task list all the same. A repeating task goes with its "
+               "whole series; --occurrence skips only the occurrence it stands at and moves the series on.",
+               {{"occurrence", "", "Of a repeating task, delete only this occurrence"}})};
 const Registration moveCommand{
     withDirection(keyCommand("move", "Move a task one place up or down in the stored order", moveTask,
                              "The order is that of `tamsel-cli list --view 6`; a task "

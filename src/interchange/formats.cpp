@@ -59,16 +59,16 @@ const char* formatName(Format format)
     return "";
 }
 
-std::string exportTasks(Format format, const std::vector<task>& tasks)
+std::string exportTasks(Format format, const std::vector<task>& tasks, const std::map<std::string, std::string>& rules)
 {
     switch (format) {
     case Format::Ics:
         platform::requireLibrary(platform::Library::Ical, "iCalendar export");
-        return tasksToVcalendar(tasks);
+        return tasksToVcalendar(tasks, rules);
     case Format::Csv:
         return tasksToCsv(tasks);
     case Format::Json:
-        return tasksToJson(tasks);
+        return tasksToJson(tasks, rules);
     case Format::TodoTxt:
         return tasksToTodoTxt(tasks);
     }

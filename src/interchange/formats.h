@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,10 @@ const char* formatName(Format format);
 inline constexpr std::size_t kMaxImportBytes = std::size_t(256) << 20;
 
 /// The text of the tasks in the format. The tasks hold their stored (light) colours.
-std::string exportTasks(Format format, const std::vector<task>& tasks);
+/// Tasks with a rule in `rules` (by key) carry it where the format has a place for it: RRULE in
+/// iCalendar, "repeat" in JSON.
+std::string exportTasks(Format format, const std::vector<task>& tasks,
+                        const std::map<std::string, std::string>& rules = {});
 
 /// The tasks of a text in the format, with the stored colours the text holds; fields a record does
 /// not carry come from `blank`. A leading byte-order mark is dropped. Throws ImportError naming

@@ -46,6 +46,9 @@ struct ImportResult
     /// that an update keeps the task's own times where the record has none: a VTODO's DTSTART or
     /// DUE that is a day only. The other formats replace every field, as their own columns say.
     std::vector<TimesGiven> times;
+    /// For each task, the repeat rule its record gave as written ("" for none; shorter when the
+    /// last ones have none). The importer checks each before it keeps it.
+    std::vector<std::string> rules;
 };
 
 } // namespace tamsel::interchange

@@ -175,7 +175,8 @@ private:
         StartHour,
         StartMin,
         EndHour,
-        EndMin
+        EndMin,
+        Repeat
     };
 
     static Member memberOf(std::string_view name)
@@ -193,6 +194,7 @@ private:
             {"priority", Member::Priority},
             {"statusName", Member::StatusName},
             {"priorityName", Member::PriorityName},
+            {"repeat", Member::Repeat},
             {"hidden", Member::Hidden},
             {"startHour", Member::StartHour},
             {"startMin", Member::StartMin},
@@ -289,6 +291,9 @@ private:
             m_task.priorityName = std::move(v);
             m_hasPriorityName = true;
             break;
+        case Member::Repeat:
+            m_rule = std::move(v);
+            break;
         case Member::Date:
         case Member::Due: {
             bool hasTime = false;
@@ -341,6 +346,11 @@ private:
         if (m_hasPriority && !m_hasPriorityName)
             m_task.priorityName = priorityNameFor(m_task.priority);
         m_result.tasks.push_back(std::move(m_task));
+        if (!m_rule.empty()) {
+            m_result.rules.resize(m_result.tasks.size());
+            m_result.rules.back() = std::move(m_rule);
+            m_rule.clear();
+        }
         m_member = Member::Unknown;
     }
 
@@ -380,6 +390,7 @@ private:
     std::string_view m_text;
     const task& m_blank;
     ImportResult m_result;
+    std::string m_rule; ///< the record's "repeat", as written
     std::set<std::string, std::less<>> m_unknown;
     int m_depth = 0; ///< 1 in the array, 2 in a task object, 3 in its colour
     int m_skip = 0;  ///< depth inside a value of an unknown member, which is passed over
@@ -395,7 +406,7 @@ private:
 
 } // namespace
 
-void appendTaskJson(std::string& out, const task& t)
+void appendTaskJson(std::string& out, const task& t, const std::string& rule)
 {
     auto field = [&out](const char* name, const std::string& valueText, bool last = false) {
         out += "    \"";
@@ -423,18 +434,21 @@ void appendTaskJson(std::string& out, const task& t)
     field("startHour", std::to_string(t.startHour));
     field("startMin", std::to_string(t.startMin));
     field("endHour", std::to_string(t.endHour));
-    field("endMin", std::to_string(t.endMin), true);
+    field("endMin", std::to_string(t.endMin), rule.empty());
+    if (!rule.empty())
+        field("repeat", jsonText(rule), true);
     out += "  }";
 }
 
-std::string tasksToJson(const std::vector<task>& tasks)
+std::string tasksToJson(const std::vector<task>& tasks, const std::map<std::string, std::string>& rules)
 {
     if (tasks.empty())
         return "[]\n";
     std::string out = "[\n";
     out.reserve(tasks.size() * 480);
     for (std::size_t i = 0; i < tasks.size(); ++i) {
-        appendTaskJson(out, tasks[i]);
+        auto rule = rules.find(tasks[i].key);
+        appendTaskJson(out, tasks[i], rule == rules.end() ? std::string() : rule->second);
         out += i + 1 < tasks.size() ? ",\n" : "\n]\n";
     }
     return out;

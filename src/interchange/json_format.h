@@ -3,6 +3,7 @@
 #include "interchange/import_result.h"
 #include "model/task.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,12 @@ namespace tamsel::interchange {
 // Reading needs "name" in every object; other missing members take `blank`'s value (a status
 // name follows the status number), and members of other names are passed over with a warning.
 
-/// Appends one task's object, two-space indented as an element of the array.
-void appendTaskJson(std::string& out, const task& t);
+/// Appends one task's object, two-space indented as an element of the array; a task that repeats
+/// has its RRULE in the member "repeat".
+void appendTaskJson(std::string& out, const task& t, const std::string& rule = {});
 
 /// The JSON array of the tasks, ended by a line feed.
-std::string tasksToJson(const std::vector<task>& tasks);
+std::string tasksToJson(const std::vector<task>& tasks, const std::map<std::string, std::string>& rules = {});
 
 /// The tasks of a JSON array. Throws ImportError naming the line or the record that cannot be read.
 ImportResult jsonToTasks(std::string_view text, const task& blank);

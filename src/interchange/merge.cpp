@@ -1,6 +1,8 @@
 #include "interchange/merge.h"
 
 #include "interchange/task_fields.h"
+#include "model/recurrence.h"
+#include "platform/uuid.h"
 
 #include <unordered_map>
 
@@ -166,6 +168,26 @@ MergeSummary mergeTasks(TaskManager& store, std::vector<task> tasks)
     }
     store.refreshSearchResults();
     return summary;
+}
+
+std::map<std::string, std::string> takeRules(ImportResult& imported)
+{
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < imported.rules.size() && i < imported.tasks.size(); ++i) {
+        if (imported.rules[i].empty())
+            continue;
+        std::string why;
+        auto rule = recurrence::normalize(imported.rules[i], &why);
+        task& t = imported.tasks[i];
+        if (!rule) {
+            imported.warnings.push_back("the repeat rule of \"" + t.name + "\" is passed over: " + why);
+            continue;
+        }
+        if (t.key.empty())
+            t.key = platform::newUuid();
+        out[t.key] = *rule;
+    }
+    return out;
 }
 
 } // namespace tamsel::interchange

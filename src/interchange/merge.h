@@ -5,6 +5,7 @@
 #include "model/task_manager.h"
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,10 @@ MergeSummary mergeTasks(TaskManager& store, std::vector<task> tasks);
 /// its start.
 MergeSummary planMerge(const TaskManager& store, const ImportResult& imported);
 MergeSummary mergeTasks(TaskManager& store, ImportResult imported);
+
+/// The imported records' repeat rules by task key, each checked: one that is no rule is named in
+/// the warnings and left out. A task with a rule and no key is given one here, so that its rule
+/// finds it after the merge.
+std::map<std::string, std::string> takeRules(ImportResult& imported);
 
 } // namespace tamsel::interchange

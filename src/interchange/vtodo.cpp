@@ -600,11 +600,16 @@ task vtodoToTask(std::string_view text, const task& blank)
     return componentToTask(found, blank);
 }
 
-std::string tasksToVcalendar(const std::vector<task>& tasks)
+std::string tasksToVcalendar(const std::vector<task>& tasks, const std::map<std::string, std::string>& rules)
 {
     std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tamsel//Tamsel//EN\r\n";
-    for (const task& t : tasks)
-        out += taskToVtodo(t);
+    for (const task& t : tasks) {
+        std::string vtodo = taskToVtodo(t);
+        // A rule is kept as libical writes it: one line of printable ASCII.
+        if (auto rule = rules.find(t.key); rule != rules.end() && !rule->second.empty())
+            vtodo.insert(vtodo.rfind("END:VTODO"), foldLine("RRULE:" + rule->second, "\r\n"));
+        out += vtodo;
+    }
     out += "END:VCALENDAR\r\n";
     return out;
 }
@@ -706,6 +711,10 @@ ImportResult vcalendarToTasks(std::string_view text, const task& blank)
         TimesGiven given;
         result.tasks.push_back(linesToTask(doc, vtodo, calendar.get(), blank, record, result.skipped, false, &given));
         result.times.push_back(given);
+        if (const auto rrule = doc.find(vtodo, "RRULE")) {
+            result.rules.resize(result.tasks.size());
+            result.rules.back() = std::string(doc.lines[*rrule].value());
+        }
     }
     if (todos.empty())
         result.warnings.push_back("the calendar holds no tasks (VTODO)");

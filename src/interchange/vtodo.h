@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,12 +85,13 @@ std::string taskToVtodo(const task& t);
 task vtodoToTask(std::string_view text, const task& blank);
 
 /// A whole iCalendar object: one VCALENDAR holding a VTODO per task, in order.
-std::string tasksToVcalendar(const std::vector<task>& tasks);
+/// A task with a rule in `rules` (by key) gets it as RRULE, its DTSTART the series' first.
+std::string tasksToVcalendar(const std::vector<task>& tasks, const std::map<std::string, std::string>& rules = {});
 
-/// Every VTODO of the text, in order; the text may hold one VCALENDAR, several, or bare VTODOs.
-/// Each is read as `linesToTask` reads it; an override of one occurrence of a recurring task (a VTODO
-/// with RECURRENCE-ID) is no task of its own and is passed over with a warning. Throws ImportError
-/// for text that is not iCalendar or a VTODO that cannot be read.
+/// Every VTODO of the text, in order (an RRULE in `ImportResult::rules`); the text may hold one VCALENDAR, several, or
+/// bare VTODOs. Each is read as `linesToTask` reads it; an override of one occurrence of a recurring task (a VTODO with
+/// RECURRENCE-ID) is no task of its own and is passed over with a warning. Throws ImportError for text that is not
+/// iCalendar or a VTODO that cannot be read.
 ImportResult vcalendarToTasks(std::string_view text, const task& blank);
 
 } // namespace tamsel::interchange

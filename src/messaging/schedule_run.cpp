@@ -1,5 +1,7 @@
 #include "messaging/schedule_run.h"
 
+#include "model/recurrence.h"
+
 #include "messaging/messaging_settings.h"
 #include "model/ui_util.h"
 #include "platform/log.h"
@@ -131,7 +133,7 @@ ReportEntry composedEntry(ReportEntry::Kind kind, const Recipient& r, const std:
 } // namespace
 
 RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std::vector<task>& tasks,
-                      TimePoint firstDay, TimePoint lastDay)
+                      TimePoint firstDay, TimePoint lastDay, const std::map<std::string, std::string>& rules)
 {
     RunInput in;
     in.kind = kind;
@@ -147,7 +149,7 @@ RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std
         if (seen.insert(std::move(key)).second)
             in.recipients.push_back(std::move(r));
     }
-    in.tasks = tasks;
+    in.tasks = rules.empty() ? tasks : recurrence::withOccurrences(tasks, rules, firstDay, lastDay);
     std::stable_sort(in.tasks.begin(), in.tasks.end(), [](const task& a, const task& b) { return a.date < b.date; });
     in.firstDay = firstDay;
     in.lastDay = lastDay;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -56,8 +57,10 @@ struct RunInput
 /// same name in any letter case, at the same number) is dropped: it would get every message twice.
 /// Outside test mode a recipient without a phone number is left out and named in `withoutNumber`:
 /// every message to it would only be refused, and the callers warn before the run starts.
+/// A task that repeats by a rule in `rules` (by key) counts once for each of its occurrences in the
+/// range.
 RunInput makeRunInput(RunKind kind, std::vector<Recipient> recipients, const std::vector<task>& tasks,
-                      TimePoint firstDay, TimePoint lastDay);
+                      TimePoint firstDay, TimePoint lastDay, const std::map<std::string, std::string>& rules = {});
 
 /// The header message: title, line feed, "Client Schedule: " or "Team Member Schedule: ", the name
 /// as written in the first counted task, line feed, first day "-" last day, line feed, carriage return.

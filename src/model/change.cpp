@@ -1,6 +1,7 @@
 #include "model/change.h"
 
 #include "model/display_color.h"
+#include "model/recurrence.h"
 #include "model/task_file.h"
 #include "model/task_manager.h"
 #include "platform/services.h"
@@ -246,6 +247,8 @@ Change Change::inverse() const
     c.steps.reserve(steps.size());
     for (auto it = steps.rbegin(); it != steps.rend(); ++it)
         c.steps.push_back(it->inverse());
+    for (auto it = rules.rbegin(); it != rules.rend(); ++it)
+        c.rules.push_back(it->inverse());
     return c;
 }
 
@@ -253,6 +256,9 @@ bool Change::changesNothing() const
 {
     for (const ChangeStep& s : steps)
         if (s.type != ChangeStep::Type::Update || !s.before || !s.after || *s.before != *s.after)
+            return false;
+    for (const RuleStep& r : rules)
+        if (r.before != r.after)
             return false;
     return true;
 }
@@ -516,6 +522,37 @@ Change clone(const TaskManager& store, const TaskFile& file, std::size_t index)
     insert.position = static_cast<std::int64_t>(index) + 1;
     c.steps.push_back(std::move(insert));
     return c;
+}
+
+Change closeRepeating(const TaskManager& store, const TaskFile& file, std::size_t index, const std::string& rule,
+                      bool keepCopy)
+{
+    const task& current = store.fullList()[index];
+    const auto rest = recurrence::rest(rule, current.date);
+    if (!rest) {
+        Change c = keepCopy ? close(store, file, index) : remove(store, file, index);
+        setRule(c, current.key, rule, "");
+        return c;
+    }
+    task next = current;
+    next.date = rest->start;
+    next.due = recurrence::movedDue(current.date, current.due, rest->start);
+    Change c = edit(store, file, index, next, keepCopy ? ChangeKind::Close : ChangeKind::Delete);
+    setRule(c, current.key, rule, rest->rule);
+    if (keepCopy) {
+        task done = current;
+        done.key = platform::newUuid();
+        done.status = 1;
+        done.statusName = "Closed";
+        c.steps.push_back(insertAtEnd(store, file, done));
+    }
+    return c;
+}
+
+void setRule(Change& change, const std::string& key, const std::string& before, const std::string& after)
+{
+    if (before != after)
+        change.rules.push_back({key, before, after});
 }
 
 Change remove(const TaskManager& store, const TaskFile& file, std::size_t index)

@@ -59,6 +59,18 @@ struct ChangeStep
     bool operator==(const ChangeStep&) const = default;
 };
 
+/// A change of one task's repeat rule, which lives beside the task list (model/rule_file.h): the
+/// task's rule was `before` and becomes `after`; an empty text is no rule.
+struct RuleStep
+{
+    std::string key;
+    std::string before;
+    std::string after;
+
+    RuleStep inverse() const { return {key, after, before}; }
+    bool operator==(const RuleStep&) const = default;
+};
+
 /// One change the user made, applied, undone and re-applied by the keys of its tasks. Applying
 /// checks that every task is still as the change expects and refuses otherwise, so re-applying a
 /// change to a list another program has changed never overwrites that program's work.
@@ -70,12 +82,14 @@ struct Change
     std::vector<ChangeStep> steps;
     /// This is the undoing of a change of `kind`.
     bool reverted = false;
+    /// The repeat rules it changes, made and taken back with the steps.
+    std::vector<RuleStep> rules;
 
     /// The change that takes this one back: steps inverted in reverse order.
     Change inverse() const;
     /// "Close “Call plumber”", "Undo Close “Call plumber”", "Pull from Cloud".
     std::string describe() const;
-    bool empty() const { return steps.empty(); }
+    bool empty() const { return steps.empty() && rules.empty(); }
     /// Applying it would change no task (it has no steps, or only checks).
     bool changesNothing() const;
     bool operator==(const Change&) const = default;
@@ -132,6 +146,15 @@ std::optional<Change> move(const TaskManager& store, const TaskFile& file, std::
 /// full list now: new tasks, changed ones and removed ones, as one change of the kind.
 Change difference(ChangeKind kind, std::string title, const std::vector<task>& before, const TaskManager& store,
                   const TaskFile& file);
+/// Closes the task at `index`, which repeats by `rule`: the task moves on to the series' next
+/// occurrence (same key, start and due moved by the rule, a COUNT one less) and a closed copy of the
+/// occurrence just done is added with a new key and no rule. After the last occurrence the task
+/// itself closes and its rule goes. `keepCopy` false skips the occurrence instead (kind Delete):
+/// the series moves on and nothing is kept of it.
+Change closeRepeating(const TaskManager& store, const TaskFile& file, std::size_t index, const std::string& rule,
+                      bool keepCopy = true);
+/// The change's task `key` has the repeat rule `before` and gets `after` ("" for none).
+void setRule(Change& change, const std::string& key, const std::string& before, const std::string& after);
 /// A copy of the full list, for `difference`.
 std::vector<task> snapshot(const TaskManager& store);
 } // namespace changes

@@ -18,7 +18,7 @@ JournalledWrite::JournalledWrite(Journal& journal, std::string program, std::str
 {
     m_entry.program = std::move(program);
     m_entry.file = std::move(file);
-    m_entry.change = Change{change.kind, change.title, {}, change.reverted};
+    m_entry.change = Change{change.kind, change.title, {}, change.reverted, change.rules};
     m_entry.undoes = undoes;
     m_entry.base = base;
 }
@@ -50,9 +50,9 @@ void JournalledWrite::finish(bool written)
 }
 
 ChangeWriter::ChangeWriter(TaskFile& file, TaskManager& store, std::string program, std::function<bool()> reload,
-                           Journal journal)
+                           Journal journal, RuleFile rules)
     : m_file(file), m_store(store), m_program(std::move(program)), m_reload(std::move(reload)),
-      m_journal(std::move(journal))
+      m_journal(std::move(journal)), m_rules(std::move(rules))
 {
     if (const auto& path = m_file.path())
         m_fileName = journalName(*path);
@@ -115,15 +115,43 @@ ChangeWriter::Outcome ChangeWriter::commit(const Change& change, const std::stri
     }
     if (!reloadIfChanged(outcome))
         return outcome;
+    // The rules are read under the same lock, so that another program's rule change is seen, and
+    // a rule that is no longer as the change expects refuses it whole.
+    std::optional<RuleFile> rulesBefore;
+    if (!change.rules.empty()) {
+        if (!m_rules.load()) {
+            outcome.why = m_rules.lastError();
+            return outcome;
+        }
+        rulesBefore = m_rules;
+        if (auto why = m_rules.apply(change)) {
+            outcome.status = Status::Refused;
+            outcome.why = *why;
+            return outcome;
+        }
+    }
     const ApplyResult applied = applyChange(m_store, m_file, change);
     if (!applied.applied) {
+        if (rulesBefore)
+            m_rules = *rulesBefore;
         outcome.status = Status::Refused;
         outcome.why = applied.why;
         outcome.reason = applied.reason;
         return outcome;
     }
     outcome.applied = true;
-    write(outcome, change, undoes);
+    // The rules are saved before the list and put back when the list cannot be written, so that
+    // the rules on disk always belong to the list on disk. Either failure leaves the store as a
+    // failed write of the list alone does.
+    if (rulesBefore && !m_rules.save()) {
+        outcome.why = m_rules.lastError();
+        m_rules = *rulesBefore;
+        return outcome;
+    }
+    if (!write(outcome, change, undoes) && rulesBefore) {
+        m_rules = *rulesBefore;
+        m_rules.save();
+    }
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/change.h"
 #include "model/journal.h"
+#include "model/rule_file.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 
@@ -54,7 +55,7 @@ public:
     /// `reload` reads the file into the store again as the program does (false when it could not);
     /// `program` names the program in the journal.
     ChangeWriter(TaskFile& file, TaskManager& store, std::string program, std::function<bool()> reload,
-                 Journal journal = Journal());
+                 Journal journal = Journal(), RuleFile rules = RuleFile());
 
     /// The file as it is now is the one the store holds (called after each read of it).
     void noteRead();
@@ -85,6 +86,8 @@ public:
     Outcome writeUnchanged();
 
     Journal& journal() { return m_journal; }
+    /// The repeat rules as the last commit left them (read again by each commit that changes one).
+    RuleFile& rules() { return m_rules; }
     /// How the journal names a task list: its absolute path with links resolved.
     static std::string journalName(const std::filesystem::path& path);
     /// The task list's path as the journal names it ("" without a file).
@@ -101,6 +104,7 @@ private:
     std::string m_program;
     std::function<bool()> m_reload;
     Journal m_journal;
+    RuleFile m_rules;
     std::string m_fileName;
     platform::FileStamp m_seen;
 };

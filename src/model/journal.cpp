@@ -344,6 +344,12 @@ std::string Journal::toJson(const JournalEntry& e, const Change& change)
         head["stamp"] = stampJson(e.stamp);
     if (e.stepsDropped)
         head["stepsDropped"] = true;
+    if (!change.rules.empty()) {
+        json rules = json::array();
+        for (const RuleStep& r : change.rules)
+            rules.push_back({{"key", r.key}, {"before", r.before}, {"after", r.after}});
+        head["rules"] = std::move(rules);
+    }
     // The steps are added one by one to the text rather than built as one document: a change of a
     // million tasks must not need a million objects at once, and stops being kept at the bound.
     std::string text = head.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -357,7 +363,7 @@ std::string Journal::toJson(const JournalEntry& e, const Change& change)
         text += (compact ? compactStepJson(s) : stepJson(s)).dump(-1, ' ', false, json::error_handler_t::replace);
         if (text.size() > kMaxEntryBytes) {
             JournalEntry stub = e;
-            stub.change = Change{change.kind, change.title, {}, change.reverted};
+            stub.change = Change{change.kind, change.title, {}, change.reverted, {}};
             stub.stepsDropped = true;
             return toJson(stub);
         }
@@ -389,6 +395,10 @@ std::optional<JournalEntry> Journal::fromJson(const std::string& line)
         if (j.contains("stamp"))
             e.stamp = stampFromJson(j.at("stamp"));
         e.stepsDropped = j.value("stepsDropped", false);
+        if (auto rules = j.find("rules"); rules != j.end())
+            for (const json& r : *rules)
+                e.change.rules.push_back({r.at("key").get<std::string>(), r.at("before").get<std::string>(),
+                                          r.at("after").get<std::string>()});
         return e;
     } catch (const std::exception& ex) {
         TAMSEL_TRACE("Journal line not read: " << ex.what());

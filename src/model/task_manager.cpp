@@ -1,5 +1,6 @@
 #include "model/task_manager.h"
 
+#include "model/recurrence.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/text.h"
@@ -866,7 +867,7 @@ void TaskManager::refreshSearchResults()
 // ---------------------------------------------------------------------------------------------
 // Share text
 
-std::string TaskManager::composeTaskMessage(const task& t, const std::string& messageKey)
+std::string TaskManager::composeTaskMessage(const task& t, const std::string& messageKey, const std::string& rule)
 {
     auto two = [](std::int64_t v) {
         char buffer[32];
@@ -884,6 +885,8 @@ std::string TaskManager::composeTaskMessage(const task& t, const std::string& me
     m += "Start Time: " + two(t.startHour) + ":" + two(t.startMin) + "\n";
     m += "End Time: " + two(t.endHour) + ":" + two(t.endMin) + "\n";
     m += "Due Date: " + cal.shortDate(t.due) + "\n";
+    if (const std::string repeats = recurrence::summary(rule); !repeats.empty())
+        m += "Repeats: " + repeats + " (RRULE:" + rule + ")\n";
     m += "Description: " + t.desc + "\n\n";
     m += "Client:" + t.client + "\n";
     m += "Team Member:" + t.teamMember + "\n\n";
@@ -893,11 +896,11 @@ std::string TaskManager::composeTaskMessage(const task& t, const std::string& me
     return m;
 }
 
-std::string TaskManager::taskMessage() const
+std::string TaskManager::taskMessage(const std::string& rule) const
 {
     if (!hasSelection())
         return {};
-    std::string text = composeTaskMessage(selectedTask(), platform::newUuid());
+    std::string text = composeTaskMessage(selectedTask(), platform::newUuid(), rule);
     TAMSEL_TRACE(text);
     return text;
 }

@@ -302,10 +302,11 @@ public:
 
     // --- sharing ---------------------------------------------------------------------------
     /// The share text of the selected task with a fresh message key ("" with no selection);
-    /// the text is also written to the log. The screens offer it through their share menu.
-    std::string taskMessage() const;
+    /// the text is also written to the log. The screens offer it through their share menu. A task
+    /// that repeats by `rule` says so in a line of its own.
+    std::string taskMessage(const std::string& rule = {}) const;
     /// The share text of a given task with the given message key.
-    static std::string composeTaskMessage(const task& t, const std::string& messageKey);
+    static std::string composeTaskMessage(const task& t, const std::string& messageKey, const std::string& rule = {});
 
     // --- appearance --------------------------------------------------------------------------
     /// The settings value "AppleInterfaceStyle" is "Dark".

@@ -292,5 +292,57 @@ int icaltime_is_utc(const struct icaltimetype t)
     TAMSEL_LIBRARY_CALL(theLibrary, icaltime_is_utc, 0, t);
 }
 
+// Recurrence rules. Without the library no rule parses (ICAL_NO_RECURRENCE) and no iterator is
+// made, so a rule is refused with a reason rather than taken for "no rule".
+
+struct icalrecurrencetype icalrecurrencetype_from_string(const char* str)
+{
+    icalrecurrencetype none{};
+    none.freq = ICAL_NO_RECURRENCE;
+    TAMSEL_LIBRARY_CALL(theLibrary, icalrecurrencetype_from_string, none, str);
+}
+
+char* icalrecurrencetype_as_string_r(struct icalrecurrencetype* recur)
+{
+    TAMSEL_LIBRARY_CALL(theLibrary, icalrecurrencetype_as_string_r, nullptr, recur);
+}
+
+enum icalrecurrencetype_weekday icalrecurrencetype_day_day_of_week(short day)
+{
+    TAMSEL_LIBRARY_CALL(theLibrary, icalrecurrencetype_day_day_of_week, ICAL_NO_WEEKDAY, day);
+}
+
+int icalrecurrencetype_day_position(short day)
+{
+    TAMSEL_LIBRARY_CALL(theLibrary, icalrecurrencetype_day_position, 0, day);
+}
+
+icalrecur_iterator* icalrecur_iterator_new(struct icalrecurrencetype rule, struct icaltimetype dtstart)
+{
+    TAMSEL_LIBRARY_CALL(theLibrary, icalrecur_iterator_new, nullptr, rule, dtstart);
+}
+
+struct icaltimetype icalrecur_iterator_next(icalrecur_iterator* iterator)
+{
+    TAMSEL_LIBRARY_CALL(theLibrary, icalrecur_iterator_next, icaltimetype{}, iterator);
+}
+
+void icalrecur_iterator_free(icalrecur_iterator* iterator)
+{
+    TAMSEL_LIBRARY_DO(theLibrary, icalrecur_iterator_free, iterator);
+}
+
+icalproperty* icalproperty_new_rrule(struct icalrecurrencetype v)
+{
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_new_rrule, nullptr, v);
+}
+
+struct icalrecurrencetype icalproperty_get_rrule(const icalproperty* property)
+{
+    icalrecurrencetype none{};
+    none.freq = ICAL_NO_RECURRENCE;
+    TAMSEL_LIBRARY_CALL(theLibrary, icalproperty_get_rrule, none, property);
+}
+
 } // extern "C"
 #pragma GCC visibility pop

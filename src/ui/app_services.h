@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 
 #include <functional>
+#include <string>
 
 class QDialog;
 class QUrl;
@@ -64,6 +65,10 @@ struct AppServices
     /// Push, pull and the cloud part of delete over `tasks`; without one the window's push and
     /// pull are disabled and a delete deletes locally only.
     cloud::CloudSync* cloud = nullptr;
+    /// A task's repeat rule by key ("" when it does not repeat); none where rules are not kept.
+    std::function<std::string(const std::string& key)> repeatRule;
+    /// A form's new rule for the task of the key, saved with the form's change of the list.
+    std::function<void(const std::string& key, const std::string& rule)> setRepeatRule;
 };
 
 } // namespace tamsel::ui

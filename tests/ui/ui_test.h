@@ -63,7 +63,10 @@ private:
               .screens = screens,
               .appearance = appearance,
               .drawing = drawing,
-              .presentForm = [](QDialog* form) { form->show(); }}
+              .presentForm = [](QDialog* form) { form->show(); },
+              .cloud = nullptr,
+              .repeatRule = {},
+              .setRepeatRule = {}}
     {
         sound.setSource(QString());
         appearance.setDesktopSchemeOverride(0);

@@ -1,11 +1,14 @@
 #include "ui/editor/task_form.h"
 
 #include "contacts/contact_store.h"
+#include "model/recurrence.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
+#include "platform/shared_library.h"
 #include "ui/app_services.h"
 #include "ui/editor/task_color_well.h"
 #include "ui/util/alerts.h"
+#include "ui/util/core_text.h"
 #include "ui/util/ui_util_qt.h"
 
 #include <QComboBox>
@@ -107,6 +110,21 @@ TaskForm::TaskForm(AppServices& services, DateCheck check, QWidget* parent)
     m_txtTaskDescription = named(new QPlainTextEdit, "txtTaskDescription", tr("Description"));
     m_txtTaskDescription->setPlaceholderText(tr("Notes, steps, addresses..."));
     m_txtTaskDescription->setTabChangesFocus(true);
+    m_repeat = named(new QComboBox, "repeatRule", tr("Repeat"),
+                     tr("Choose how the task repeats, or type an RRULE such as FREQ=WEEKLY;BYDAY=MO,TH;COUNT=6 or "
+                        "weekly:mon,thu"));
+    m_repeat->setEditable(true);
+    m_repeat->setInsertPolicy(QComboBox::NoInsert);
+    m_repeat->addItem(tr("Does not repeat"), QString());
+    m_repeat->addItem(tr("Daily"), QStringLiteral("FREQ=DAILY"));
+    m_repeat->addItem(tr("Weekly"), QStringLiteral("FREQ=WEEKLY"));
+    m_repeat->addItem(tr("Every weekday"), QStringLiteral("FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR"));
+    m_repeat->addItem(tr("Every 2 weeks"), QStringLiteral("FREQ=WEEKLY;INTERVAL=2"));
+    m_repeat->addItem(tr("Monthly"), QStringLiteral("FREQ=MONTHLY"));
+    m_repeat->addItem(tr("Yearly"), QStringLiteral("FREQ=YEARLY"));
+    m_repeatSummary = named(new QLabel, "repeatSummary", tr("Repeat summary"));
+    m_repeatSummary->setWordWrap(true);
+    connect(m_repeat, &QComboBox::currentTextChanged, this, [this] { updateRepeatSummary(); });
     m_resetButton = named(new QPushButton(tr("Reset")), "resetButton", tr("Reset"));
     m_resetButton->setAutoDefault(false);
 
@@ -139,6 +157,11 @@ TaskForm::TaskForm(AppServices& services, DateCheck check, QWidget* parent)
     m_grid->addWidget(m_teamMember, row++, 3);
     m_grid->addWidget(label(tr("C&olour:"), m_color), row, 0);
     m_grid->addWidget(m_color, row++, 1, Qt::AlignLeft);
+    m_grid->addWidget(label(tr("&Repeat:"), m_repeat), row, 0);
+    m_grid->addWidget(m_repeat, row, 1);
+    m_grid->addWidget(m_repeatSummary, row++, 2, 1, 2);
+    // Without a place to keep rules (a form shown on its own) there is nothing to choose.
+    m_repeat->setEnabled(bool(m_services.setRepeatRule));
     auto* descLabel = label(tr("&Description:"), m_txtTaskDescription);
     descLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_grid->addWidget(descLabel, row, 0);
@@ -302,6 +325,57 @@ void TaskForm::showComboText(QComboBox* box, const QString& text)
     if (index >= 0)
         box->setCurrentIndex(index);
     box->setEditText(text);
+}
+
+/// The rule a text of the Repeat control stands for: an item's rule, else the text as typed.
+static std::string repeatText(const QComboBox* box)
+{
+    const int item = box->findText(box->currentText());
+    return item >= 0 ? ss(box->itemData(item).toString()) : ss(box->currentText().trimmed());
+}
+
+void TaskForm::showRepeat(const std::string& rule)
+{
+    const int item = m_repeat->findData(qs(rule));
+    if (item >= 0)
+        m_repeat->setCurrentIndex(item);
+    else
+        m_repeat->setEditText(qs(rule));
+    updateRepeatSummary();
+}
+
+void TaskForm::updateRepeatSummary()
+{
+    const std::string text = repeatText(m_repeat);
+    if (text.empty()) {
+        m_repeatSummary->clear();
+        return;
+    }
+    std::optional<std::string> rule;
+    try {
+        rule = recurrence::normalize(text);
+    } catch (const platform::MissingLibrary& e) {
+        m_repeatSummary->setText(qs(e.what()));
+        return;
+    }
+    m_repeatSummary->setText(rule ? qs(recurrence::summary(*rule)) : tr("Not a repeat rule"));
+}
+
+std::optional<std::string> TaskForm::readRepeat()
+{
+    const std::string text = repeatText(m_repeat);
+    if (text.empty())
+        return std::string();
+    std::string why;
+    std::optional<std::string> rule;
+    try {
+        rule = recurrence::normalize(text, &why);
+    } catch (const platform::MissingLibrary& e) {
+        why = e.what();
+    }
+    if (!rule)
+        m_services.alerts.notice(tr("The task does not repeat so: %1.").arg(coreText(why)));
+    return rule;
 }
 
 } // namespace tamsel::ui

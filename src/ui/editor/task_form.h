@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -40,6 +41,9 @@ public:
 
     /// The task values the controls hold (everything but `key` and `hidden`, left empty).
     task readForm() const;
+    /// The rule the Repeat control holds as an RRULE ("" for none); nothing, after telling the
+    /// user, when its text is no rule.
+    std::optional<std::string> readRepeat();
 
     /// The last accepted colour and dates.
     const Color& acceptedColor() const { return m_colorWell; }
@@ -93,6 +97,9 @@ protected:
     QComboBox* m_client;
     QComboBox* m_teamMember;
     QPushButton* m_resetButton;
+    /// The Repeat control (`repeatRule`) and its plain-language summary (`repeatSummary`).
+    QComboBox* m_repeat;
+    QLabel* m_repeatSummary;
     /// Where a form puts its own rows (under the shared ones) and its buttons.
     QGridLayout* m_grid;
     QHBoxLayout* m_buttons;
@@ -103,7 +110,12 @@ protected:
     Color m_descriptionColor;
     platform::NotificationCenter::Token m_appearanceObserver = 0;
 
+    /// Shows the rule in the Repeat control and its summary.
+    void showRepeat(const std::string& rule);
+
 private:
+    void updateRepeatSummary();
+
     DateCheck m_check;
     bool m_quiet = false;
 };

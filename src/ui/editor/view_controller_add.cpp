@@ -146,10 +146,15 @@ void ViewControllerAdd::btnAddTask_Click()
     TAMSEL_TRACE("Button Pressed");
     if (!datesAccepted())
         return;
+    const std::optional<std::string> rule = readRepeat();
+    if (!rule)
+        return;
     task added = readForm();
     added.key.clear(); // a new task gets a key of its own
     added.hidden = false;
-    m_services.tasks.addTask(added);
+    const std::string key = m_services.tasks.addTask(added);
+    if (!rule->empty() && m_services.setRepeatRule)
+        m_services.setRepeatRule(key, *rule);
     m_txtTaskName->clear();
     m_txtTaskDescription->clear();
     m_txtQuickAdd->clear();

@@ -87,6 +87,9 @@ ViewControllerEdit::ViewControllerEdit(AppServices& services, QWidget* parent)
     showComboText(m_client, qs(t.client));
     showComboText(m_teamMember, qs(t.teamMember));
     applyDescriptionColor(m_services.tasks.isDarkMode());
+    if (m_services.repeatRule)
+        m_shownRule = m_services.repeatRule(t.key);
+    showRepeat(m_shownRule);
     rememberShown();
 
     setMinimumSize(565, 613);
@@ -142,6 +145,9 @@ bool ViewControllerEdit::save()
 {
     if (!datesAccepted())
         return false;
+    const std::optional<std::string> rule = readRepeat();
+    if (!rule)
+        return false;
     TaskManager& store = m_services.tasks;
     if (store.findTask(m_original.key) < 0) {
         // Nothing to save onto: the task went while the form was open.
@@ -157,6 +163,8 @@ bool ViewControllerEdit::save()
         return true;
     }
     store.editTask(editedTask());
+    if (*rule != m_shownRule && m_services.setRepeatRule)
+        m_services.setRepeatRule(store.selectedTask().key, *rule);
     return true;
 }
 
@@ -175,7 +183,7 @@ void ViewControllerEdit::shareTask()
         return;
     m_services.notifications.post(platform::kReloadNotification);
     TaskManager& store = m_services.tasks;
-    const QString text = qs(store.taskMessage());
+    const QString text = qs(store.taskMessage(readRepeat().value_or(std::string())));
     if (text.isEmpty())
         return;
     // The subject repeats the message's own first line, "ToDo", which the message text keeps in

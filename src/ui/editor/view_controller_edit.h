@@ -25,6 +25,8 @@ public slots:
     void interfaceModeChanged() override;
 
 private:
+    /// The rule the form showed when it opened.
+    std::string m_shownRule;
     /// Saves the edited task into the store; false when a date rule refused the dates. A task that
     /// was deleted meanwhile (by another program) is added again with the changes, or the changes
     /// are discarded, as the user chooses.

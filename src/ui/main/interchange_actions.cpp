@@ -7,6 +7,7 @@
 #include "interchange/formats.h"
 #include "interchange/merge.h"
 #include "model/change.h"
+#include "model/change_writer.h"
 #include "model/display_color.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
@@ -87,11 +88,15 @@ void ViewController::importTasks()
 
     // The merge is one change, which Edit > Undo takes back whole.
     const std::vector<task> before = changes::snapshot(m_store);
+    const std::map<std::string, std::string> rules = interchange::takeRules(imported);
     std::vector<std::string> notes = std::move(imported.warnings);
     notes.insert(notes.end(), imported.skipped.begin(), imported.skipped.end());
     const interchange::MergeSummary summary = interchange::mergeTasks(m_store, std::move(imported));
-    const Change change = changes::difference(ChangeKind::Import, "", before, m_store, m_taskFile);
+    Change change = changes::difference(ChangeKind::Import, "", before, m_store, m_taskFile);
     applyChange(m_store, m_taskFile, change.inverse());
+    // A record's rule goes with its task; a task whose record has none keeps the rule it has.
+    for (const auto& [key, rule] : rules)
+        changes::setRule(change, key, m_writer->rules().rule(key), rule);
     if (!change.empty())
         commitChange(change);
     m_store.refreshSearchResults();
@@ -129,7 +134,7 @@ void ViewController::exportToChosenFile(const std::vector<task>& tasks, const QS
         t.color = m_taskFile.fileColor(t.color);
     std::string text;
     try {
-        text = interchange::exportTasks(*format, stored);
+        text = interchange::exportTasks(*format, stored, m_writer->rules().rules());
     } catch (const platform::MissingLibrary& e) {
         alerts().notice(tr("The tasks could not be saved to %1: %2").arg(path, coreText(e.what())));
         return;

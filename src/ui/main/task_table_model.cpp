@@ -82,6 +82,9 @@ QVariant TaskTableModel::data(const QModelIndex& index, int role) const
     const auto column = static_cast<std::size_t>(index.column());
     switch (role) {
     case Qt::DisplayRole:
+        // The name of a task that repeats carries the mark, as calendars show a series.
+        if (column == 3 && m_repeats && m_repeats(t->key))
+            return QStringLiteral("\u21BB ") + oneLine(qs(cellText(*t, column)));
         // The stored "UnAssigned" of a task for nobody reads in the user's language; a name is a name.
         if ((column == 4 || column == 5) && cellText(*t, column) == kUnassigned)
             return coreText(kUnassigned);
@@ -93,6 +96,8 @@ QVariant TaskTableModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (column == 6 && !t->desc.empty())
             return qs(t->desc);
+        if (column == 3 && m_repeats && m_repeats(t->key))
+            return tr("%1 (repeats)").arg(qs(t->name));
         if (column == 3 && !t->name.empty())
             return qs(t->name);
         return {};

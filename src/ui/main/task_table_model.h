@@ -26,6 +26,8 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    /// Whether the task of a key repeats: its name then has a repeat mark.
+    void setRepeating(std::function<bool(const std::string&)> repeats) { m_repeats = std::move(repeats); }
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     /// Rebuilds the view list from the store's current `tasks`, then resets the table.
@@ -42,6 +44,7 @@ public:
 private:
     TaskManager& m_store;
     std::function<std::int64_t()> m_viewNumber;
+    std::function<bool(const std::string&)> m_repeats;
 };
 
 } // namespace tamsel::ui

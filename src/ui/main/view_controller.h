@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -258,6 +259,9 @@ private:
     std::vector<DoneChange> m_undoStack;
     std::vector<DoneChange> m_redoStack;
     std::vector<task> m_outsideBaseline;
+    /// Repeat rules a form chose, by key, saved with the form's change of the list.
+    std::map<std::string, std::string> m_pendingRules;
+    void deleteFromSeries(const task& doomed, const std::string& rule);
     int m_outsideChanges = 0;
     bool m_pullRunning = false;
     QAction* m_undoAction = nullptr;

@@ -4,6 +4,8 @@
 #include "ui/main/view_controller.h"
 
 #include "model/change.h"
+#include "model/change_writer.h"
+#include "model/recurrence.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
 #include "ui/app_services.h"
@@ -51,7 +53,7 @@ void ViewController::sharingTask()
 {
     if (!selectionShown())
         return;
-    const QString text = qs(m_store.taskMessage());
+    const QString text = qs(m_store.taskMessage(m_writer->rules().rule(m_store.selectedTask().key)));
     const QString subject = tr("ToDo: %1").arg(qs(m_store.selectedTask().name));
     ShareMenu* menu = ShareMenu::forText(m_services, text, subject, this);
     // Popping up from inside the button's press would leave the button pressed; open it once the
@@ -88,7 +90,11 @@ void ViewController::closeTask()
     }
     if (SoundPlayer* sound = m_services.sound.player())
         sound->play();
-    commitChange(changes::close(m_store, m_taskFile, static_cast<std::size_t>(m_store.selected())));
+    const auto index = static_cast<std::size_t>(m_store.selected());
+    // A task of a series moves on to its next occurrence and keeps a closed copy of this one.
+    const std::string rule = m_writer->rules().rule(m_store.selectedTask().key);
+    commitChange(rule.empty() ? changes::close(m_store, m_taskFile, index)
+                              : changes::closeRepeating(m_store, m_taskFile, index, rule));
     reloadTable();
     disableTaskButtons();
 }
@@ -106,11 +112,39 @@ void ViewController::hideClicked()
     disableTaskButtons();
 }
 
+void ViewController::deleteFromSeries(const task& doomed, const std::string& rule)
+{
+    // A repeating task: this occurrence (the series moves on) or the whole series.
+    const bool occurrence =
+        confirmYesNo(tr("Delete only this occurrence of the series?"),
+                     tr("“%1” repeats: %2. Yes deletes this occurrence and moves the series on to the next one; "
+                        "No deletes the whole series.")
+                         .arg(qs(doomed.name), qs(recurrence::summary(rule))));
+    if (m_store.findTask(doomed.key) >= 0) {
+        const auto index = static_cast<std::size_t>(m_store.selected());
+        if (occurrence) {
+            commitChange(changes::closeRepeating(m_store, m_taskFile, index, rule, false));
+        } else if (confirmYesNo(tr(kDeleteQuestion), qs(doomed.name))) {
+            Change change = changes::remove(m_store, m_taskFile, index);
+            changes::setRule(change, doomed.key, rule, "");
+            if (commitChange(change))
+                deleteTaskFromCloud(doomed.key);
+        }
+    }
+    m_store.refreshSearchResults();
+    reloadTable();
+    disableTaskButtons();
+}
+
 void ViewController::btnDeleteTask_Click()
 {
     if (!selectionShown())
         return;
     const task doomed = m_store.selectedTask();
+    if (const std::string rule = m_writer->rules().rule(doomed.key); !rule.empty()) {
+        deleteFromSeries(doomed, rule);
+        return;
+    }
     const bool yes = confirmYesNo(tr(kDeleteQuestion), qs(doomed.name));
     if (yes) {
         TAMSEL_TRACE("Ok Pressed!");

@@ -225,8 +225,10 @@ bool ViewController::reloadStoreFromFile()
     clearSortIndicator();
     if (m_watcher)
         m_watcher->acceptCurrent();
-    if (m_writer)
+    if (m_writer) {
         m_writer->noteRead();
+        m_writer->rules().load();
+    }
     // A form that is open edits the list as read now.
     if (m_outsideChanges > 0)
         m_outsideBaseline = changes::snapshot(m_store);

@@ -3,6 +3,9 @@
 
 #include "ui/main/view_controller.h"
 
+#include "ui/app_services.h"
+#include "ui/main/task_table_model.h"
+
 #include "model/change_writer.h"
 #include "model/task_manager.h"
 #include "platform/log.h"
@@ -33,6 +36,12 @@ QString actionText(const QString& verb, const Change& change)
 void ViewController::buildUndoActions()
 {
     m_writer = std::make_unique<ChangeWriter>(m_taskFile, m_store, "tamsel", [this] { return reloadStoreFromFile(); });
+    // A damaged rules file shows no rules; a change of a rule then says why it cannot be saved.
+    m_writer->rules().load();
+    m_services.repeatRule = [this](const std::string& key) { return m_writer->rules().rule(key); };
+    m_services.setRepeatRule = [this](const std::string& key, const std::string& rule) { m_pendingRules[key] = rule; };
+    if (m_model)
+        m_model->setRepeating([this](const std::string& key) { return !m_writer->rules().rule(key).empty(); });
     m_undoAction =
         makeAction(QStringLiteral("undo"), tr("&Undo"), tr("Take back the last change"), &ViewController::undo);
     m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -133,8 +142,18 @@ void ViewController::writeTaskFile()
         const bool pull = m_pullRunning;
         Change change =
             changes::difference(pull ? ChangeKind::Pull : ChangeKind::Edit, "", m_outsideBaseline, m_store, m_taskFile);
+        std::map<std::string, std::string> rules;
+        rules.swap(m_pendingRules);
+        if (!pull && change.empty() && !rules.empty()) {
+            // Only the rule changed: an edit of the task all the same, which names it.
+            const int index = m_store.findTask(rules.begin()->first);
+            if (index >= 0)
+                change.title = m_store.fullList()[static_cast<std::size_t>(index)].name;
+        }
+        for (const auto& [key, rule] : rules)
+            changes::setRule(change, key, m_writer->rules().rule(key), rule);
         if (!change.empty()) {
-            if (!pull) {
+            if (!pull && !change.steps.empty()) {
                 const bool added = change.steps.size() == 1 && change.steps[0].type == ChangeStep::Type::Insert;
                 change.kind = added ? ChangeKind::Add : ChangeKind::Edit;
                 const ChangeStep& first = change.steps[0];

@@ -4,6 +4,7 @@
 #include "ui/main/view_controller.h"
 
 #include "model/task_manager.h"
+#include "ui/app_services.h"
 #include "ui/main/task_file_watcher.h"
 #include "ui/util/alerts.h"
 #include "ui/util/core_text.h"
@@ -152,11 +153,12 @@ bool ViewController::mayClose()
     if (m_unsaved.empty() || retryUnsaved())
         return true;
     const QString file = m_taskFile.path() ? QString::fromStdString(m_taskFile.path()->string()) : QString();
-    return confirmYesNo(tr("Quit and lose the changes that were not saved?"),
-                        tr("%n change(s) could not be written to %1 (%2). Answer No to keep the window open "
-                           "and press Retry once the file can be written.",
-                           nullptr, static_cast<int>(m_unsaved.size()))
-                            .arg(file, reasonText(m_unsavedWhy, m_unsavedReason)));
+    return m_services.alerts.confirmYesNoDefaultNo(
+        tr("Quit and lose the changes that were not saved?"),
+        tr("%n change(s) could not be written to %1 (%2). Answer No to keep the window open "
+           "and press Retry once the file can be written.",
+           nullptr, static_cast<int>(m_unsaved.size()))
+            .arg(file, reasonText(m_unsavedWhy, m_unsavedReason)));
 }
 
 } // namespace tamsel::ui

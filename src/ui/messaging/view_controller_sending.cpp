@@ -1,6 +1,7 @@
 #include "ui/messaging/view_controller_sending.h"
 
 #include "messaging/messaging_settings.h"
+#include "model/rule_file.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/log.h"
@@ -404,9 +405,12 @@ std::vector<messaging::Recipient> ViewControllerSending::selectedRecipients(mess
 
 messaging::RunInput ViewControllerSending::runInput(messaging::RunKind kind) const
 {
+    // Every occurrence of a series in the range is texted; the rules are read as they are now.
+    RuleFile rules;
+    rules.load();
     return makeRunInput(kind, selectedRecipients(kind), m_services.tasks.tasks,
                         fromQDate(m_services.calendar, m_startSendDate->date()),
-                        fromQDate(m_services.calendar, m_endSendDate->date()));
+                        fromQDate(m_services.calendar, m_endSendDate->date()), rules.rules());
 }
 
 messaging::Recipient ViewControllerSending::sendingClientTask() const

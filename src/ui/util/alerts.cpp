@@ -51,7 +51,9 @@ void MessageBoxAlerts::notice(const QString& message)
     box.exec();
 }
 
-bool MessageBoxAlerts::confirmYesNo(const QString& message, const QString& detail)
+namespace {
+
+bool askYesNo(const QString& message, const QString& detail, bool yesIsDefault)
 {
     QMessageBox box(dialogParent());
     box.setIcon(QMessageBox::Warning);
@@ -61,10 +63,23 @@ bool MessageBoxAlerts::confirmYesNo(const QString& message, const QString& detai
     giveRoom(box);
     QPushButton* yes =
         box.addButton(QCoreApplication::translate("tamsel::ui::MessageBoxAlerts", "Yes"), QMessageBox::YesRole);
-    box.addButton(QCoreApplication::translate("tamsel::ui::MessageBoxAlerts", "No"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    QPushButton* no =
+        box.addButton(QCoreApplication::translate("tamsel::ui::MessageBoxAlerts", "No"), QMessageBox::NoRole);
+    box.setDefaultButton(yesIsDefault ? yes : no);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+} // namespace
+
+bool MessageBoxAlerts::confirmYesNo(const QString& message, const QString& detail)
+{
+    return askYesNo(message, detail, true);
+}
+
+bool MessageBoxAlerts::confirmYesNoDefaultNo(const QString& message, const QString& detail)
+{
+    return askYesNo(message, detail, false);
 }
 
 QString MessageBoxAlerts::saveFileName(const QString& caption, const QString& suggestedPath, const QString& filter)

@@ -18,6 +18,12 @@ public:
     /// A warning with `message` as its text and `detail` as informative text, buttons "Yes" (default)
     /// and "No"; true for "Yes".
     virtual bool confirmYesNo(const QString& message, const QString& detail) = 0;
+    /// The same question where "Yes" gives something up (unsaved changes, say): "No" is the default
+    /// button, so that Return keeps what is at stake.
+    virtual bool confirmYesNoDefaultNo(const QString& message, const QString& detail)
+    {
+        return confirmYesNo(message, detail);
+    }
     /// A file to save to; empty when the user cancels.
     virtual QString saveFileName(const QString& caption, const QString& suggestedPath, const QString& filter) = 0;
     /// An existing file to open; empty when the user cancels.
@@ -40,6 +46,7 @@ class MessageBoxAlerts : public Alerts
 public:
     void notice(const QString& message) override;
     bool confirmYesNo(const QString& message, const QString& detail) override;
+    bool confirmYesNoDefaultNo(const QString& message, const QString& detail) override;
     QString saveFileName(const QString& caption, const QString& suggestedPath, const QString& filter) override;
     QString openFileName(const QString& caption, const QString& startPath, const QString& filter) override;
 };

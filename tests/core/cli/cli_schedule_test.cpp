@@ -2,7 +2,9 @@
 #include "core/cli/cli_runner.h"
 #include "core/messaging/loopback_gateway.h"
 #include "messaging/messaging_settings.h"
+#include "model/rule_file.h"
 #include "model/task_file.h"
+#include "model/task_manager.h"
 #include "platform/services.h"
 #include "support/test_environment.h"
 
@@ -74,6 +76,24 @@ TEST_F(CliScheduleTest, PreviewPrintsTheMessagesAndSendsNothing)
     EXPECT_EQ(server.count(), 0u);
 }
 
+TEST_F(CliScheduleTest, AWeeklyTaskIsTextedForEachOccurrenceInTheRange)
+{
+    TaskManager store;
+    TaskFile file(taskFile);
+    file.loadTaskFile(file.readTaskFile(), store);
+    const std::string key = store.fullList()[0].key; // "Fit boiler", Wednesday 10 January
+    RuleFile rules;
+    rules.setRule(key, "FREQ=WEEKLY");
+    ASSERT_TRUE(rules.save());
+
+    CliResult r = cli("--clients Ann --from 2024-01-09 --to 2024-01-22 --preview");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("    1/10/24 09:00AM-1/10/24 05:00PM Fit boiler-Tom\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    1/17/24 09:00AM-1/17/24 05:00PM Fit boiler-Tom\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("1/24/24"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("4 message(s) would be sent"), std::string::npos) << r.out;
+}
+
 TEST_F(CliScheduleTest, OneMessagePutsHeaderAndTasksInOneText)
 {
     CliResult r = cli("--clients Ann --from 2024-01-10 --to 2024-01-11 --preview --one-message");
@@ -86,6 +106,23 @@ TEST_F(CliScheduleTest, OneMessagePutsHeaderAndTasksInOneText)
                      "    1/11/24 09:00AM-1/11/24 05:00PM Not tomorrow-Tom\n"
                      "1 message(s) would be sent\n");
     EXPECT_EQ(server.count(), 0u);
+}
+
+TEST_F(CliScheduleTest, TheDailyRunTextsTodayOnce)
+{
+    ASSERT_EQ(
+        testing::runCli({"add", "--file", taskFile.string(), "--name", "Today's visit", "--client", "Ann"}).status, 0);
+    CliResult first = cli("--clients Ann --days 1 --daily");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(server.count(), 2u) << first.out; // the header and today's task
+    CliResult second = cli("--clients Ann --days 1 --daily");
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.out.find("already sent today"), std::string::npos) << second.out;
+    EXPECT_EQ(server.count(), 2u);
+    CliResult status = testing::runCli({"schedule", "status"});
+    EXPECT_NE(status.out.find("Last run: "), std::string::npos);
+    EXPECT_NE(status.out.find("Today's visit"), std::string::npos) << status.out;
+    EXPECT_EQ(cli("--clients Ann --days 1 --from 2024-01-10").status, 2);
 }
 
 TEST_F(CliScheduleTest, RowsOfTheTaskListThatCannotBeReadAreReported)

@@ -13,6 +13,7 @@
 #include "cloud/cloud_settings.h"
 #include "cloud/cloud_sync.h"
 #include "cloud/sqlite_cloud_database.h"
+#include "model/rule_file.h"
 #include "model/task_manager.h"
 #include "platform/file_io.h"
 #include "platform/services.h"
@@ -681,6 +682,65 @@ private slots:
         QCOMPARE(platform::settings().getString("AppleInterfaceStyle"), std::string("Dark"));
         m_window->findChild<QAction*>("appearanceLight")->trigger();
         QVERIFY(!platform::settings().contains("AppleInterfaceStyle"));
+    }
+
+    void weeklyTaskFromTheAddFormRepeatsAndMovesOnWhenClosed()
+    {
+        openWindow();
+        auto* undo = m_window->findChild<QAction*>("undo");
+        m_window->openAddForm();
+        auto* add = m_window->findChild<QDialog*>("ViewControllerAdd");
+        QVERIFY(add);
+        add->findChild<QLineEdit*>("txtTaskName")->setText("Visit Acme");
+        auto* repeat = add->findChild<QComboBox*>("repeatRule");
+        QVERIFY(repeat->isEnabled());
+        // A text that is no rule is said so and refused when the task is added.
+        repeat->setEditText("FREQ=NEVER");
+        QCOMPARE(add->findChild<QLabel*>("repeatSummary")->text(), QStringLiteral("Not a repeat rule"));
+        QTest::mouseClick(add->findChild<QPushButton*>("btnAddTask"), Qt::LeftButton);
+        QCOMPARE(m_alerts->notices.size(), 1);
+        QVERIFY(!storeTask("Visit Acme"));
+        repeat->setEditText("weekly:mon,thu;count=3");
+        QCOMPARE(add->findChild<QLabel*>("repeatSummary")->text(), QStringLiteral("Not a repeat rule"));
+        repeat->setEditText("FREQ=WEEKLY;COUNT=3");
+        QCOMPARE(add->findChild<QLabel*>("repeatSummary")->text(), QStringLiteral("Every week, 3 times"));
+        QTest::mouseClick(add->findChild<QPushButton*>("btnAddTask"), Qt::LeftButton);
+        const task* added = storeTask("Visit Acme");
+        QVERIFY(added);
+        const std::string key = added->key;
+        const TimePoint first = added->date;
+        RuleFile rules;
+        QVERIFY(rules.load());
+        QCOMPARE(rules.rule(key), std::string("FREQ=WEEKLY;COUNT=3"));
+        QVERIFY(rowNames().contains(QStringLiteral("\u21BB Visit Acme")));
+
+        // Closing it keeps a closed copy and moves the series a week on, as one change.
+        clickTask(QStringLiteral("\u21BB Visit Acme"));
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        m_services->tasks.findTask(key);
+        const task moved = m_services->tasks.selectedTask();
+        QCOMPARE(moved.status, 0);
+        QCOMPARE(m_services->app.calendar.dayNumber(moved.date) - m_services->app.calendar.dayNumber(first), 7);
+        QVERIFY(rowNames().contains(QStringLiteral("Visit Acme")));
+        QVERIFY(rules.load());
+        QCOMPARE(rules.rule(key), std::string("FREQ=WEEKLY;COUNT=2"));
+        undo->trigger();
+        QCOMPARE(rowNames().count(QStringLiteral("\u21BB Visit Acme")), 1);
+        QVERIFY(!rowNames().contains(QStringLiteral("Visit Acme")));
+        QVERIFY(rules.load());
+        QCOMPARE(rules.rule(key), std::string("FREQ=WEEKLY;COUNT=3"));
+
+        // The edit form shows the rule and can take it away.
+        clickTask(QStringLiteral("\u21BB Visit Acme"));
+        m_window->openEditForm();
+        auto* form = m_window->findChild<ViewControllerEdit*>();
+        QVERIFY(form);
+        QCOMPARE(form->findChild<QLabel*>("repeatSummary")->text(), QStringLiteral("Every week, 3 times"));
+        form->findChild<QComboBox*>("repeatRule")->setCurrentIndex(0);
+        QTest::mouseClick(form->findChild<QPushButton*>("btnEditTask"), Qt::LeftButton);
+        QVERIFY(rules.load());
+        QCOMPARE(rules.rule(key), std::string());
+        QVERIFY(rowNames().contains(QStringLiteral("Visit Acme")));
     }
 
     void reloadNotificationRefreshesTableAndWritesFile()

@@ -8,10 +8,12 @@
 #include "ui/util/share_menu.h"
 #include "ui/util/sound.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <limits>
@@ -42,6 +44,32 @@ private slots:
     }
 
     void cleanup() { m_log.reset(); }
+
+    // The real question box: Return answers with its default button, which is "No" where "Yes"
+    // would give up unsaved changes.
+    void returnAnswersWithTheQuestionsDefaultButton_data()
+    {
+        QTest::addColumn<bool>("defaultNo");
+        QTest::newRow("Yes by default") << false;
+        QTest::newRow("No by default") << true;
+    }
+
+    void returnAnswersWithTheQuestionsDefaultButton()
+    {
+        QFETCH(bool, defaultNo);
+        MessageBoxAlerts alerts;
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Return);
+            pressed = true;
+        });
+        const bool yes = defaultNo ? alerts.confirmYesNoDefaultNo("Quit?", "Changes are lost.")
+                                   : alerts.confirmYesNo("Quit?", "Changes are lost.");
+        QVERIFY(pressed);
+        QCOMPARE(yes, !defaultNo);
+    }
 
     void pickerTimeRoundTrips_data()
     {
