@@ -895,7 +895,10 @@ void TaskFile::loadRows(std::string_view text, TaskManager& store, bool keepRows
     const auto& list = store.fullList();
     const std::size_t firstLoaded = list.size();
     TAMSEL_TRACE("Pieces: " << survey.rows + 1);
-    store.reserve(survey.rows);
+    // With room for a few tasks more: the command line's add (or a clone in the window) would
+    // otherwise move every record to a larger block and hold both for a moment. Room not used is
+    // never touched, so it takes no memory.
+    store.reserve(survey.rows + 64);
 
     // Rows are copied back only where the colours are not turned for the dark appearance.
     const bool copyRows = keepRows && !invertedColors;
