@@ -285,6 +285,32 @@ void BM_SearchKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The first keystroke after a load: the store has just read the file and never searched, so
+// whatever the search keeps of the tasks is made now, inside the timing (the load is not timed).
+void BM_FirstSearchAfterLoad(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    TaskFile file(fileOf(count));
+    const auto text = file.readTaskFile();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<TaskManager>();
+        std::string copy = text; // the window's load: the store keeps the text it read
+        file.loadTaskFile(std::move(copy), *store);
+        state.ResumeTiming();
+        store->search("c");
+        store->refreshTasksInView(0);
+        benchmark::DoNotOptimize(store->tasksInView.slotOrder().data());
+        rows = store->tasksInView.size();
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_FirstSearchAfterLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 // The week view's layout of one week (the week of "now", which the sample's dates cover): every

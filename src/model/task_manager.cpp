@@ -785,50 +785,62 @@ bool TaskManager::taskMatchesSearch(const task& t, const std::string& term)
     return matchesLowered(t, platform::lowerCase(term));
 }
 
-const std::string& TaskManager::searchText(std::uint32_t slot) const
-{
-    const TaskRecord& r = m_records[slot];
-    if (m_folded.size() <= slot)
-        m_folded.resize(m_records.size());
-    std::string& folded = m_folded[slot];
-    if (!r.foldedValid) {
-        folded.clear();
-        for (const std::string* field : {&r.value.name, &r.value.desc, &r.value.client, &r.value.teamMember}) {
-            if (platform::isAscii(*field)) {
-                const std::size_t at = folded.size();
-                folded += *field;
-                for (std::size_t i = at; i < folded.size(); ++i)
-                    if (folded[i] >= 'A' && folded[i] <= 'Z')
-                        folded[i] = static_cast<char>(folded[i] - 'A' + 'a');
-            } else {
-                folded += platform::lowerCase(*field);
-            }
-            folded += '\0';
-        }
-        r.foldedValid = true;
-    }
-    return folded;
-}
-
 void TaskManager::rebuildMatching()
 {
     const std::string lowered = platform::lowerCase(searchTerm);
     auto& out = tasks.m_slots;
-    // A term that holds a zero byte could match across two fields of the cached text.
-    const bool cached = lowered.find('\0') == std::string::npos;
+    // The first search after a load reads the tasks' own fields: a short term is mostly found
+    // within a task's first bytes, which is quicker than lower-casing every text first. Each
+    // search after it first lower-cases a share of the tasks into the search's copy, in the order
+    // the records lie in memory, and reads the copy wherever it has the task, so no keystroke pays
+    // for the whole list at once. A term that holds a zero byte could match across two fields of
+    // the copy, so it always reads the fields.
+    const bool foldable = lowered.find('\0') == std::string::npos;
+    if (foldable && m_folded.wanted()) {
+        if (m_folded.empty()) {
+            // One block of the right size, not a block copied each time it outgrows itself.
+            std::size_t bytes = 0;
+            for (const TaskRecord& r : m_records)
+                bytes +=
+                    r.value.name.size() + r.value.desc.size() + r.value.client.size() + r.value.teamMember.size() + 4;
+            m_folded.reserve(m_records.size(), bytes);
+        }
+        // A share of a quarter of the list at least, so that a long list is whole after a few keys.
+        m_folded.makeShare(std::max(kFoldsPerSearch, m_records.size() / 4), m_records.size(),
+                           [this](std::uint32_t slot) -> const task& { return m_records[slot].value; });
+    }
     auto matches = [&](std::uint32_t slot) {
-        return cached ? searchText(slot).find(lowered) != std::string::npos
-                      : matchesLowered(m_records[slot].value, lowered);
+        // The copy's own bookkeeping says what it holds, so a task already in it costs no read of
+        // its record, which in a sorted list lies anywhere in memory.
+        if (foldable)
+            if (const std::string_view made = m_folded.at(slot); !made.empty())
+                return made.find(lowered) != std::string_view::npos;
+        return matchesLowered(m_records[slot].value, lowered);
+    };
+    // A sorted list visits the records in no order the processor foresees: ask for the record a
+    // few tasks ahead, and for its name once the record has come in.
+    auto keep = [&](const std::vector<std::uint32_t>& slots, std::vector<std::uint32_t>& kept) {
+        const std::size_t n = slots.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 16 < n)
+                __builtin_prefetch(&m_records[slots[i + 16]].value.name);
+            if (i + 8 < n)
+                __builtin_prefetch(m_records[slots[i + 8]].value.name.data());
+            if (matches(slots[i]))
+                kept.push_back(slots[i]);
+        }
     };
     if (m_searchNarrowable && lowered.find(m_resultTerm) != std::string::npos) {
         // Whatever holds the longer term holds the shorter one: look only among the last matches.
-        std::erase_if(out, [&](std::uint32_t slot) { return !matches(slot); });
+        std::vector<std::uint32_t> last = std::move(out);
+        out.clear();
+        out.reserve(last.size());
+        keep(last, out);
     } else {
         out.clear();
-        for (std::uint32_t slot : backupTasks.m_slots)
-            if (matches(slot))
-                out.push_back(slot);
+        keep(backupTasks.m_slots, out);
     }
+    m_folded.want();
     m_resultTerm = lowered;
     m_searchNarrowable = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/search_text.h"
 #include "model/task.h"
 #include "platform/large_block.h"
 #include "platform/message.h"
@@ -322,9 +323,9 @@ private:
         r.asLoaded = false;
         r.nfdKnown = 0;
         r.foldedValid = false;
+        m_folded.forget(static_cast<std::uint32_t>(&r - m_records.data()));
         m_searchNarrowable = false;
     }
-    const std::string& searchText(std::uint32_t slot) const;
     TaskRecord* selectedRecord();
     const TaskRecord* selectedRecord() const;
     std::vector<std::uint32_t>& fullSlots() { return isSearching ? backupTasks.m_slots : tasks.m_slots; }
@@ -345,9 +346,11 @@ private:
     // unchanged store, so a longer term that contains it only has to look among them.
     bool m_searchNarrowable = false;
     std::string m_resultTerm;
-    // By slot: the searched fields lower-cased, each followed by a zero byte, made by the first
-    // search after a change. Kept apart from the records, which the other work reads.
-    mutable std::vector<std::string> m_folded;
+    // By slot: the searched fields lower-cased, made by the first search after a change. Kept
+    // apart from the records, which the other work reads.
+    mutable SearchText m_folded;
+    // How many tasks one search lower-cases into `m_folded` in a short list (a few milliseconds).
+    static constexpr std::size_t kFoldsPerSearch = 32768;
     std::shared_ptr<const std::string> m_loadedText;
     int m_loadedDateWindow = 0;
 };

@@ -80,18 +80,18 @@ bool containsLowered(std::string_view haystack, std::string_view needle)
 {
     if (needle.empty())
         return true;
-    if (isAscii(haystack))
-        return asciiLoweredFind(haystack, needle);
-    // Any other haystack: ASCII bytes in UTF-8 are always whole ASCII characters and lower-case
-    // on their own, so for an ASCII needle a match among them is a match of the lower-cased text.
-    // Only two characters lower-case to ASCII letters (KELVIN SIGN to "k", LATIN CAPITAL LETTER I
-    // WITH DOT ABOVE to "i" and a combining dot); without them a miss here is a miss.
     if (isAscii(needle)) {
+        // ASCII bytes in UTF-8 are always whole ASCII characters and lower-case on their own, so a
+        // match among them is a match of the lower-cased text, whatever else the haystack holds.
+        // Only two characters lower-case to ASCII letters (KELVIN SIGN to "k", LATIN CAPITAL
+        // LETTER I WITH DOT ABOVE to "i" and a combining dot); without them a miss here is a miss.
         if (asciiLoweredFind(haystack, needle))
             return true;
         if (haystack.find("\xE2\x84\xAA") == std::string_view::npos &&
             haystack.find("\xC4\xB0") == std::string_view::npos)
             return false;
+    } else if (isAscii(haystack)) {
+        return false; // an ASCII text lower-cases to ASCII, which holds no other character
     }
     return lowerCase(haystack).find(needle) != std::string::npos;
 }

@@ -2,32 +2,31 @@
 
 #include "platform/log.h"
 
-#include <QAudioOutput>
 #include <QFile>
-#include <QMediaPlayer>
+#include <QSoundEffect>
 #include <QUrl>
 
 namespace tamsel::ui {
 
 namespace {
 
-/// Qt Multimedia's player with its own audio output. Owns the QObjects it plays through.
-class MediaSoundPlayer : public SoundPlayer
+/// Qt Multimedia's sound effect: the decoded WAV kept in memory, played straight to the sound
+/// server. Unlike a media player it builds no decoding pipeline, so preparing it loads none of the
+/// system's GStreamer plugins (which cost tens of MiB once many are installed), and a machine
+/// missing some of them still starts; without a sound device it stays silent.
+class EffectSoundPlayer : public SoundPlayer
 {
 public:
-    MediaSoundPlayer(std::unique_ptr<QMediaPlayer> player, std::unique_ptr<QAudioOutput> output)
-        : m_output(std::move(output)), m_player(std::move(player))
-    {
-    }
+    explicit EffectSoundPlayer(std::unique_ptr<QSoundEffect> effect) : m_effect(std::move(effect)) {}
     void play() override
     {
-        m_player->setPosition(0);
-        m_player->play();
+        // A close while the last ding still plays starts it again from the beginning.
+        m_effect->stop();
+        m_effect->play();
     }
 
 private:
-    std::unique_ptr<QAudioOutput> m_output;
-    std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<QSoundEffect> m_effect;
 };
 
 QUrl urlFor(const QString& path)
@@ -39,7 +38,7 @@ QUrl urlFor(const QString& path)
 
 } // namespace
 
-SoundSlot::SoundSlot() : m_source(QStringLiteral(":/sounds/ding.mp3")), m_self(std::make_shared<SoundSlot*>(this)) {}
+SoundSlot::SoundSlot() : m_source(QStringLiteral(":/sounds/ding.wav")), m_self(std::make_shared<SoundSlot*>(this)) {}
 
 SoundSlot::~SoundSlot()
 {
@@ -58,46 +57,24 @@ void SoundSlot::prepare()
     if (path.isEmpty() || !QFile::exists(path))
         return;
 
-    auto output = std::make_unique<QAudioOutput>();
-    auto player = std::make_unique<QMediaPlayer>();
-    player->setAudioOutput(output.get());
-    QMediaPlayer* raw = player.get();
-    QAudioOutput* rawOutput = output.release();
-    player.release();
-
-    // The player loads asynchronously; it becomes the program's sound only when it has loaded,
+    auto* raw = new QSoundEffect;
+    // The effect loads asynchronously; it becomes the program's sound only when it has loaded,
     // so a sound that cannot be opened never displaces a working one.
-    auto settled = std::make_shared<bool>(false);
-    QObject::connect(raw, &QMediaPlayer::mediaStatusChanged, raw,
-                     [raw, rawOutput, settled, self = m_self](QMediaPlayer::MediaStatus s) {
-                         if (*settled)
-                             return;
-                         if (s == QMediaPlayer::LoadedMedia) {
-                             *settled = true;
-                             QObject::disconnect(raw, nullptr, raw, nullptr);
-                             if (SoundSlot* slot = *self) {
-                                 slot->m_player = std::make_unique<MediaSoundPlayer>(
-                                     std::unique_ptr<QMediaPlayer>(raw), std::unique_ptr<QAudioOutput>(rawOutput));
-                             } else {
-                                 raw->deleteLater();
-                                 rawOutput->deleteLater();
-                             }
-                         } else if (s == QMediaPlayer::InvalidMedia) {
-                             *settled = true;
-                             platform::logLine("Sound player not available: " + raw->errorString().toStdString());
-                             raw->deleteLater();
-                             rawOutput->deleteLater();
-                         }
-                     });
-    QObject::connect(raw, &QMediaPlayer::errorOccurred, raw,
-                     [raw, rawOutput, settled](QMediaPlayer::Error, const QString& why) {
-                         if (*settled)
-                             return;
-                         *settled = true;
-                         platform::logLine("Sound player not available: " + why.toStdString());
-                         raw->deleteLater();
-                         rawOutput->deleteLater();
-                     });
+    QObject::connect(raw, &QSoundEffect::statusChanged, raw, [raw, self = m_self] {
+        const QSoundEffect::Status s = raw->status();
+        if (s == QSoundEffect::Ready) {
+            QObject::disconnect(raw, nullptr, raw, nullptr);
+            if (SoundSlot* slot = *self)
+                slot->m_player = std::make_unique<EffectSoundPlayer>(std::unique_ptr<QSoundEffect>(raw));
+            else
+                raw->deleteLater();
+        } else if (s == QSoundEffect::Error) {
+            QObject::disconnect(raw, nullptr, raw, nullptr);
+            platform::logLine("Sound player not available: " + raw->source().toDisplayString().toStdString() +
+                              " is not a sound in WAV form");
+            raw->deleteLater();
+        }
+    });
     raw->setSource(urlFor(path));
 }
 

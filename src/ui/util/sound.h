@@ -30,7 +30,7 @@ public:
     /// Puts a player in the slot (`prepare` does; tests put a recording one). Null changes nothing.
     void setPlayer(std::unique_ptr<SoundPlayer> player);
 
-    /// Where `prepare` looks for the sound; the application's "ding" mp3 unless changed.
+    /// Where `prepare` looks for the sound; the application's "ding" (a WAV) unless changed.
     const QString& source() const { return m_source; }
     void setSource(const QString& resourcePath) { m_source = resourcePath; }
 

@@ -512,6 +512,51 @@ TEST_F(TaskViewsTest, LongerTermFindsWhatFilteringAfreshWould)
     EXPECT_EQ(names(store.tasks), (std::vector<std::string>{"red two", "red two"}));
 }
 
+// The search reads the tasks' fields at first and builds its lower-cased copy a share per search,
+// so a long list is for a while partly in the copy; whatever state it is in, and after edits that
+// make the copy's old texts pile up until it is rewritten, the result is what testing each task
+// of the full list gives.
+TEST_F(TaskViewsTest, SearchOfALongListFindsWhatTestingEachTaskGives)
+{
+    const char* const words[] = {"Call",
+                                 "CAB",
+                                 "calm",
+                                 "Caf\xC3\x89",
+                                 "\xC3\x9C"
+                                 "ber",
+                                 "cart",
+                                 "Scale"};
+    for (int i = 0; i < 40000; ++i) {
+        const std::string w = words[i % 7];
+        store.addTask("", 0, w + " " + std::to_string(i), std::string(40, 'x') + words[(i / 7) % 7], Color{}, 0, 0, 0,
+                      "", "", false, 8, 0, 17, 0, i % 3 ? "" : "Client CAL", words[(i / 3) % 7]);
+    }
+    auto expected = [&](const std::string& term) {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t slot : store.fullList().slotOrder())
+            if (TaskManager::taskMatchesSearch(*store.taskInSlot(slot), term))
+                out.push_back(slot);
+        return out;
+    };
+    auto editAll = [&](int round) {
+        for (std::uint32_t slot : store.fullList().slotOrder())
+            store.updateSlot(slot, [&](task& t) { t.desc = words[(slot + round) % 7] + std::string(60, 'y'); });
+    };
+    int round = 0;
+    for (const char* term : {"c", "ca", "cal", "ca", "caf\xC3\xA9", "CA", "c", "\xC3\xBC", "edit", "ca", "cal", "edit",
+                             "a", "al", "cal", "c"}) {
+        if (std::string(term) == "edit") {
+            editAll(++round);
+            store.refreshSearchResults();
+            EXPECT_EQ(store.tasks.slotOrder(), expected(store.searchTerm)) << "after edit " << round;
+            continue;
+        }
+        store.search(term);
+        EXPECT_EQ(store.tasks.slotOrder(), expected(term)) << term;
+    }
+    EXPECT_FALSE(store.tasks.empty());
+}
+
 TEST_F(TaskViewsTest, RefreshSearchResultsFollowsEditsClonesAndDeletes)
 {
     loadRows(store, {{"red one"}, {"blue"}, {"red two"}});

@@ -142,7 +142,7 @@ private slots:
         SoundSlot sound;
         sound.setPlayer(std::make_unique<MarkedSound>());
         SoundPlayer* before = sound.player();
-        const auto bogus = tamsel::testing::environment().home / "not-a-sound.mp3";
+        const auto bogus = tamsel::testing::environment().home / "not-a-sound.wav";
         tamsel::testing::writeBytes(bogus, "this is not audio at all");
         sound.setSource(QString::fromStdString(bogus.string()));
         sound.prepare();
@@ -152,13 +152,14 @@ private slots:
 
     void prepareSoundLoadsTheDing()
     {
-        QVERIFY(QFile::exists(QStringLiteral(":/sounds/ding.mp3")));
+        QVERIFY(QFile::exists(QStringLiteral(":/sounds/ding.wav")));
         SoundSlot sound;
         sound.setPlayer(std::make_unique<MarkedSound>());
         SoundPlayer* before = sound.player();
         sound.prepare();
-        // The resource is a real mp3: the new player takes the slot once it has loaded, and
-        // playing it on a machine without sound output leaves the program running.
+        // The resource is a real WAV: the new player takes the slot once it has loaded, and
+        // playing it on a machine without sound output leaves the program running. CTest also
+        // runs this case with no GStreamer plugin at all, which the sound must not need.
         QTRY_VERIFY_WITH_TIMEOUT(sound.player() != before, 10000);
         sound.player()->play();
         QTest::qWait(100);
