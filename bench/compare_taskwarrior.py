@@ -17,6 +17,8 @@ What is compared, on the same tasks: the open visible tasks mentioning the clien
 (`tamsel-cli list --view 1 --search Northwind`, about a fifth of the list) against Taskwarrior's
 pending tasks of the project Northwind (`task project:Northwind list`); a change of one field of one
 task in the middle of the list (`edit KEY --priority-name`, `task UUID modify project:`); an add.
+Tamsel's change and add are each timed twice: by the whole path (the note that lets a command
+change one row without loading the list is removed before every run) and by the row path.
 """
 
 import argparse
@@ -148,13 +150,18 @@ def compare(n, work, cli, runs, export, annotations=True):
     tw = f"TASKRC={env['TASKRC']} TASKDATA={env['TASKDATA']}"
     ts = f"{xdg} {cli} --file {tamsel_file}"
     # $$ is the shell's process id: a different value at every run, so each edit changes the task.
+    note = os.path.join(folder, "xdg-data", "tamsel", "task-list-form")
+    whole = f"rm -f {note}"
+    # (name, command, what runs before each timed run)
     commands = [
-        (f"tamsel list {n}", f"{ts} list --view 1 --search Northwind"),
-        (f"task list {n}", f"{tw} task project:Northwind list"),
-        (f"tamsel edit {n}", f"{ts} edit {key} --priority-name P$$"),
-        (f"task edit {n}", f"{tw} task {key.lower()} modify project:P$$"),
-        (f"tamsel add {n}", f"{ts} add --name 'call the printer people' --client Northwind"),
-        (f"task add {n}", f"{tw} task add call the printer people project:Northwind"),
+        (f"tamsel list {n}", f"{ts} list --view 1 --search Northwind", "true"),
+        (f"task list {n}", f"{tw} task project:Northwind list", "true"),
+        (f"tamsel edit whole {n}", f"{ts} edit {key} --priority-name P$$", whole),
+        (f"tamsel edit row {n}", f"{ts} edit {key} --priority-name P$$", "true"),
+        (f"task edit {n}", f"{tw} task {key.lower()} modify project:P$$", "true"),
+        (f"tamsel add whole {n}", f"{ts} add --name 'call the printer people' --client Northwind", whole),
+        (f"tamsel add row {n}", f"{ts} add --name 'call the printer people' --client Northwind", "true"),
+        (f"task add {n}", f"{tw} task add call the printer people project:Northwind", "true"),
     ]
     args = ["hyperfine", "--warmup", "3", "--runs", str(runs), "--style", "basic"]
     if export:
@@ -162,7 +169,9 @@ def compare(n, work, cli, runs, export, annotations=True):
         name = f"compare_{n}" if annotations else f"compare_{n}_plain"
         args += ["--export-json", os.path.join(export, name + ".json"),
                  "--export-markdown", os.path.join(export, name + ".md")]
-    for name, command in commands:
+    for _, _, prepare_run in commands:
+        args += ["--prepare", prepare_run]
+    for name, command, _ in commands:
         args += ["-n", name, command]
     subprocess.run(args, check=True)
 

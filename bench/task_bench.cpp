@@ -117,6 +117,26 @@ void BM_PeakMemoryLoaded(benchmark::State& state)
 // One size per run for a true peak: `--benchmark_filter='BM_PeakMemoryLoaded/1000000'`.
 BENCHMARK(BM_PeakMemoryLoaded)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The command line's whole path for a change: the list read and loaded, then written back. Alone
+// in its run for a true peak: `--benchmark_filter='BM_PeakMemoryLoadedAndWritten/100000'`.
+void BM_PeakMemoryLoadedAndWritten(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const fs::path& path = fileOf(count);
+    const fs::path written = benchFolder() / ("peak-written-" + std::to_string(count) + ".txt");
+    for (auto _ : state) {
+        TaskManager store;
+        TaskFile file(path);
+        file.loadTaskFile(file.readTaskFile(), store);
+        TaskFile out(written);
+        if (!out.writeTaskFile(store))
+            state.SkipWithError("the list could not be written");
+        state.counters["maxrss_MiB"] = static_cast<double>(maxRssKiB()) / 1024.0;
+        state.counters["file_MiB"] = static_cast<double>(fs::file_size(written)) / (1024.0 * 1024.0);
+    }
+}
+BENCHMARK(BM_PeakMemoryLoadedAndWritten)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_ReadAndLoad(benchmark::State& state)
 {
     const std::size_t count = static_cast<std::size_t>(state.range(0));

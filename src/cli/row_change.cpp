@@ -32,7 +32,7 @@ RowChange::RowChange(Context& ctx)
         m_lock.reset();
         return;
     }
-    if (!WriterFormNote::holds(m_path, platform::fileStamp(m_path))) {
+    if (!WriterFormNote::holds(m_path, platform::fileStamp(m_path), &m_rows)) {
         m_lock.reset();
         return;
     }
@@ -66,7 +66,7 @@ std::string RowChange::composeRow(const TaskManager& one) const
 
 std::size_t RowChange::taskCount() const
 {
-    return static_cast<std::size_t>(std::count(m_bytes.begin(), m_bytes.end(), '^'));
+    return m_rows;
 }
 
 const TaskManager* RowChange::taskWithKey(const std::string& key)
@@ -183,7 +183,7 @@ void RowChange::commit(const Change& change)
     if (!w.ok)
         throw CommandError("could not write " + m_path.string() + ": " +
                            (m_mapped->rewrittenInPlace() ? rewritten : w.error));
-    WriterFormNote::record(m_path, ordered);
+    WriterFormNote::record(m_path, ordered, m_row ? m_rows : m_rows + 1);
     platform::crashPoint("noted");
 }
 

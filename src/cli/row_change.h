@@ -44,7 +44,7 @@ public:
     bool mayHoldKey(const std::string& key) const;
     /// The file form of the colours (never inverted here).
     const TaskFile& file() const { return m_file; }
-    /// The number of tasks in the list.
+    /// The number of tasks in the list, as the note of the file's version gives it.
     std::size_t taskCount() const;
 
     /// Writes the change of the row found by `taskWithKey` (or the row appended for an add), adds
@@ -61,6 +61,7 @@ private:
     std::optional<platform::FileLock> m_lock;
     TaskFile m_file{std::nullopt};
     bool m_usable = false;
+    std::size_t m_rows = 0; ///< the rows of the version read, each a task (the note says so)
     std::optional<platform::MappedFile> m_mapped;
     std::string_view m_bytes;
     // The row being changed: its place in the bytes and its task; none for an add.

@@ -153,7 +153,7 @@ void TaskSession::commit(const Change& change, const std::string& undoes)
 void TaskSession::noteWritten()
 {
     // The next command may then change one row without loading the others.
-    WriterFormNote::record(m_path, WriterFormNote::inWriterForm(m_store, *m_file));
+    WriterFormNote::record(m_path, WriterFormNote::inWriterForm(m_store, *m_file), m_store.fullList().size());
     platform::crashPoint("noted");
 }
 

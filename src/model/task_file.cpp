@@ -255,67 +255,6 @@ std::size_t componentText(double v, char* out)
     return n;
 }
 
-class RowWriter
-{
-public:
-    explicit RowWriter(std::size_t expected) { m_out.resize(expected); }
-
-    void makeRoom(std::size_t bytes)
-    {
-        if (m_out.size() - m_pos < bytes)
-            m_out.resize(std::max(m_out.size() * 2, m_pos + bytes));
-    }
-    void put(char c) { m_out[m_pos++] = c; }
-    void put(std::string_view s)
-    {
-        std::memcpy(m_out.data() + m_pos, s.data(), s.size());
-        m_pos += s.size();
-    }
-    // A text field; at most twice its length once escaped.
-    void text(const std::string& t)
-    {
-        if (!containsEscapable(t)) {
-            put(t);
-            return;
-        }
-        for (char c : t) {
-            if (c == kFieldSeparator) {
-                put(kEscape);
-                put(kEscapedField);
-            } else if (c == kRowTerminator) {
-                put(kEscape);
-                put(kEscapedRow);
-            } else if (c == kEscape) {
-                put(kEscape);
-                put(kEscape);
-            } else {
-                put(c);
-            }
-        }
-    }
-    // At most 20 bytes.
-    void integer(std::int64_t v)
-    {
-        auto [ptr, ec] = std::to_chars(m_out.data() + m_pos, m_out.data() + m_pos + 24, v);
-        m_pos = static_cast<std::size_t>(ptr - m_out.data());
-    }
-    // At most 27 bytes.
-    void component(double v)
-    {
-        char buffer[32];
-        put(std::string_view(buffer, componentText(v, buffer)));
-    }
-    std::string take()
-    {
-        m_out.resize(m_pos);
-        return std::move(m_out);
-    }
-
-private:
-    std::string m_out;
-    std::size_t m_pos = 0;
-};
-
 // ---------------------------------------------------------------------------------------------
 // Splitting
 
@@ -721,6 +660,126 @@ inline bool readInteger(std::string_view s, std::int64_t& out, bool& asWritten)
 
 } // namespace
 
+// The writer's output: one text, or pieces handed to the file as they fill.
+class TaskFile::RowWriter
+{
+public:
+    /// Into one text, grown as rows need room.
+    explicit RowWriter(std::size_t expected) { m_out.resize(expected); }
+    /// Into a file piece by piece: the buffer is handed to `append` each time it fills, and long runs
+    /// of copied rows go to it straight from where they lie.
+    explicit RowWriter(const platform::AppendPiece& append) : m_append(&append) { m_out.resize(kPiece); }
+
+    void makeRoom(std::size_t bytes)
+    {
+        flushCopied();
+        if (m_out.size() - m_pos >= bytes)
+            return;
+        if (m_append) {
+            flush();
+            if (m_out.size() >= bytes)
+                return;
+        }
+        m_out.resize(std::max(m_out.size() * 2, m_pos + bytes));
+    }
+    void put(char c) { m_out[m_pos++] = c; }
+    void put(std::string_view s)
+    {
+        std::memcpy(m_out.data() + m_pos, s.data(), s.size());
+        m_pos += s.size();
+    }
+    /// Bytes that stay where they lie until written (the kept file text): one run that follows on
+    /// from the last grows it, so that a stretch of unchanged rows is written in one piece.
+    void copied(std::string_view bytes)
+    {
+        if (m_copied.data() + m_copied.size() == bytes.data() && !m_copied.empty()) {
+            m_copied = std::string_view(m_copied.data(), m_copied.size() + bytes.size());
+            return;
+        }
+        flushCopied();
+        m_copied = bytes;
+    }
+    // A text field; at most twice its length once escaped.
+    void text(const std::string& t)
+    {
+        if (!containsEscapable(t)) {
+            put(t);
+            return;
+        }
+        for (char c : t) {
+            if (c == kFieldSeparator) {
+                put(kEscape);
+                put(kEscapedField);
+            } else if (c == kRowTerminator) {
+                put(kEscape);
+                put(kEscapedRow);
+            } else if (c == kEscape) {
+                put(kEscape);
+                put(kEscape);
+            } else {
+                put(c);
+            }
+        }
+    }
+    // At most 20 bytes.
+    void integer(std::int64_t v)
+    {
+        auto [ptr, ec] = std::to_chars(m_out.data() + m_pos, m_out.data() + m_pos + 24, v);
+        m_pos = static_cast<std::size_t>(ptr - m_out.data());
+    }
+    // At most 27 bytes.
+    void component(double v)
+    {
+        char buffer[32];
+        put(std::string_view(buffer, componentText(v, buffer)));
+    }
+    /// The text written, for a writer into one text.
+    std::string take()
+    {
+        flushCopied();
+        m_out.resize(m_pos);
+        return std::move(m_out);
+    }
+    /// Hands what is left to the file, for a writer into a file.
+    void finish()
+    {
+        flushCopied();
+        flush();
+    }
+
+private:
+    // Large enough that the file gets few writes, small enough to stay in the cache.
+    static constexpr std::size_t kPiece = std::size_t(1) << 20;
+    // Shorter copied runs go through the buffer: a write of their own would cost more than the copy.
+    static constexpr std::size_t kStraightRun = 64 * 1024;
+
+    void flush()
+    {
+        if (m_pos > 0)
+            (*m_append)(std::string_view(m_out.data(), m_pos));
+        m_pos = 0;
+    }
+    void flushCopied()
+    {
+        if (m_copied.empty())
+            return;
+        const std::string_view run = m_copied;
+        m_copied = {};
+        if (m_append && run.size() >= kStraightRun) {
+            flush();
+            (*m_append)(run);
+            return;
+        }
+        makeRoom(run.size());
+        put(run);
+    }
+
+    std::string m_out;
+    std::size_t m_pos = 0;
+    std::string_view m_copied;
+    const platform::AppendPiece* m_append = nullptr;
+};
+
 // ---------------------------------------------------------------------------------------------
 
 std::optional<fs::path> TaskFile::defaultPath()
@@ -837,7 +896,10 @@ void TaskFile::loadRows(std::string_view text, TaskManager& store, bool keepRows
     const auto& list = store.fullList();
     const std::size_t firstLoaded = list.size();
     TAMSEL_TRACE("Pieces: " << survey.rows + 1);
-    store.reserve(survey.rows);
+    // With room for a few tasks more: the command line's add (or a clone in the window) would
+    // otherwise move every record to a larger block and hold both for a moment. Room not used is
+    // never touched, so it takes no memory.
+    store.reserve(survey.rows + 64);
 
     // Rows are copied back only where the colours are not turned for the dark appearance.
     const bool copyRows = keepRows && !invertedColors;
@@ -1042,38 +1104,62 @@ Color TaskFile::fileColor(const Color& held) const
 
 std::string TaskFile::taskFileText(const TaskManager& store) const
 {
-    const auto& list = store.fullList();
     // A first guess at the size (rows of a long-used list run about 200 bytes); the writer grows
     // the buffer when a row does not fit, so no extra pass over the tasks is made to measure them.
-    std::size_t expected = 256 * list.size() + 64;
+    std::size_t expected = 256 * store.fullList().size() + 64;
     for (const KeptRow& row : m_keptRows)
         expected += row.text.size() + 1;
     RowWriter out(expected);
+    writeRows(store, out);
+    return out.take();
+}
 
-    // Kept rows go back after the task they followed in the file; when that task is gone, after the
-    // nearest earlier one still there, or at the start.
-    std::unordered_map<std::string_view, std::vector<const KeptRow*>> keptAfter;
-    std::vector<const KeptRow*> keptFirst;
+/// Where the rows kept from the last load go back: after the task they followed in the file; when
+/// that task is gone, after the nearest earlier one still there, or at the start.
+struct TaskFile::KeptPlaces
+{
+    std::unordered_map<std::string_view, std::vector<const KeptRow*>> after;
+    std::vector<const KeptRow*> first;
     const KeptRow* unfinished = nullptr;
-    if (!m_keptRows.empty()) {
-        std::unordered_set<std::string_view> present;
-        present.reserve(list.size());
-        for (const task& t : list)
-            present.insert(t.key);
-        for (const KeptRow& row : m_keptRows) {
-            if (!row.terminated) {
-                unfinished = &row;
-                continue;
-            }
-            std::size_t k = std::min(row.afterLoaded, m_loadedKeys.size());
-            while (k > 0 && !present.count(m_loadedKeys[k - 1]))
-                --k;
-            if (k == 0)
-                keptFirst.push_back(&row);
-            else
-                keptAfter[m_loadedKeys[k - 1]].push_back(&row);
+};
+
+TaskFile::KeptPlaces TaskFile::keptPlaces(const TaskList& list) const
+{
+    KeptPlaces places;
+    if (m_keptRows.empty())
+        return places;
+    std::unordered_set<std::string_view> present;
+    present.reserve(list.size());
+    for (const task& t : list)
+        present.insert(t.key);
+    for (const KeptRow& row : m_keptRows) {
+        if (!row.terminated) {
+            places.unfinished = &row;
+            continue;
         }
+        std::size_t k = std::min(row.afterLoaded, m_loadedKeys.size());
+        while (k > 0 && !present.count(m_loadedKeys[k - 1]))
+            --k;
+        if (k == 0)
+            places.first.push_back(&row);
+        else
+            places.after[m_loadedKeys[k - 1]].push_back(&row);
     }
+    return places;
+}
+
+/// What one write carries from row to row: the date texts and the colours turned back so far.
+struct TaskFile::RowState
+{
+    DateWriter dates;
+    std::unordered_map<double, double> lightCache;
+    const bool trace = platform::traceEnabled();
+};
+
+void TaskFile::writeRows(const TaskManager& store, RowWriter& out) const
+{
+    const auto& list = store.fullList();
+    KeptPlaces kept = keptPlaces(list);
     auto appendKept = [&out](const std::vector<const KeptRow*>& rows) {
         for (const KeptRow* row : rows) {
             out.makeRoom(row->text.size() + 1);
@@ -1081,102 +1167,105 @@ std::string TaskFile::taskFileText(const TaskManager& store) const
             out.put(kRowTerminator);
         }
     };
-    appendKept(keptFirst);
+    appendKept(kept.first);
     auto appendKeptAfter = [&](const std::string& key) {
-        if (keptAfter.empty())
+        if (kept.after.empty())
             return;
-        auto it = keptAfter.find(key);
-        if (it != keptAfter.end()) {
+        auto it = kept.after.find(key);
+        if (it != kept.after.end()) {
             appendKept(it->second);
-            keptAfter.erase(it); // a key shared by two tasks brings its rows back once
+            kept.after.erase(it); // a key shared by two tasks brings its rows back once
         }
     };
 
-    const bool trace = platform::traceEnabled();
-    DateWriter dates;
-    std::unordered_map<double, double> lightCache;
-    auto light = [&](double held) {
-        auto known = m_lightByHeld.find(held);
-        if (known != m_lightByHeld.end())
-            return known->second;
-        auto cached = lightCache.find(held);
-        if (cached != lightCache.end())
-            return cached->second;
-        return lightCache.emplace(held, lightComponent(held)).first->second;
-    };
+    RowState state;
     // Rows loaded in the writer's own form go back as they were read while their tasks are unchanged
     // and the dates would still be written the same way.
-    const bool copyLoaded = !invertedColors && store.loadedDateWindow() == dates.windowStart();
+    const bool copyLoaded = !invertedColors && store.loadedDateWindow() == state.dates.windowStart();
     for (std::size_t index = 0; index < list.size(); ++index) {
         const task& t = list[index];
-        if (const std::string_view loadedRow = copyLoaded ? store.loadedRowAt(index) : std::string_view();
-            !loadedRow.empty()) {
+        const std::string_view loadedRow = copyLoaded ? store.loadedRowAt(index) : std::string_view();
+        if (loadedRow.empty()) {
+            writeRow(t, state, out);
+        } else if (loadedRow.data()[loadedRow.size()] == kRowTerminator) {
+            out.copied(std::string_view(loadedRow.data(), loadedRow.size() + 1)); // with its terminator
+        } else {
             out.makeRoom(loadedRow.size() + 1);
             out.put(loadedRow);
             out.put(kRowTerminator);
-            appendKeptAfter(t.key);
-            continue;
         }
-        Color c = t.color;
-        if (invertedColors) {
-            c = {light(c.red), light(c.green), light(c.blue), c.alpha};
-            if (trace)
-                TAMSEL_TRACE("Colour turned back for " << t.key);
-        }
-        const std::string& date = dates.text(t.date);
-        const std::string& due = dates.text(t.due);
-        // Numbers take at most 27 bytes each, texts at most twice their length.
-        out.makeRoom(date.size() + due.size() + 4 * 27 + 6 * 20 + 5 + 19 +
-                     2 * (t.name.size() + t.desc.size() + t.statusName.size() + t.priorityName.size() + t.key.size() +
-                          t.client.size() + t.teamMember.size()) +
-                     1);
-        out.put(date);
-        out.put(kFieldSeparator);
-        out.text(t.name);
-        out.put(kFieldSeparator);
-        out.text(t.desc);
-        out.put(kFieldSeparator);
-        out.component(c.red);
-        out.put(kFieldSeparator);
-        out.component(c.green);
-        out.put(kFieldSeparator);
-        out.component(c.blue);
-        out.put(kFieldSeparator);
-        out.component(c.alpha);
-        out.put(kFieldSeparator);
-        out.put(due);
-        out.put(kFieldSeparator);
-        out.integer(t.status);
-        out.put(kFieldSeparator);
-        out.integer(t.priority);
-        out.put(kFieldSeparator);
-        out.text(t.statusName);
-        out.put(kFieldSeparator);
-        out.text(t.priorityName);
-        out.put(kFieldSeparator);
-        out.text(t.key);
-        out.put(kFieldSeparator);
-        out.put(t.hidden ? std::string_view("true") : std::string_view("false"));
-        out.put(kFieldSeparator);
-        out.integer(t.startHour);
-        out.put(kFieldSeparator);
-        out.integer(t.startMin);
-        out.put(kFieldSeparator);
-        out.integer(t.endHour);
-        out.put(kFieldSeparator);
-        out.integer(t.endMin);
-        out.put(kFieldSeparator);
-        out.text(t.client);
-        out.put(kFieldSeparator);
-        out.text(t.teamMember);
-        out.put(kRowTerminator);
         appendKeptAfter(t.key);
     }
-    if (unfinished) {
-        out.makeRoom(unfinished->text.size());
-        out.put(unfinished->text);
+    if (kept.unfinished) {
+        out.makeRoom(kept.unfinished->text.size());
+        out.put(kept.unfinished->text);
     }
-    return out.take();
+}
+
+void TaskFile::writeRow(const task& t, RowState& state, RowWriter& out) const
+{
+    Color c = t.color;
+    if (invertedColors) {
+        auto light = [&](double held) {
+            auto known = m_lightByHeld.find(held);
+            if (known != m_lightByHeld.end())
+                return known->second;
+            auto cached = state.lightCache.find(held);
+            if (cached != state.lightCache.end())
+                return cached->second;
+            return state.lightCache.emplace(held, lightComponent(held)).first->second;
+        };
+        c = {light(c.red), light(c.green), light(c.blue), c.alpha};
+        if (state.trace)
+            TAMSEL_TRACE("Colour turned back for " << t.key);
+    }
+    const std::string& date = state.dates.text(t.date);
+    const std::string& due = state.dates.text(t.due);
+    // Numbers take at most 27 bytes each, texts at most twice their length.
+    out.makeRoom(date.size() + due.size() + 4 * 27 + 6 * 20 + 5 + 19 +
+                 2 * (t.name.size() + t.desc.size() + t.statusName.size() + t.priorityName.size() + t.key.size() +
+                      t.client.size() + t.teamMember.size()) +
+                 1);
+    out.put(date);
+    out.put(kFieldSeparator);
+    out.text(t.name);
+    out.put(kFieldSeparator);
+    out.text(t.desc);
+    out.put(kFieldSeparator);
+    out.component(c.red);
+    out.put(kFieldSeparator);
+    out.component(c.green);
+    out.put(kFieldSeparator);
+    out.component(c.blue);
+    out.put(kFieldSeparator);
+    out.component(c.alpha);
+    out.put(kFieldSeparator);
+    out.put(due);
+    out.put(kFieldSeparator);
+    out.integer(t.status);
+    out.put(kFieldSeparator);
+    out.integer(t.priority);
+    out.put(kFieldSeparator);
+    out.text(t.statusName);
+    out.put(kFieldSeparator);
+    out.text(t.priorityName);
+    out.put(kFieldSeparator);
+    out.text(t.key);
+    out.put(kFieldSeparator);
+    out.put(t.hidden ? std::string_view("true") : std::string_view("false"));
+    out.put(kFieldSeparator);
+    out.integer(t.startHour);
+    out.put(kFieldSeparator);
+    out.integer(t.startMin);
+    out.put(kFieldSeparator);
+    out.integer(t.endHour);
+    out.put(kFieldSeparator);
+    out.integer(t.endMin);
+    out.put(kFieldSeparator);
+    out.text(t.client);
+    out.put(kFieldSeparator);
+    out.text(t.teamMember);
+    out.put(kRowTerminator);
 }
 
 std::string TaskFile::storedText(std::string_view text)
@@ -1202,7 +1291,6 @@ bool TaskFile::writeTaskFile(TaskManager& store)
 bool TaskFile::writeTaskFile(TaskManager& store, const platform::BeforeReplace& beforeReplace)
 {
     m_lastError.clear();
-    const std::string text = taskFileText(store);
     if (!m_path) {
         invertedColors = store.isDarkMode();
         return true;
@@ -1228,7 +1316,15 @@ bool TaskFile::writeTaskFile(TaskManager& store, const platform::BeforeReplace& 
     }
     platform::WriteOptions options;
     options.beforeReplace = beforeReplace;
-    platform::WriteResult w = platform::writeFileAtomically(*m_path, text, options);
+    // Written in pieces as the rows are composed: the whole text is never held beside the list.
+    platform::WriteResult w = platform::writeFileAtomically(
+        *m_path,
+        [this, &store](const platform::AppendPiece& append) {
+            RowWriter out(append);
+            writeRows(store, out);
+            out.finish();
+        },
+        options);
     if (!w.ok) {
         m_lastError = w.error;
         m_lastErrorMessage = platform::Message(w.error);
@@ -1236,7 +1332,7 @@ bool TaskFile::writeTaskFile(TaskManager& store, const platform::BeforeReplace& 
         return false;
     }
     TAMSEL_TRACE("Write File");
-    TAMSEL_TRACE(text);
+    TAMSEL_TRACE(taskFileText(store));
     invertedColors = store.isDarkMode();
     return true;
 }

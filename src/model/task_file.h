@@ -55,7 +55,7 @@ public:
     /// Writes the store's full list (and the rows kept from the last load) to the file, replacing
     /// it atomically. False, with "Error" in the log, when it could not be written; the previous
     /// file is then left as it was.
-    bool writeTaskFile(TaskManager& store = taskManager());
+    bool writeTaskFile(TaskManager& store);
     /// The same, telling `beforeReplace` the new version's stamp just before it replaces the file.
     bool writeTaskFile(TaskManager& store, const platform::BeforeReplace& beforeReplace);
 
@@ -68,14 +68,11 @@ public:
     /// add rule (default hours following the rows that carry hours). A row without a key gets a
     /// new one made from the row's bytes and place, the same at each load of the same file.
     /// Unreadable rows are remembered, with their place, for the next write.
-    void loadTaskFile(std::string_view text, TaskManager& store = taskManager());
-    void loadTaskFile(const char* text, TaskManager& store = taskManager())
-    {
-        loadTaskFile(std::string_view(text), store);
-    }
+    void loadTaskFile(std::string_view text, TaskManager& store);
+    void loadTaskFile(const char* text, TaskManager& store) { loadTaskFile(std::string_view(text), store); }
     /// The same, keeping the text in the store: rows in the writer's own form are written back by
     /// copying them while their tasks are unchanged.
-    void loadTaskFile(std::string&& text, TaskManager& store = taskManager());
+    void loadTaskFile(std::string&& text, TaskManager& store);
 
     /// What a row filter sees of a readable row, before its texts are built.
     struct RowPreview
@@ -104,7 +101,7 @@ public:
     /// needs: the full list is emptied and reloaded, and an active search is applied again to the
     /// reloaded list. When the file exists but cannot be read the store keeps its tasks (so that
     /// the next write saves them) and false is returned.
-    bool reloadTaskFile(TaskManager& store = taskManager());
+    bool reloadTaskFile(TaskManager& store);
 
     /// A text as a field of the file holds it: separators, terminators and the escape byte escaped.
     static std::string storedText(std::string_view text);
@@ -158,6 +155,15 @@ private:
         std::size_t afterLoaded; ///< number of the load's readable rows before it
         bool terminated = true;  ///< false for an unfinished last row, which stays last and unfinished
     };
+
+    class RowWriter;
+    struct KeptPlaces;
+    KeptPlaces keptPlaces(const TaskList& list) const;
+    /// The file's rows for the store, with the kept rows in their places, into `out`.
+    void writeRows(const TaskManager& store, RowWriter& out) const;
+    struct RowState;
+    /// One task's row composed from its fields.
+    void writeRow(const task& t, RowState& state, RowWriter& out) const;
 
     bool moveUnreadableAside(const std::string& why);
 

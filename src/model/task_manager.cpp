@@ -282,7 +282,12 @@ std::string TaskManager::addTask(const std::string& key, TimePoint date, const s
     t.endMin = endMin;
     t.client = client;
     t.teamMember = teamMember;
-    return appendTask(std::move(t));
+    return addTask(t);
+}
+
+std::string TaskManager::addTask(const task& t)
+{
+    return appendTask(task(t));
 }
 
 const std::string& TaskManager::appendTask(task&& t)

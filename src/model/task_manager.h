@@ -245,7 +245,10 @@ public:
     void removeAllTasks();
 
     // --- single tasks -----------------------------------------------------------------------
-    /// Appends a task to the full list; an empty key gets a fresh UUID. Sets the default hours.
+    /// Appends a copy of the task to the full list; an empty key gets a fresh UUID. Sets the default
+    /// hours. Returns the stored key.
+    std::string addTask(const task& t);
+    /// The same from the task's seventeen values.
     std::string addTask(const std::string& key, TimePoint date, const std::string& name, const std::string& desc,
                         const Color& color, TimePoint due, std::int64_t status, std::int64_t priority,
                         const std::string& statusName, const std::string& priorityName, bool hidden,

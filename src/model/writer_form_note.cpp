@@ -8,8 +8,10 @@
 #include "platform/file_io.h"
 
 #include <cerrno>
+#include <charconv>
 #include <signal.h>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace tamsel {
@@ -19,7 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The note of the last task list left in the writer's form: its name as the journal gives it, then
-// its stamp and the first year of the two-digit dates' century when it was written.
+// its stamp and the first year of the two-digit dates' century when it was written, then the
+// number of its rows (so that an add by its row need not count them).
 fs::path notePath()
 {
     return Journal::defaultPath().parent_path() / "task-list-form";
@@ -72,10 +75,23 @@ void writeNote(const std::string& text)
 
 } // namespace
 
-bool WriterFormNote::holds(const fs::path& path, const platform::FileStamp& stamp)
+bool WriterFormNote::holds(const fs::path& path, const platform::FileStamp& stamp, std::size_t* rows)
 {
+    if (!stamp.exists)
+        return false;
     const platform::ReadResult note = platform::readFile(notePath());
-    return stamp.exists && note.status == platform::ReadStatus::Ok && note.data == noteFor(path, stamp);
+    const std::string version = noteFor(path, stamp);
+    if (note.status != platform::ReadStatus::Ok || note.data.compare(0, version.size(), version) != 0)
+        return false;
+    // A note without the count (an earlier version's) does not hold: the next write notes it anew.
+    const std::string_view count = std::string_view(note.data).substr(version.size());
+    std::size_t n = 0;
+    const auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), n);
+    if (ec != std::errc() || end == count.data() || std::string_view(end, count.data() + count.size() - end) != "\n")
+        return false;
+    if (rows)
+        *rows = n;
+    return true;
 }
 
 bool WriterFormNote::inDateOrder(const TaskManager& store)
@@ -96,10 +112,10 @@ bool WriterFormNote::inWriterForm(const TaskManager& store, const TaskFile& file
            inDateOrder(store);
 }
 
-void WriterFormNote::record(const fs::path& path, bool inForm)
+void WriterFormNote::record(const fs::path& path, bool inForm, std::size_t rows)
 {
     if (inForm)
-        writeNote(noteFor(path, platform::fileStamp(path)));
+        writeNote(noteFor(path, platform::fileStamp(path)) + std::to_string(rows) + '\n');
     else
         forgetNote();
 }

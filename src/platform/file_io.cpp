@@ -434,6 +434,11 @@ bool MappedFile::rewrittenInPlace() const
     return rewrittenSince(m_stamp.size, mtime, m_ctime, m_links, st);
 }
 
+namespace {
+WriteResult writeAtomically(const fs::path& path, const WriteContent& content, const WriteOptions& options,
+                            std::optional<std::size_t> total);
+} // namespace
+
 WriteResult writeFileAtomically(const fs::path& path, std::string_view data, const WriteOptions& options)
 {
     return writeFileAtomically(path, std::initializer_list<std::string_view>{data}, options);
@@ -445,6 +450,28 @@ WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std:
     std::size_t total = 0;
     for (std::string_view part : parts)
         total += part.size();
+    return writeAtomically(
+        path,
+        [parts](const AppendPiece& append) {
+            for (std::string_view part : parts)
+                if (!append(part))
+                    return;
+        },
+        options, total);
+}
+
+WriteResult writeFileAtomically(const fs::path& path, const WriteContent& content, const WriteOptions& options)
+{
+    return writeAtomically(path, content, options, std::nullopt);
+}
+
+namespace {
+
+// `total`: the content's size when known beforehand. An injected failure stops the write half way
+// through it, or half way through the first piece when the size is not known.
+WriteResult writeAtomically(const fs::path& path, const WriteContent& content, const WriteOptions& options,
+                            std::optional<std::size_t> total)
+{
     const fs::path target = resolveLinks(path);
     struct stat st
     {
@@ -490,25 +517,37 @@ WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std:
 
     const bool injectFailure = g_failWrites.load() > 0 && g_failWrites.fetch_sub(1) > 0;
     size_t written = 0;
-    for (std::string_view data : parts) {
+    int writeError = 0;
+    const AppendPiece append = [&](std::string_view data) {
+        if (writeError != 0)
+            return false;
+        if (injectFailure && !total)
+            total = written + data.size();
         size_t done = 0;
         while (done < data.size()) {
             size_t chunk = data.size() - done;
             if (injectFailure) {
-                if (written >= total / 2)
-                    return fail(ENOSPC);
-                chunk = std::min(chunk, std::max<size_t>(1, total / 2 - written));
+                if (written >= *total / 2) {
+                    writeError = ENOSPC;
+                    return false;
+                }
+                chunk = std::min(chunk, std::max<size_t>(1, *total / 2 - written));
             }
             ssize_t n = ::write(fd, data.data() + done, chunk);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                return fail(errno);
+                writeError = errno;
+                return false;
             }
             done += static_cast<size_t>(n);
             written += static_cast<size_t>(n);
         }
-    }
+        return true;
+    };
+    content(append);
+    if (writeError != 0)
+        return fail(writeError);
     if (injectFailure)
         return fail(ENOSPC);
     if (options.durable && ::fsync(fd) != 0)
@@ -554,6 +593,8 @@ WriteResult writeFileAtomically(const fs::path& path, std::initializer_list<std:
     removeStaleTemporaries(dir, tempPrefix);
     return {true, {}};
 }
+
+} // namespace
 
 bool makePrivateFolder(const fs::path& dir, std::string* error)
 {

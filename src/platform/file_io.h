@@ -74,6 +74,15 @@ WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_v
 /// The same for a file made of the parts one after the other, written from where they lie.
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::initializer_list<std::string_view> parts,
                                 const WriteOptions& options = {});
+/// Takes the next piece of the content into the temporary file; false once a piece could not be
+/// written (the disk full, an I/O error), after which the rest is dropped and the write fails.
+using AppendPiece = std::function<bool(std::string_view piece)>;
+/// Produces the content piece by piece, so that it never needs to be held whole.
+using WriteContent = std::function<void(const AppendPiece& append)>;
+/// The same for content made while it is written: `content` is called once, between the temporary's
+/// creation and its flush, and hands each piece to `append` in order.
+WriteResult writeFileAtomically(const std::filesystem::path& path, const WriteContent& content,
+                                const WriteOptions& options = {});
 
 /// Creates the folder and those missing above it as private folders (0700, whatever the umask); a
 /// folder that exists is left as it is. False, with `error` set, when it could not be made.

@@ -155,6 +155,21 @@ void release(GHashTable* table)
         unref(table);
 }
 
+// What the variadic calls share: the attribute table of the pairs in `args` is built, handed with
+// the library's va_list form `real` to `call`, and released; `fallback` without either of them.
+template <typename Result, typename Function, typename Call>
+Result withAttributes(Function* real, const SecretSchema* schema, va_list args, Result fallback, Call call)
+{
+    if (!real)
+        return fallback;
+    GHashTable* attributes = attributesOf(schema, args);
+    if (!attributes)
+        return fallback;
+    const Result result = call(real, attributes);
+    release(attributes);
+    return result;
+}
+
 } // namespace
 
 extern "C" {
@@ -162,16 +177,11 @@ extern "C" {
 gchar* secret_password_lookup_sync(const SecretSchema* schema, GCancellable* cancellable, GError** error, ...)
 {
     TAMSEL_LIBRARY_FIND(theLibrary, secret_password_lookupv_sync);
-    if (!real)
-        return nullptr;
     va_list args;
     va_start(args, error);
-    GHashTable* attributes = attributesOf(schema, args);
+    gchar* value = withAttributes(real, schema, args, static_cast<gchar*>(nullptr),
+                                  [&](auto* lookup, GHashTable* a) { return lookup(schema, a, cancellable, error); });
     va_end(args);
-    if (!attributes)
-        return nullptr;
-    gchar* value = real(schema, attributes, cancellable, error);
-    release(attributes);
     return value;
 }
 
@@ -179,32 +189,24 @@ gboolean secret_password_store_sync(const SecretSchema* schema, const gchar* col
                                     const gchar* password, GCancellable* cancellable, GError** error, ...)
 {
     TAMSEL_LIBRARY_FIND(theLibrary, secret_password_storev_sync);
-    if (!real)
-        return FALSE;
     va_list args;
     va_start(args, error);
-    GHashTable* attributes = attributesOf(schema, args);
+    const gboolean ok = withAttributes(real, schema, args, gboolean(FALSE), [&](auto* store, GHashTable* a) {
+        return store(schema, a, collection, label, password, cancellable, error);
+    });
     va_end(args);
-    if (!attributes)
-        return FALSE;
-    const gboolean ok = real(schema, attributes, collection, label, password, cancellable, error);
-    release(attributes);
     return ok;
 }
 
 gboolean secret_password_clear_sync(const SecretSchema* schema, GCancellable* cancellable, GError** error, ...)
 {
     TAMSEL_LIBRARY_FIND(theLibrary, secret_password_clearv_sync);
-    if (!real)
-        return FALSE;
     va_list args;
     va_start(args, error);
-    GHashTable* attributes = attributesOf(schema, args);
+    const gboolean ok = withAttributes(real, schema, args, gboolean(FALSE), [&](auto* clear, GHashTable* a) {
+        return clear(schema, a, cancellable, error);
+    });
     va_end(args);
-    if (!attributes)
-        return FALSE;
-    const gboolean ok = real(schema, attributes, cancellable, error);
-    release(attributes);
     return ok;
 }
 

@@ -150,10 +150,10 @@ void ViewControllerAdd::btnAddTask_Click()
     const std::optional<std::string> rule = readRepeat();
     if (!rule)
         return;
-    const task v = readForm();
-    const std::string key = m_services.tasks.addTask("", v.date, v.name, v.desc, v.color, v.due, v.status, v.priority,
-                                                     v.statusName, v.priorityName, false, v.startHour, v.startMin,
-                                                     v.endHour, v.endMin, v.client, v.teamMember);
+    task added = readForm();
+    added.key.clear(); // a new task gets a key of its own
+    added.hidden = false;
+    const std::string key = m_services.tasks.addTask(added);
     if (!rule->empty() && m_services.setRepeatRule)
         m_services.setRepeatRule(key, *rule);
     m_txtTaskName->clear();

@@ -620,6 +620,47 @@ TEST_F(TaskFileTest, FailedWriteLeavesThePreviousFileWhole)
     EXPECT_NE(readBytes(path).find("lost?"), std::string::npos);
 }
 
+// A list of megabytes goes to the file in pieces: long runs of unchanged rows straight from the
+// text read, the rest through the writer's buffer, which fills and empties several times.
+TEST_F(TaskFileTest, ALargeListIsWrittenInPiecesAsItWouldBeComposed)
+{
+    constexpr int kRows = 20000; // about 3 MB
+    constexpr int kOtherForm = 3000, kKeptAfter = 7000, kClosed = 15000;
+    auto rowNumbered = [](int i, std::vector<std::pair<int, std::string>> more = {}) {
+        more.insert(more.begin(), {{1, "Task " + std::to_string(i)}, {12, "K" + std::to_string(i)}});
+        return row(more);
+    };
+    const std::string kept = "only|three|fields^";
+    std::string before, expected;
+    for (int i = 0; i < kRows; ++i) {
+        before += i == kOtherForm ? rowNumbered(i, {{3, "0.20"}}) : rowNumbered(i);
+        expected += i == kClosed ? rowNumbered(i, {{8, "1"}, {10, "Closed"}}) : rowNumbered(i);
+        if (i == kKeptAfter) {
+            before += kept;
+            expected += kept;
+        }
+    }
+    before += "cut|short";
+    expected += "cut|short";
+    writeBytes(path, before);
+    TaskFile file(path);
+    file.loadTaskFile(file.readTaskFile(), store);
+    ASSERT_EQ(store.tasks.size(), static_cast<std::size_t>(kRows));
+    ASSERT_EQ(file.keptRowCount(), 2u);
+    store.selectIndex(kClosed);
+    store.closeSelectedTask();
+
+    platform::testing::failNextAtomicWrites(1);
+    EXPECT_FALSE(file.writeTaskFile(store));
+    EXPECT_EQ(readBytes(path), before) << "a write that fails half way leaves the file as it was";
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+    ASSERT_TRUE(file.writeTaskFile(store));
+    EXPECT_EQ(readBytes(path), expected);
+    EXPECT_EQ(file.taskFileText(store), expected);
+}
+
 TEST_F(TaskFileTest, SymbolicLinkKeepsPointingAtItsTargetWithItsPermissions)
 {
     const fs::path target = env->home / "synced" / "list.txt";

@@ -71,6 +71,17 @@ TEST_F(TaskManagerTest, AddKeepsEveryValueAndSetsTheDefaultHours)
     const task blank = store.selectedTask();
     EXPECT_EQ((std::vector<std::int64_t>{blank.startHour, blank.startMin, blank.endHour, blank.endMin}),
               (std::vector<std::int64_t>{9, 30, 12, 15}));
+
+    // A task already built goes in by the same rule: its values kept, a key made when it has none.
+    task built = expected;
+    built.key.clear();
+    built.startHour = 7;
+    const std::string key = store.addTask(built);
+    EXPECT_FALSE(key.empty());
+    EXPECT_TRUE(built.key.empty()) << "the caller's task is copied, not changed";
+    built.key = key;
+    EXPECT_EQ(store.tasks.at(1), built);
+    EXPECT_EQ(store.selectedTask().startHour, 7);
 }
 
 TEST_F(TaskManagerTest, BlankTaskIsUnassignedAtTheCurrentInstantWithTheDefaultHours)

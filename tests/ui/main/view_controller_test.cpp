@@ -21,6 +21,7 @@
 #include "support/test_environment.h"
 #include "ui/editor/view_controller_add.h"
 #include "ui/editor/view_controller_edit.h"
+#include "ui/main/task_file_watcher.h"
 #include "ui/main/task_table_model.h"
 #include "ui/recording_alerts.h"
 #include "ui/ui_test.h"
@@ -42,6 +43,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -855,16 +857,21 @@ private slots:
     void replacementByAnotherProgramIsReloaded()
     {
         openWindow();
+        auto* watcher = m_window->findChild<TaskFileWatcher*>();
+        QVERIFY(watcher);
+        QSignalSpy reloads(watcher, &TaskFileWatcher::changedOnDisk);
         // Another program writes a list with one more task.
         const std::string extra = "1/7/24|From the command line||1.0|1.0|1.0|1.0|1/7/24|0|0|Open|Low|KEY-CLI|false|"
                                   "8|0|9|0|||^";
         QVERIFY(platform::writeFileAtomically(taskFilePath(), fixtureText() + extra).ok);
         QTRY_VERIFY_WITH_TIMEOUT(rowNames().contains("From the command line"), 5000);
+        QCOMPARE(reloads.count(), 1);
         QCOMPARE(m_services->tasks.fullList().size(), std::size_t(6));
-        // Our own writes do not come back as changes.
+        // Our own writes do not come back as changes: the file is not reloaded after them.
         clickTask("Invoice Globex");
         QTest::mouseClick(button("cloneButton"), Qt::LeftButton);
         QTest::qWait(600);
+        QCOMPARE(reloads.count(), 1);
         QCOMPARE(m_services->tasks.fullList().size(), std::size_t(7));
     }
 
