@@ -20,8 +20,8 @@ cd "$work"
 bash_out=$(bash --norc --noprofile -i 2>&1 <<EOF
 [ -r /usr/share/bash-completion/bash_completion ] && . /usr/share/bash-completion/bash_completion
 . "$share/bash-completion/completions/tamsel-cli"
-spec=\$(complete -p tamsel-cli) || { echo "FAIL: no completion registered for tamsel-cli"; exit; }
-function=\$(sed -n 's/.*-F \([^ ]*\).*/\1/p' <<<"\$spec")
+registered=\$(complete -p tamsel-cli) || { echo "FAIL: no completion registered for tamsel-cli"; exit; }
+function=\$(sed -n 's/.*-F \([^ ]*\).*/\1/p' <<<"\$registered")
 check() {
     local expected=\$1
     shift
