@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cloud/caldav_sync_state.h"
 
+#include "model/task_json.h"
 #include "platform/file_io.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -132,24 +133,7 @@ std::string columnText(sqlite3_stmt* s, int column)
 // unchanged since the last sync compares equal to it.
 std::string baseText(const task& t)
 {
-    const nlohmann::json j = {{"key", t.key},
-                              {"date", t.date},
-                              {"name", t.name},
-                              {"desc", t.desc},
-                              {"client", t.client},
-                              {"teamMember", t.teamMember},
-                              {"color", {t.color.red, t.color.green, t.color.blue, t.color.alpha}},
-                              {"due", t.due},
-                              {"status", t.status},
-                              {"priority", t.priority},
-                              {"statusName", t.statusName},
-                              {"priorityName", t.priorityName},
-                              {"hidden", t.hidden},
-                              {"startHour", t.startHour},
-                              {"startMin", t.startMin},
-                              {"endHour", t.endHour},
-                              {"endMin", t.endMin}};
-    return j.dump();
+    return taskToJson(t).dump();
 }
 
 bool baseFrom(const std::string& text, task& out)
@@ -158,26 +142,7 @@ bool baseFrom(const std::string& text, task& out)
     if (!j.is_object())
         return false;
     try {
-        task t;
-        t.key = j.at("key").get<std::string>();
-        t.date = j.at("date").get<TimePoint>();
-        t.name = j.at("name").get<std::string>();
-        t.desc = j.at("desc").get<std::string>();
-        t.client = j.at("client").get<std::string>();
-        t.teamMember = j.at("teamMember").get<std::string>();
-        const auto& c = j.at("color");
-        t.color = {c.at(0).get<double>(), c.at(1).get<double>(), c.at(2).get<double>(), c.at(3).get<double>()};
-        t.due = j.at("due").get<TimePoint>();
-        t.status = j.at("status").get<std::int64_t>();
-        t.priority = j.at("priority").get<std::int64_t>();
-        t.statusName = j.at("statusName").get<std::string>();
-        t.priorityName = j.at("priorityName").get<std::string>();
-        t.hidden = j.at("hidden").get<bool>();
-        t.startHour = j.at("startHour").get<std::int64_t>();
-        t.startMin = j.at("startMin").get<std::int64_t>();
-        t.endHour = j.at("endHour").get<std::int64_t>();
-        t.endMin = j.at("endMin").get<std::int64_t>();
-        out = std::move(t);
+        out = taskFromJson(j);
         return true;
     } catch (const nlohmann::json::exception&) {
         return false;

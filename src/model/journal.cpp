@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/journal.h"
 
+#include "model/task_json.h"
 #include "platform/crash_point.h"
 #include "platform/file_io.h"
 #include "platform/log.h"
@@ -34,49 +35,6 @@ constexpr std::int64_t kCheckSize = 64 * 1024;
 // kept aside unread rather than read on every change.
 constexpr std::int64_t kForeignSize = 2 * Journal::kMaxBytes;
 
-json taskJson(const task& t)
-{
-    return json{{"key", t.key},
-                {"date", t.date},
-                {"name", t.name},
-                {"desc", t.desc},
-                {"client", t.client},
-                {"teamMember", t.teamMember},
-                {"color", {t.color.red, t.color.green, t.color.blue, t.color.alpha}},
-                {"due", t.due},
-                {"status", t.status},
-                {"priority", t.priority},
-                {"statusName", t.statusName},
-                {"priorityName", t.priorityName},
-                {"hidden", t.hidden},
-                {"hours", {t.startHour, t.startMin, t.endHour, t.endMin}}};
-}
-
-task taskFromJson(const json& j)
-{
-    task t;
-    t.key = j.at("key").get<std::string>();
-    t.date = j.at("date").get<double>();
-    t.name = j.at("name").get<std::string>();
-    t.desc = j.at("desc").get<std::string>();
-    t.client = j.at("client").get<std::string>();
-    t.teamMember = j.at("teamMember").get<std::string>();
-    const json& c = j.at("color");
-    t.color = {c.at(0).get<double>(), c.at(1).get<double>(), c.at(2).get<double>(), c.at(3).get<double>()};
-    t.due = j.at("due").get<double>();
-    t.status = j.at("status").get<std::int64_t>();
-    t.priority = j.at("priority").get<std::int64_t>();
-    t.statusName = j.at("statusName").get<std::string>();
-    t.priorityName = j.at("priorityName").get<std::string>();
-    t.hidden = j.at("hidden").get<bool>();
-    const json& h = j.at("hours");
-    t.startHour = h.at(0).get<std::int64_t>();
-    t.startMin = h.at(1).get<std::int64_t>();
-    t.endHour = h.at(2).get<std::int64_t>();
-    t.endMin = h.at(3).get<std::int64_t>();
-    return t;
-}
-
 std::string digestText(std::uint64_t d)
 {
     char text[17];
@@ -103,7 +61,7 @@ json compactStepJson(const ChangeStep& s)
         return "+" + digestText(taskDigest(*s.after)) + s.key;
     json j{{"type", kStepTypes[static_cast<int>(s.type)]}, {"key", s.key}};
     if (s.before)
-        j["before"] = taskJson(*s.before);
+        j["before"] = taskToJson(*s.before);
     if (s.type == ChangeStep::Type::Update && s.after)
         j["after#"] = digestText(taskDigest(*s.after));
     if (s.type == ChangeStep::Type::Remove) {
@@ -121,9 +79,9 @@ json stepJson(const ChangeStep& s)
 {
     json j{{"type", kStepTypes[static_cast<int>(s.type)]}, {"key", s.key}};
     if (s.before)
-        j["before"] = taskJson(*s.before);
+        j["before"] = taskToJson(*s.before);
     if (s.after)
-        j["after"] = taskJson(*s.after);
+        j["after"] = taskToJson(*s.after);
     if (s.beforeDigest)
         j["before#"] = digestText(s.beforeDigest);
     if (s.afterDigest)
